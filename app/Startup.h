@@ -1,0 +1,24 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+class QApplication;
+
+namespace Startup {
+
+struct Options {
+    QString dataDir;
+    bool exitNow = false;  // --help / --version printed, or a bad option
+    int exitCode = 0;
+};
+
+// Needs no display, so --help and --version work on a bare terminal.
+Options parseCommandLine(const QStringList &arguments);
+
+// Picks a font with Chinese glyphs when the default has none.
+void applyFont();
+
+// Resolves, seeds and opens the data folder; false after telling the user why.
+bool prepareData(const QString &dataDirOption);
+
+} // namespace Startup

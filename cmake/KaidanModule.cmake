@@ -1,0 +1,40 @@
+# One static library per module, sources picked up from the module's folder
+# so adding a file never means editing a shared list.
+function(kaidan_module name)
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  if(NOT ARG_DIRS)
+    set(ARG_DIRS .)
+  endif()
+  set(srcs)
+  foreach(d ${ARG_DIRS})
+    file(GLOB found CONFIGURE_DEPENDS
+      ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/${d}/*.h)
+    list(APPEND srcs ${found})
+  endforeach()
+  list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  if(NOT srcs)
+    # A module whose windows are not written yet still takes part in the link graph.
+    add_library(kaidan_${name} INTERFACE)
+    target_include_directories(kaidan_${name} INTERFACE ${CMAKE_CURRENT_SOURCE_DIR})
+    target_link_libraries(kaidan_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_library(kaidan_${name} STATIC ${srcs} ${headers})
+  target_include_directories(kaidan_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  target_link_libraries(kaidan_${name} PUBLIC ${ARG_DEPS})
+  target_compile_options(kaidan_${name} PRIVATE -Wall -Wextra)
+endfunction()
+
+# One Qt Test executable per module: every tst_*.cpp in the folder registers
+# its test classes with the shared runner.
+function(kaidan_test_suite name)
+  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  add_executable(tst_${name} ${srcs})
+  target_link_libraries(tst_${name} PRIVATE kaidan_testcommon ${ARG_LIBS} Qt6::Test)
+  add_test(NAME ${name} COMMAND tst_${name})
+  set_tests_properties(${name} PROPERTIES
+    ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAIDAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
+    TIMEOUT 600)
+endfunction()

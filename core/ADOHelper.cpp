@@ -1,0 +1,293 @@
+#include "ADOHelper.h"
+
+#include "AppPaths.h"
+#include "Database.h"
+#include "IniHelper.h"
+#include "MessageSink.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace ADOHelper {
+
+using MessageSink::Kind;
+
+void ShowDoneBox(const QString &text) { MessageSink::show(Kind::Done, QStringLiteral("完成"), text); }
+void ShowHintBox(const QString &text) { MessageSink::show(Kind::Hint, QStringLiteral("提示"), text); }
+bool ShowConfirmBox(const QString &text) { return MessageSink::show(Kind::Confirm, QStringLiteral("确认"), text); }
+void ShowWarningBox(const QString &text) { MessageSink::show(Kind::Warning, MessageSink::programTitle(), text); }
+
+QString ErrorBoxText(const QString &operation, const QString &typeName, const QString &message)
+{
+    return QStringLiteral("函数名：") + operation + QStringLiteral("\r异常类名：") + typeName
+           + QStringLiteral("\r") + QStringLiteral("异常信息：") + message;
+}
+
+void ShowErrorBox(const QString &operation, const QString &typeName, const QString &message)
+{
+    MessageSink::show(Kind::Error, MessageSink::programTitle(), ErrorBoxText(operation, typeName, message));
+}
+
+void ShowStandardError(const QString &message)
+{
+    MessageSink::show(Kind::Error, MessageSink::programTitle(), message);
+}
+
+namespace {
+
+QString typeName(const QSqlError &e)
+{
+    switch (e.type()) {
+    case QSqlError::ConnectionError: return QStringLiteral("ESqlConnectionError");
+    case QSqlError::StatementError: return QStringLiteral("ESqlStatementError");
+    case QSqlError::TransactionError: return QStringLiteral("ESqlTransactionError");
+    case QSqlError::NoError:
+    case QSqlError::UnknownError: break;
+    }
+    return QStringLiteral("ESqlError");
+}
+
+QString message(const QSqlError &e)
+{
+    QString m = e.databaseText();
+    if (m.isEmpty())
+        m = e.text();
+    const QString d = e.driverText();
+    if (!d.isEmpty() && !m.contains(d))
+        m += QStringLiteral(" (") + d + QLatin1Char(')');
+    return m;
+}
+
+// Only the embedded database has a driver here; the server kinds keep their
+// settings and connection strings but cannot be opened.
+bool checkKind(const QString &kind, const QString &operation)
+{
+    if (kind == Access && Database::isOpen())
+        return true;
+    if (kind == Access)
+        ShowErrorBox(operation, QStringLiteral("ESqlConnectionError"), QStringLiteral("数据库未打开"));
+    else
+        ShowErrorBox(operation, QStringLiteral("ESqlConnectionError"),
+                     QStringLiteral("不支持的连接类型：%1").arg(kind));
+    return false;
+}
+
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QString &operation)
+{
+    q = QSqlQuery(Database::connection());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
+        return false;
+    }
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool isIdentifier(const QString &name)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+QString CipherKey()
+{
+    return IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("CipherKey"),
+                                    QStringLiteral("YanxiKaidanBo"));
+}
+
+QString GetConnString(const QString &kind)
+{
+    if (kind == Access) {
+        const QString pwd = IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DatabasePassword"),
+                                                     QStringLiteral("Lorn@KVB"));
+        return QStringLiteral("Provider=SQLite;Data Source=") + QDir::toNativeSeparators(AppPaths::databaseFile())
+               + QStringLiteral(";Persist Security Info=False;Database Password=\"") + pwd + QStringLiteral("\";");
+    }
+    const QString section = kind.toLower();
+    if (section != QLatin1String("mssql") && section != QLatin1String("sybase_oledb")
+        && section != QLatin1String("sybase_odbc"))
+        return QString();
+    auto read = [&](const char *key) {
+        return IniHelper::ReadIniString(section, QString::fromLatin1(key), QString());
+    };
+    const QString source = read("DataSource");
+    const QString database = read("Database");
+    const QString user = read("UserID");
+    const QString stored = read("Password");
+    QString password;
+    if (!stored.trimmed().isEmpty()) {
+        bool ok = true;
+        password = DecryptString(stored, CipherKey(), &ok);
+        if (!ok)
+            password.clear();
+    }
+    if (section == QLatin1String("mssql"))
+        return QStringLiteral("Provider= SQLOLEDB.1; PassWord = ") + password
+               + QStringLiteral(";Persist Security Info = True; User ID = ") + user
+               + QStringLiteral("; Initial Catalog = ") + database + QStringLiteral("; Data Source = ") + source
+               + QStringLiteral(";");
+    if (section == QLatin1String("sybase_oledb"))
+        return QStringLiteral("Provider=Sybase.ASEOLEDBProvider;Data Source=") + source
+               + QStringLiteral(";Password=") + password + QStringLiteral(";User ID=") + user
+               + QStringLiteral(";Connect Timeout=60;");
+    return QStringLiteral("prodiver={Sybase ASE ODBC Driver};dsn=") + source + QStringLiteral(";uid=") + user
+           + QStringLiteral(";pwd=") + password;
+}
+
+bool GetQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, const QString &kind)
+{
+    if (!checkKind(kind, QStringLiteral("GetQuery")))
+        return false;
+    return run(q, sql, params, QStringLiteral("GetQuery"));
+}
+
+int ExecSqlRows(const QString &sql, const QVariantList &params, const QString &kind, const QString &operation)
+{
+    if (!checkKind(kind, operation))
+        return -1;
+    QSqlQuery q;
+    if (!run(q, sql, params, operation))
+        return -1;
+    return q.numRowsAffected();
+}
+
+bool ExecSql(const QString &sql, const QVariantList &params, const QString &kind)
+{
+    return ExecSqlRows(sql, params, kind) > 0;
+}
+bool InsertData(const QString &sql, const QVariantList &params, const QString &kind) { return ExecSql(sql, params, kind); }
+bool UpdateData(const QString &sql, const QVariantList &params, const QString &kind) { return ExecSql(sql, params, kind); }
+bool DeleteData(const QString &sql, const QVariantList &params, const QString &kind) { return ExecSql(sql, params, kind); }
+
+bool Exists(const QString &table, const QString &column, const QString &value, bool ignoreCase)
+{
+    if (!isIdentifier(table) || !isIdentifier(column)) {
+        ShowErrorBox(QStringLiteral("Exists"), QStringLiteral("EArgumentError"),
+                     QStringLiteral("无效的表名或列名：%1.%2").arg(table, column));
+        return false;
+    }
+    if (!checkKind(Access, QStringLiteral("Exists")))
+        return false;
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE %3 LIMIT 1")
+                            .arg(table, column, ignoreCase ? QStringLiteral("NOCASE") : QStringLiteral("BINARY"));
+    QSqlQuery q;
+    if (!run(q, sql, {value}, QStringLiteral("Exists")))
+        return false;
+    return q.next();
+}
+
+QStringList GetFieldList(const QString &sql, const QVariantList &params, const QString &kind)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (!GetQuery(q, sql, params, kind))
+        return out;
+    while (q.next())
+        out << q.value(0).toString();
+    return out;
+}
+
+int BindComboBox1(QComboBox *combo, const QString &sql, const QVariantList &params, const QString &field,
+                  const QString &kind)
+{
+    QSqlQuery q;
+    if (!GetQuery(q, sql, params, kind))
+        return 0;
+    QStringList items;
+    bool fieldOk = true;
+    while (q.next()) {
+        const int idx = q.record().indexOf(field);
+        if (idx < 0) {
+            fieldOk = false;
+            break;
+        }
+        items << q.value(idx).toString();
+    }
+    if (!fieldOk) {
+        ShowErrorBox(QStringLiteral("BindComboBox1"), QStringLiteral("EFieldNotFound"),
+                     QStringLiteral("字段不存在：%1").arg(field));
+        return 0;
+    }
+    // One fill instead of an item at a time keeps long lists quick.
+    combo->clear();
+    combo->addItems(items);
+    if (!items.isEmpty())
+        combo->setCurrentIndex(0);
+    return int(items.size());
+}
+
+void SetComboBoxItemIndex(QComboBox *combo, const QString &text)
+{
+    combo->setCurrentIndex(-1);
+    for (int i = 0; i < combo->count(); ++i) {
+        if (combo->itemText(i) == text) {
+            combo->setCurrentIndex(i);
+            return;
+        }
+    }
+    if (combo->isEditable())
+        combo->setEditText(text);
+}
+
+QString DecryptString(const QString &cipher, const QString &key, bool *ok)
+{
+    auto fail = [&](const QString &why) {
+        if (ok)
+            *ok = false;
+        ShowErrorBox(QStringLiteral("DecryptString"), QStringLiteral("EConvertError"), why);
+        return QString();
+    };
+    auto hexValue = [](const QString &digits, bool *good) {
+        *good = !digits.isEmpty();
+        int v = 0;
+        for (QChar c : digits) {
+            const int d = QStringLiteral("0123456789abcdef").indexOf(c.toLower());
+            if (d < 0) {
+                *good = false;
+                return 0;
+            }
+            v = v * 16 + d;
+        }
+        return v;
+    };
+    const int keyLen = int(key.size());
+    const QString k = key.isEmpty() ? CipherKey() : key;
+    if (k.isEmpty())
+        return fail(QStringLiteral("密钥为空"));
+    bool good = false;
+    int offset = hexValue(cipher.mid(0, 2), &good);
+    if (!good)
+        return fail(QStringLiteral("'%1' 不是有效的十六进制数").arg(cipher.mid(0, 2)));
+    QString plain;
+    int keyPos = 0;
+    int pos = 3; // 1-based position of the next pair
+    do {
+        const QString pair = cipher.mid(pos - 1, 2);
+        const int c = hexValue(pair, &good);
+        if (!good)
+            return fail(QStringLiteral("'%1' 不是有效的十六进制数").arg(pair));
+        keyPos = keyPos < keyLen ? keyPos + 1 : 1;
+        int t = c ^ k.at(qMin(keyPos, int(k.size())) - 1).unicode();
+        t = t <= offset ? t + 255 - offset : t - offset;
+        plain += QChar(t);
+        offset = c;
+        pos += 2;
+    } while (pos < cipher.size());
+    if (ok)
+        *ok = true;
+    return plain;
+}
+
+} // namespace ADOHelper

@@ -1,0 +1,102 @@
+#include "AppPaths.h"
+
+#include "ConfigKeys.h"
+#include "IniHelper.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace AppPaths {
+
+namespace {
+QString g_dataDir;
+
+bool isWritableDir(const QString &path)
+{
+    QFileInfo fi(path);
+    return fi.exists() && fi.isDir() && fi.isWritable();
+}
+} // namespace
+
+QString resolveDataDir(const QString &option)
+{
+    if (!option.isEmpty())
+        return QDir(option).absolutePath();
+    const QString env = qEnvironmentVariable("KAIDAN_DATA");
+    if (!env.isEmpty())
+        return QDir(env).absolutePath();
+    const QString portable = QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
+    if (isWritableDir(portable))
+        return QDir(portable).absolutePath();
+    QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
+    if (xdg.isEmpty())
+        xdg = QDir::homePath() + QStringLiteral("/.local/share");
+    return QDir(xdg + QStringLiteral("/kaidan/Data")).absolutePath();
+}
+
+void setDataDir(const QString &dir) { g_dataDir = QDir(dir).absolutePath(); }
+
+QString dataDir()
+{
+    if (g_dataDir.isEmpty())
+        g_dataDir = resolveDataDir();
+    return g_dataDir;
+}
+
+QString pathInData(const QString &relative) { return dataDir() + QLatin1Char('/') + relative; }
+QString configFile() { return pathInData(QStringLiteral("Config.ini")); }
+QString databaseFile() { return pathInData(QStringLiteral("Data.db")); }
+QString templateDir() { return pathInData(QStringLiteral("Template")); }
+QString languageDir() { return pathInData(QStringLiteral("Language")); }
+
+SeedResult seedDataDir()
+{
+    SeedResult r;
+    const QString root = dataDir();
+    if (!QDir().mkpath(root)) {
+        r.ok = false;
+        r.error = QStringLiteral("无法创建数据目录：%1").arg(QDir::toNativeSeparators(root));
+        return r;
+    }
+    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+
+    const QString seedRoot = QStringLiteral(":/seed/Data");
+    QDirIterator it(seedRoot, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString src = it.next();
+        const QString rel = src.mid(seedRoot.size() + 1);
+        const QString dst = root + QLatin1Char('/') + rel;
+        if (QFileInfo::exists(dst))
+            continue;
+        QDir().mkpath(QFileInfo(dst).absolutePath());
+        if (!QFile::copy(src, dst)) {
+            r.ok = false;
+            r.error = QStringLiteral("无法写入文件：%1\n请检查数据目录是否可写、磁盘是否已满。")
+                          .arg(QDir::toNativeSeparators(dst));
+            return r;
+        }
+        // Resource copies come out read-only; data files belong to the user alone.
+        QFile::setPermissions(dst, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        ++r.copied;
+    }
+
+    // A settings file carried over from an older installation may lack keys
+    // that later code expects to exist; add them without touching the rest.
+    const QString cfg = configFile();
+    for (const ConfigKeys::Entry &e : ConfigKeys::mainEntries()) {
+        if (!IniHelper::KeyExists(QStringLiteral("Main"), e.key, cfg)) {
+            if (!IniHelper::WriteIniString(QStringLiteral("Main"), e.key, e.defaultValue(), cfg)) {
+                r.ok = false;
+                r.error = QStringLiteral("无法写入设置文件：%1").arg(QDir::toNativeSeparators(cfg));
+                return r;
+            }
+        }
+    }
+    return r;
+}
+
+} // namespace AppPaths

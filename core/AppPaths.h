@@ -1,0 +1,31 @@
+#pragma once
+#include <QString>
+
+// Where the program keeps its data: one folder holding Config.ini, Data.db,
+// templates, language files and the import templates.
+namespace AppPaths {
+
+// Resolution order: explicit option › KAIDAN_DATA › Data/ beside the
+// executable when it exists and is writable › $XDG_DATA_HOME/kaidan/Data.
+QString resolveDataDir(const QString &option = QString());
+
+void setDataDir(const QString &dir);
+QString dataDir();
+
+QString configFile();
+QString databaseFile();
+QString templateDir();
+QString languageDir();
+QString pathInData(const QString &relative);
+
+struct SeedResult {
+    bool ok = true;
+    QString error;     // user-facing, names the file or folder
+    int copied = 0;    // files newly placed in the folder
+};
+
+// Creates the folder if needed and copies every shipped file that is not
+// there yet. Never overwrites a user's file; missing settings keys are added.
+SeedResult seedDataDir();
+
+} // namespace AppPaths

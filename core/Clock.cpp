@@ -1,0 +1,10 @@
+#include "Clock.h"
+
+namespace Clock {
+namespace {
+QDateTime g_fixed;
+}
+QDateTime now() { return g_fixed.isValid() ? g_fixed : QDateTime::currentDateTime(); }
+QDate today() { return now().date(); }
+void setFixed(const QDateTime &t) { g_fixed = t; }
+}

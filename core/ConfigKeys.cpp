@@ -1,0 +1,46 @@
+#include "ConfigKeys.h"
+
+#include <QDir>
+
+namespace ConfigKeys {
+
+QString defaultBackupFolder()
+{
+    return QDir::homePath() + QStringLiteral("/砚溪开单宝畅行版（备份目录）");
+}
+
+const QList<Entry> &mainEntries()
+{
+    static const QList<Entry> entries = {
+        {QStringLiteral("LastLogin"), nullptr, QStringLiteral("admin")},
+        {QStringLiteral("CurrentLanguage"), nullptr, QStringLiteral("简体中文")},
+        {QStringLiteral("UpdateCurTime"), nullptr, QStringLiteral("1")},
+        {QStringLiteral("DeliveryListFilter"), nullptr, QStringLiteral("0")},
+        {QStringLiteral("DeliveryTemplateIndex"), nullptr, QStringLiteral("0")},
+        {QStringLiteral("DatabaseBackupPath"), &defaultBackupFolder, QString()},
+        {QStringLiteral("isPortrait"), nullptr, QStringLiteral("1")},
+        {QStringLiteral("PrintCopies"), nullptr, QStringLiteral("1")},
+        {QStringLiteral("isLian2"), nullptr, QStringLiteral("0")},
+        {QStringLiteral("isLian3"), nullptr, QStringLiteral("0")},
+        {QStringLiteral("Lian1"), nullptr, QStringLiteral("①存根联")},
+        {QStringLiteral("Lian2"), nullptr, QStringLiteral("②客户联")},
+        {QStringLiteral("Lian3"), nullptr, QStringLiteral("③财务联")},
+        {QStringLiteral("ActiveSkin"), nullptr, QStringLiteral("1")},
+        {QStringLiteral("Skin"), nullptr, QStringLiteral("Notes Sport")},
+        {QStringLiteral("WindowState"), nullptr, QStringLiteral("0")},
+        {QStringLiteral("StatShowStyle"), nullptr, QStringLiteral("0")},
+        {QStringLiteral("StatDeliveryNO"), nullptr, QStringLiteral("1")},
+        {QStringLiteral("StatDeliveryDate"), nullptr, QStringLiteral("1")},
+        {QStringLiteral("StatCustomerName"), nullptr, QStringLiteral("1")},
+        {QStringLiteral("StatCreateRealName"), nullptr, QStringLiteral("1")},
+        {QStringLiteral("DeliveryNOPreCustom"), nullptr, QString()},
+        {QStringLiteral("DeliveryNOPreDate"), nullptr, QStringLiteral("0")},
+        {QStringLiteral("DeliveryNOBeginNum"), nullptr, QStringLiteral("0000001")},
+        // Formerly built into the program; kept as settings with the same values.
+        {QStringLiteral("DatabasePassword"), nullptr, QStringLiteral("Lorn@KVB")},
+        {QStringLiteral("CipherKey"), nullptr, QStringLiteral("YanxiKaidanBo")},
+    };
+    return entries;
+}
+
+} // namespace ConfigKeys

@@ -1,0 +1,410 @@
+#include "IniHelper.h"
+
+#include "AppPaths.h"
+#include "TextCodec.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QSaveFile>
+#include <QSet>
+
+#include <climits>
+
+namespace IniHelper {
+
+namespace {
+
+constexpr int MaxValueLength = 2047;
+
+bool isBlank(QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); }
+
+QString trimBlanks(const QString &s)
+{
+    int b = 0, e = s.size();
+    while (b < e && isBlank(s[b]))
+        ++b;
+    while (e > b && isBlank(s[e - 1]))
+        --e;
+    return s.mid(b, e - b);
+}
+
+// The file as lines, plus how to write it back the way it came.
+struct IniFile {
+    QStringList lines;
+    TextCodec::Encoding encoding = TextCodec::Encoding::Utf8;
+    bool crlf = false;
+    bool exists = false;
+    bool readable = true;
+};
+
+IniFile load(const QString &path)
+{
+    IniFile f;
+    QFile file(path);
+    if (!file.exists())
+        return f;
+    f.exists = true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        f.readable = false;
+        return f;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        f.readable = false;
+        return f;
+    }
+    QString text = TextCodec::decode(bytes, &f.encoding);
+    f.crlf = text.contains(QLatin1String("\r\n"));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    f.lines = text.split(QLatin1Char('\n'));
+    if (!f.lines.isEmpty() && f.lines.last().isEmpty())
+        f.lines.removeLast();
+    return f;
+}
+
+// True for a section header line; its name goes to *name.
+bool sectionOf(const QString &line, QString *name)
+{
+    const QString t = trimBlanks(line);
+    if (!t.startsWith(QLatin1Char('[')))
+        return false;
+    const int close = t.indexOf(QLatin1Char(']'));
+    if (close < 0)
+        return false;
+    *name = trimBlanks(t.mid(1, close - 1));
+    return true;
+}
+
+bool keyLine(const QString &line, QString *key, QString *rawValue)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq < 0)
+        return false;
+    const QString k = trimBlanks(line.left(eq));
+    if (k.isEmpty() || k.startsWith(QLatin1Char(';')))
+        return false;
+    *key = k;
+    *rawValue = line.mid(eq + 1);
+    return true;
+}
+
+QString unquote(const QString &raw)
+{
+    QString v = trimBlanks(raw);
+    if (v.size() >= 2) {
+        const QChar q = v.front();
+        if ((q == QLatin1Char('"') || q == QLatin1Char('\'')) && v.back() == q)
+            v = v.mid(1, v.size() - 2);
+    }
+    if (v.size() > MaxValueLength)
+        v.truncate(MaxValueLength);
+    return v;
+}
+
+// A value that would lose blanks or quotes on the way back is wrapped in one
+// pair of double quotes, which a read takes off again.
+QString quoteForWrite(const QString &value)
+{
+    if (value.isEmpty())
+        return value;
+    const bool edgeBlank = isBlank(value.front()) || isBlank(value.back());
+    const QChar q = value.front();
+    const bool wrapped = value.size() >= 2 && (q == QLatin1Char('"') || q == QLatin1Char('\''))
+                         && value.back() == q;
+    if (edgeBlank || wrapped)
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    return value;
+}
+
+struct Lookup {
+    int sectionLine = -1;   // header line of the first matching section
+    int lastInSection = -1; // last non-blank line of that section
+    int keyLine = -1;
+    QString rawValue;
+};
+
+Lookup find(const IniFile &f, const QString &section, const QString &key)
+{
+    Lookup r;
+    bool inSection = false;
+    for (int i = 0; i < f.lines.size(); ++i) {
+        const QString &line = f.lines[i];
+        QString sec;
+        if (sectionOf(line, &sec)) {
+            if (inSection)
+                break; // only the first matching section counts
+            inSection = sec.compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection) {
+                r.sectionLine = i;
+                r.lastInSection = i;
+            }
+            continue;
+        }
+        if (!inSection)
+            continue;
+        if (!trimBlanks(line).isEmpty())
+            r.lastInSection = i;
+        QString k, raw;
+        if (r.keyLine < 0 && keyLine(line, &k, &raw) && k.compare(key, Qt::CaseInsensitive) == 0) {
+            r.keyLine = i;
+            r.rawValue = raw;
+        }
+    }
+    return r;
+}
+
+bool validName(const QString &s, bool isSection)
+{
+    if (trimBlanks(s).isEmpty())
+        return false;
+    for (QChar c : s) {
+        if (c == QLatin1Char('\n') || c == QLatin1Char('\r'))
+            return false;
+        if (isSection ? c == QLatin1Char(']') : c == QLatin1Char('='))
+            return false;
+    }
+    return !(!isSection && (s.startsWith(QLatin1Char('[')) || s.startsWith(QLatin1Char(';'))));
+}
+
+void setKey(IniFile &f, const QString &section, const QString &key, const QString &value)
+{
+    const QString line = key + QLatin1Char('=') + quoteForWrite(value);
+    const Lookup l = find(f, section, key);
+    if (l.keyLine >= 0) {
+        f.lines[l.keyLine] = line;
+    } else if (l.sectionLine >= 0) {
+        f.lines.insert(l.lastInSection + 1, line);
+    } else {
+        if (!f.lines.isEmpty() && !trimBlanks(f.lines.last()).isEmpty())
+            f.lines.append(QString());
+        f.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        f.lines.append(line);
+    }
+}
+
+bool save(const IniFile &f, const QString &path)
+{
+    const bool isNew = !QFileInfo::exists(path);
+    const QString eol = f.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
+    QString text = f.lines.join(eol);
+    text += eol;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray bytes = TextCodec::encode(text, f.encoding);
+    if (out.write(bytes) != bytes.size()) {
+        out.cancelWriting();
+        return false;
+    }
+    if (!out.commit())
+        return false;
+    if (isNew)
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return true;
+}
+
+bool writeValues(const QString &section, const QList<QPair<QString, QString>> &values,
+                 const QString &fileName)
+{
+    if (!validName(section, true))
+        return false;
+    for (const auto &kv : values) {
+        if (!validName(kv.first, false) || kv.second.contains(QLatin1Char('\n'))
+            || kv.second.contains(QLatin1Char('\r')))
+            return false;
+    }
+    const QString path = resolvePath(fileName);
+    IniFile f = load(path);
+    if (!f.readable)
+        return false;
+    for (const auto &kv : values)
+        setKey(f, section, kv.first, kv.second);
+    return save(f, path);
+}
+
+} // namespace
+
+QString resolvePath(const QString &fileName)
+{
+    if (fileName == ConfigName)
+        return AppPaths::configFile();
+    return fileName;
+}
+
+bool KeyExists(const QString &section, const QString &key, const QString &fileName)
+{
+    const IniFile f = load(resolvePath(fileName));
+    return f.readable && find(f, section, key).keyLine >= 0;
+}
+
+namespace {
+enum class Found { Unreadable, Missing, Yes };
+
+Found readValue(const QString &section, const QString &key, const QString &fileName, QString *value)
+{
+    const IniFile f = load(resolvePath(fileName));
+    if (!f.readable)
+        return Found::Unreadable;
+    const Lookup l = find(f, section, key);
+    if (l.keyLine < 0)
+        return Found::Missing;
+    *value = unquote(l.rawValue);
+    return Found::Yes;
+}
+} // namespace
+
+QString ReadIniString(const QString &section, const QString &key, const QString &def,
+                      const QString &fileName)
+{
+    QString v;
+    switch (readValue(section, key, fileName, &v)) {
+    case Found::Unreadable: return QString();
+    case Found::Missing: return def;
+    case Found::Yes: break;
+    }
+    return v;
+}
+
+bool parseInteger(const QString &text, int *out)
+{
+    QString t = text.trimmed();
+    bool neg = false;
+    if (t.startsWith(QLatin1Char('-'))) {
+        neg = true;
+        t = t.mid(1);
+    } else if (t.startsWith(QLatin1Char('+'))) {
+        t = t.mid(1);
+    }
+    int base = 10;
+    if (t.startsWith(QLatin1String("0x"), Qt::CaseInsensitive)) {
+        base = 16;
+        t = t.mid(2);
+    } else if (t.startsWith(QLatin1Char('$'))) {
+        base = 16;
+        t = t.mid(1);
+    }
+    if (t.isEmpty())
+        return false;
+    for (QChar c : t) {
+        const bool ok = base == 10 ? (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+                                   : QStringLiteral("0123456789abcdefABCDEF").contains(c);
+        if (!ok)
+            return false;
+    }
+    bool ok = false;
+    const qlonglong v = t.toLongLong(&ok, base);
+    if (!ok)
+        return false;
+    const qlonglong s = neg ? -v : v;
+    // Hexadecimal text names a 32-bit pattern, as FFFFFFFF means -1.
+    if (base == 16 && !neg && v <= 0xFFFFFFFFLL) {
+        *out = int(quint32(v));
+        return true;
+    }
+    if (s < INT_MIN || s > INT_MAX)
+        return false;
+    *out = int(s);
+    return true;
+}
+
+bool parseBoolText(const QString &text, bool *out)
+{
+    const QString t = text.trimmed();
+    if (t.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) {
+        *out = true;
+        return true;
+    }
+    if (t.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) {
+        *out = false;
+        return true;
+    }
+    bool ok = false;
+    const double d = QLocale::c().toDouble(t, &ok);
+    if (ok) {
+        *out = d != 0.0;
+        return true;
+    }
+    int i = 0;
+    if (parseInteger(t, &i)) {
+        *out = i != 0;
+        return true;
+    }
+    return false;
+}
+
+int ReadIniInteger(const QString &section, const QString &key, int def, const QString &fileName)
+{
+    QString text;
+    switch (readValue(section, key, fileName, &text)) {
+    case Found::Unreadable: return -1;
+    case Found::Missing: return def;
+    case Found::Yes: break;
+    }
+    int v = 0;
+    return parseInteger(text, &v) ? v : def;
+}
+
+bool ReadIniBool(const QString &section, const QString &key, bool def, const QString &fileName)
+{
+    QString text;
+    switch (readValue(section, key, fileName, &text)) {
+    case Found::Unreadable: return false;
+    case Found::Missing: return def;
+    case Found::Yes: break;
+    }
+    int v = 0;
+    return parseInteger(text, &v) ? v != 0 : def;
+}
+
+bool WriteIniString(const QString &section, const QString &key, const QString &value,
+                    const QString &fileName)
+{
+    return writeValues(section, {{key, value}}, fileName);
+}
+
+bool WriteIniInteger(const QString &section, const QString &key, int value, const QString &fileName)
+{
+    return WriteIniString(section, key, QString::number(value), fileName);
+}
+
+bool WriteIniBool(const QString &section, const QString &key, bool value, const QString &fileName)
+{
+    return WriteIniString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"), fileName);
+}
+
+QList<QPair<QString, QString>> ReadSection(const QString &section, const QString &fileName)
+{
+    QList<QPair<QString, QString>> out;
+    const IniFile f = load(resolvePath(fileName));
+    if (!f.readable)
+        return out;
+    QSet<QString> seen;
+    bool inSection = false;
+    for (const QString &line : f.lines) {
+        QString sec;
+        if (sectionOf(line, &sec)) {
+            if (inSection)
+                break;
+            inSection = sec.compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        QString k, raw;
+        if (inSection && keyLine(line, &k, &raw)) {
+            const QString folded = k.toCaseFolded();
+            if (seen.contains(folded))
+                continue;
+            seen.insert(folded);
+            out.append({k, unquote(raw)});
+        }
+    }
+    return out;
+}
+
+bool WriteIniStrings(const QString &section, const QList<QPair<QString, QString>> &values,
+                     const QString &fileName)
+{
+    return writeValues(section, values, fileName);
+}
+
+} // namespace IniHelper

@@ -1,0 +1,198 @@
+#include "Schema.h"
+
+#include "PasswordHash.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+#include <functional>
+
+namespace Schema {
+
+namespace {
+
+bool exec(QSqlDatabase db, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.prepare(sql)) {
+        *error = q.lastError().text();
+        return false;
+    }
+    for (const QVariant &v : params)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        *error = q.lastError().text() + QStringLiteral("\n") + sql;
+        return false;
+    }
+    return true;
+}
+
+bool step1(QSqlDatabase db, QString *error)
+{
+    const QStringList ddl = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_User ("
+                       " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " UserName TEXT NOT NULL DEFAULT '' COLLATE NOCASE,"
+                       " RealName TEXT NOT NULL DEFAULT '',"
+                       " PWD TEXT NOT NULL DEFAULT '',"
+                       " Power TEXT NOT NULL DEFAULT '',"
+                       " Status TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_Customer ("
+                       " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " Code TEXT NOT NULL DEFAULT '' COLLATE NOCASE,"
+                       " CustomerName TEXT NOT NULL DEFAULT '' COLLATE NOCASE,"
+                       " CustomerRealName TEXT NOT NULL DEFAULT '',"
+                       " CustomerPhone TEXT NOT NULL DEFAULT '',"
+                       " CustomerAddress TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_Product ("
+                       " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " Code TEXT NOT NULL DEFAULT '' COLLATE NOCASE,"
+                       " Name TEXT NOT NULL DEFAULT '' COLLATE NOCASE,"
+                       " Unit TEXT NOT NULL DEFAULT '',"
+                       " Price NUMERIC NOT NULL DEFAULT 0,"
+                       " Remark TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_ProductUnit ("
+                       " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " Name TEXT NOT NULL DEFAULT '' COLLATE NOCASE)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_Remark ("
+                       " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " Name TEXT NOT NULL DEFAULT '' COLLATE NOCASE)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_PrintSetting ("
+                       " id INTEGER PRIMARY KEY,"
+                       " Logo TEXT NOT NULL DEFAULT '',"
+                       " QRCode TEXT NOT NULL DEFAULT '',"
+                       " DeliveryTitle TEXT NOT NULL DEFAULT '',"
+                       " BottomRemark TEXT NOT NULL DEFAULT '',"
+                       " ReceiptTitle TEXT NOT NULL DEFAULT '',"
+                       " RightRemark TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_DeliveryMain ("
+                       " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " DeliveryNO TEXT NOT NULL,"
+                       " DeliveryDate TEXT NOT NULL DEFAULT '',"
+                       " CustomerName TEXT NOT NULL DEFAULT '' COLLATE NOCASE,"
+                       " CustomerRealName TEXT NOT NULL DEFAULT '',"
+                       " CustomerPhone TEXT NOT NULL DEFAULT '',"
+                       " CustomerAddress TEXT NOT NULL DEFAULT '',"
+                       " TotalMoney NUMERIC NOT NULL DEFAULT 0,"
+                       " TotalMoneyBig TEXT NOT NULL DEFAULT '',"
+                       " Remark TEXT NOT NULL DEFAULT '',"
+                       " CreateRealName TEXT NOT NULL DEFAULT '' COLLATE NOCASE)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_DeliveryDetail ("
+                       " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " \"index\" INTEGER NOT NULL DEFAULT 0,"
+                       " DeliveryNO TEXT NOT NULL,"
+                       " Product TEXT NOT NULL DEFAULT '' COLLATE NOCASE,"
+                       " ProUnit TEXT NOT NULL DEFAULT '',"
+                       " Price NUMERIC NOT NULL DEFAULT 0,"
+                       " Num NUMERIC NOT NULL DEFAULT 0,"
+                       " SubTotal NUMERIC NOT NULL DEFAULT 0,"
+                       " Remark TEXT NOT NULL DEFAULT '',"
+                       " Money1 TEXT NOT NULL DEFAULT '', Money2 TEXT NOT NULL DEFAULT '',"
+                       " Money3 TEXT NOT NULL DEFAULT '', Money4 TEXT NOT NULL DEFAULT '',"
+                       " Money5 TEXT NOT NULL DEFAULT '', Money6 TEXT NOT NULL DEFAULT '',"
+                       " Money7 TEXT NOT NULL DEFAULT '', Money8 TEXT NOT NULL DEFAULT '',"
+                       " Money9 TEXT NOT NULL DEFAULT '')"),
+        // Two notes never share a number, whatever path stores them.
+        QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_DeliveryMain_NO ON tb_DeliveryMain(DeliveryNO)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_Date ON tb_DeliveryMain(DeliveryDate)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_Customer ON tb_DeliveryMain(CustomerName)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_Creator ON tb_DeliveryMain(CreateRealName)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryDetail_NO ON tb_DeliveryDetail(DeliveryNO, \"index\")"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryDetail_Product ON tb_DeliveryDetail(Product)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Customer_Name ON tb_Customer(CustomerName)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Customer_Code ON tb_Customer(Code)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Product_Name ON tb_Product(Name)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Product_Code ON tb_Product(Code)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_User_Name ON tb_User(UserName)"),
+    };
+    for (const QString &sql : ddl)
+        if (!exec(db, sql, {}, error))
+            return false;
+
+    if (!exec(db, QStringLiteral("INSERT OR IGNORE INTO tb_PrintSetting (id) VALUES (1)"), {}, error))
+        return false;
+
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("SELECT COUNT(*) FROM tb_User WHERE UserName = 'admin'"));
+    if (q.next() && q.value(0).toInt() == 0) {
+        const QString emptyHash = PasswordHash::hash(QString());
+        if (emptyHash.isEmpty()) {
+            *error = QStringLiteral("无法生成密码摘要");
+            return false;
+        }
+        if (!exec(db,
+                  QStringLiteral("INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) "
+                                 "VALUES (?, ?, ?, ?, ?)"),
+                  {QStringLiteral("admin"), QStringLiteral("admin"), emptyHash,
+                   QStringLiteral("管理员"), QStringLiteral("有效")},
+                  error))
+            return false;
+    }
+    return true;
+}
+
+using Step = std::function<bool(QSqlDatabase, QString *)>;
+
+const QList<Step> &steps()
+{
+    static const QList<Step> s = {step1};
+    return s;
+}
+
+} // namespace
+
+int latestVersion() { return int(steps().size()); }
+
+int currentVersion(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
+        return q.value(0).toInt();
+    return -1;
+}
+
+const QStringList &tableNames()
+{
+    static const QStringList t = {
+        QStringLiteral("tb_User"),         QStringLiteral("tb_Customer"),
+        QStringLiteral("tb_Product"),      QStringLiteral("tb_ProductUnit"),
+        QStringLiteral("tb_Remark"),       QStringLiteral("tb_PrintSetting"),
+        QStringLiteral("tb_DeliveryMain"), QStringLiteral("tb_DeliveryDetail"),
+    };
+    return t;
+}
+
+bool migrate(QSqlDatabase db, QString *error)
+{
+    int v = currentVersion(db);
+    if (v < 0) {
+        *error = db.lastError().text();
+        return false;
+    }
+    if (v > latestVersion()) {
+        *error = QStringLiteral("数据库由更新版本的程序创建（版本 %1），请升级本程序。").arg(v);
+        return false;
+    }
+    while (v < latestVersion()) {
+        if (!db.transaction()) {
+            *error = db.lastError().text();
+            return false;
+        }
+        if (!steps()[v](db, error)) {
+            db.rollback();
+            return false;
+        }
+        QSqlQuery q(db);
+        // PRAGMA takes no bound values; v is our own integer.
+        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(v + 1)) || !db.commit()) {
+            *error = db.lastError().text();
+            db.rollback();
+            return false;
+        }
+        ++v;
+    }
+    return true;
+}
+
+} // namespace Schema

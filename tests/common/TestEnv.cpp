@@ -1,0 +1,50 @@
+#include "TestEnv.h"
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "Database.h"
+
+bool CaptureSink::show(MessageSink::Kind kind, const QString &caption, const QString &text)
+{
+    messages.append({kind, caption, text});
+    if (kind == MessageSink::Kind::Confirm)
+        return answers.isEmpty() ? true : answers.takeFirst();
+    return false;
+}
+
+int CaptureSink::count(MessageSink::Kind kind) const
+{
+    int n = 0;
+    for (const Message &m : messages)
+        n += m.kind == kind ? 1 : 0;
+    return n;
+}
+
+TestEnv::TestEnv(bool openDatabase, const QDateTime &now)
+{
+    MessageSink::setSink(&sink);
+    Clock::setFixed(now);
+    AppPaths::setDataDir(m_dir.path() + QStringLiteral("/Data"));
+    const AppPaths::SeedResult seed = AppPaths::seedDataDir();
+    if (!seed.ok) {
+        m_error = seed.error;
+        return;
+    }
+    if (openDatabase) {
+        const Database::OpenResult r = Database::open(AppPaths::databaseFile());
+        if (!r.ok) {
+            m_error = r.error;
+            return;
+        }
+    }
+    m_ok = true;
+}
+
+TestEnv::~TestEnv()
+{
+    Database::close();
+    Clock::setFixed(QDateTime());
+    MessageSink::setSink(nullptr);
+}
+
+QString sourceDir() { return qEnvironmentVariable("KAIDAN_SOURCE_DIR"); }

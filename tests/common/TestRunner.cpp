@@ -1,0 +1,76 @@
+#include "TestRunner.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTest>
+#include <vector>
+
+namespace TestRunner {
+namespace {
+struct Entry {
+    const char *name;
+    std::function<QObject *()> make;
+};
+struct Child {
+    const char *name;
+    std::function<int()> body;
+};
+std::vector<Child> &children()
+{
+    static std::vector<Child> c;
+    return c;
+}
+std::vector<Entry> &entries()
+{
+    static std::vector<Entry> e;
+    return e;
+}
+} // namespace
+
+int add(const char *name, std::function<QObject *()> make)
+{
+    entries().push_back({name, std::move(make)});
+    return int(entries().size());
+}
+int addChild(const char *name, std::function<int()> body)
+{
+    children().push_back({name, std::move(body)});
+    return int(children().size());
+}
+
+QProcess *startChild(const char *name, const QStringList &args)
+{
+    auto *p = new QProcess;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KAIDAN_TEST_CHILD"), QString::fromLatin1(name));
+    p->setProcessEnvironment(env);
+    p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p->start(QCoreApplication::applicationFilePath(), args);
+    return p;
+}
+} // namespace TestRunner
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const QByteArray child = qgetenv("KAIDAN_TEST_CHILD");
+    if (!child.isEmpty()) {
+        for (const auto &c : TestRunner::children())
+            if (child == c.name)
+                return c.body();
+        return 99;
+    }
+    const QByteArray only = qgetenv("KAIDAN_TEST_CLASS");
+    int failed = 0;
+    for (const auto &e : TestRunner::entries()) {
+        if (!only.isEmpty() && only != e.name)
+            continue;
+        QObject *t = e.make();
+        if (QTest::qExec(t, argc, argv) != 0)
+            ++failed;
+        delete t;
+    }
+    return failed == 0 ? 0 : 1;
+}
