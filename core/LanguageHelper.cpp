@@ -1,0 +1,10 @@
+#include "LanguageHelper.h"
+
+namespace LanguageHelper {
+
+void TranslateForm(QWidget *form)
+{
+    Q_UNUSED(form);
+}
+
+} // namespace LanguageHelper

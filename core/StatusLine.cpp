@@ -1,0 +1,22 @@
+#include "StatusLine.h"
+
+#include <QLabel>
+#include <QTimer>
+
+StatusLine::StatusLine(QLabel *label, QTimer *timer, const QString &restingText, int countdown)
+    : QObject(label), m_label(label), m_timer(timer), m_resting(restingText), m_start(countdown), m_count(countdown)
+{
+    m_timer->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &StatusLine::tick);
+    m_timer->start();
+}
+
+void StatusLine::show(const QString &message) { m_label->setText(message); }
+
+void StatusLine::tick()
+{
+    if (--m_count <= 0) {
+        m_label->setText(m_resting);
+        m_count = m_start;
+    }
+}

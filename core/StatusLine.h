@@ -1,0 +1,30 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class QLabel;
+class QTimer;
+
+// The status line of an editing window: a label showing the outcome of the
+// last action and a one-second timer counting down from 5; at 0 the label
+// returns to its resting text and the count starts again. A new message does
+// not restart the count, so it stays up between one and five seconds.
+class StatusLine : public QObject {
+    Q_OBJECT
+public:
+    StatusLine(QLabel *label, QTimer *timer, const QString &restingText, int countdown = 5);
+
+    void show(const QString &message);
+    void setRestingText(const QString &text) { m_resting = text; }
+    QString restingText() const { return m_resting; }
+    int remaining() const { return m_count; }
+
+private:
+    void tick();
+
+    QLabel *m_label;
+    QTimer *m_timer;
+    QString m_resting;
+    int m_start;
+    int m_count;
+};
