@@ -1,5 +1,6 @@
 #pragma once
 #include <QString>
+#include <QStringList>
 
 class QComboBox;
 
@@ -22,5 +23,11 @@ bool IsAdmin();   // the current user has administrator rights
 
 // Names of all active accounts into the login box; its text becomes LastLogin.
 int BindLoginUserNames(QComboBox *combo);
+
+// Print templates: names of the regular files in Template/ ending in exactly
+// ".fr3", without that ending, sorted by name (the chosen template is kept
+// as a position in this list, so its order must not depend on the folder).
+QStringList GetTemplateNames();
+QString TemplatePath(const QString &name);   // empty for a name that would leave the folder
 
 } // namespace GlobalHelper
