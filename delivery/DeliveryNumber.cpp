@@ -4,15 +4,22 @@
 #include "ConfigKeys.h"
 #include "IniHelper.h"
 
-namespace {
+namespace
+{
 
 const QString KeyPreCustom = QStringLiteral("DeliveryNOPreCustom");
 const QString KeyPreDate = QStringLiteral("DeliveryNOPreDate");
 const QString KeyBeginNum = QStringLiteral("DeliveryNOBeginNum");
 
-QString mainSection() { return QString::fromLatin1(ConfigKeys::Main); }
+QString mainSection()
+{
+    return QString::fromLatin1(ConfigKeys::Main);
+}
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 bool isDigitText(const QString &s)
 {
@@ -26,24 +33,20 @@ bool isDigitText(const QString &s)
 
 // Brackets and quotes would be taken for expressions by the report engine;
 // the path characters would break the file names a note is exported under.
-bool isForbiddenInPrefix(QChar c)
-{
-    static const QString forbidden = QStringLiteral("[]{}\"'\\/:*?<>|");
-    return c.isSpace() || c.category() == QChar::Other_Control || c.category() == QChar::Other_Format
-           || forbidden.contains(c);
-}
+const QString ForbiddenInPrefix = QStringLiteral("[]{}\"'\\/:*?<>|");
 
 } // namespace
 
-namespace GlobalHelper {
+namespace GlobalHelper
+{
 
 DeliveryNOSettings ReadDeliveryNOSettings()
 {
     DeliveryNOSettings s;
     s.prefix = IniHelper::ReadIniString(mainSection(), KeyPreCustom, QString());
     bool useDate = false;
-    s.useDate = IniHelper::parseBoolText(IniHelper::ReadIniString(mainSection(), KeyPreDate, QString()), &useDate)
-                && useDate;
+    s.useDate =
+        IniHelper::parseBoolText(IniHelper::ReadIniString(mainSection(), KeyPreDate, QString()), &useDate) && useDate;
     s.counter = IniHelper::ReadIniString(mainSection(), KeyBeginNum, QString());
     return s;
 }
@@ -57,7 +60,10 @@ bool WriteDeliveryNOSettings(const DeliveryNOSettings &settings)
                                       IniHelper::ConfigName);
 }
 
-QString DeliveryNODatePart(const QDate &date) { return date.toString(QStringLiteral("yyMMdd")); }
+QString DeliveryNODatePart(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyMMdd"));
+}
 
 QString ComposeDeliveryNO(const DeliveryNOSettings &settings, const QString &counter, const QDate &date)
 {
@@ -70,7 +76,10 @@ QString MakeDeliveryNO()
     return ComposeDeliveryNO(s, s.counter, Clock::today());
 }
 
-QString GetDeliveryNOBeginNum() { return IniHelper::ReadIniString(mainSection(), KeyBeginNum, QString()); }
+QString GetDeliveryNOBeginNum()
+{
+    return IniHelper::ReadIniString(mainSection(), KeyBeginNum, QString());
+}
 
 bool SetDeliveryNOBeginNum(const QString &counter)
 {
@@ -113,9 +122,14 @@ QString CheckPrefixText(const QString &prefix)
 {
     if (prefix.size() > MaxPrefixLength)
         return QStringLiteral("提示: 前缀最多 %1 个字符！").arg(MaxPrefixLength);
-    for (QChar c : prefix)
-        if (isForbiddenInPrefix(c))
-            return QStringLiteral("提示: 前缀不能包含空白、引号、括号或 \\ / : * ? < > | 等字符！");
+    for (QChar c : prefix) {
+        if (c.isSpace())
+            return QStringLiteral("提示: 前缀不能包含空白！");
+        if (ForbiddenInPrefix.contains(c))
+            return QStringLiteral("提示: 前缀不能包含字符“%1”！").arg(c);
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return QStringLiteral("提示: 前缀含有不可见的控制字符！");
+    }
     return QString();
 }
 

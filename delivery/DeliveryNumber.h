@@ -10,12 +10,13 @@
 // inside its transaction, using ComposeDeliveryNO and NextCounterText to step
 // over numbers already taken.
 struct DeliveryNOSettings {
-    QString prefix;        // DeliveryNOPreCustom; empty when there is none
-    bool useDate = false;  // DeliveryNOPreDate; a missing or unreadable value means no date
-    QString counter;       // DeliveryNOBeginNum as stored
+    QString prefix;       // DeliveryNOPreCustom; empty when there is none
+    bool useDate = false; // DeliveryNOPreDate; a missing or unreadable value means no date
+    QString counter;      // DeliveryNOBeginNum as stored
 };
 
-namespace GlobalHelper {
+namespace GlobalHelper
+{
 
 DeliveryNOSettings ReadDeliveryNOSettings();
 // The three keys in one atomic rewrite of the settings file.

@@ -3,12 +3,16 @@
 #include "ConfigKeys.h"
 #include "IniHelper.h"
 
-namespace {
+namespace
+{
 
 constexpr int MaxIntegerDigits = 12;
 constexpr int MaxCentDigits = MaxIntegerDigits + 2;
 
-bool isAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
 
 const QChar DigitChars[10] = {u'零', u'壹', u'贰', u'叁', u'肆', u'伍', u'陆', u'柒', u'捌', u'玖'};
 
@@ -99,7 +103,10 @@ QString financial(qint64 absCents)
     return out;
 }
 
-QString limitText() { return Money::fromCents(Money::LimitCents - 1).toText(); }
+QString limitText()
+{
+    return Money::fromCents(Money::LimitCents - 1).toText();
+}
 
 } // namespace
 
@@ -229,7 +236,8 @@ std::optional<Money> Money::plus(Money other) const
     return Money(sum);
 }
 
-namespace GlobalHelper {
+namespace GlobalHelper
+{
 
 QString MoneyToChinese(Money amount, CapitalStyle style)
 {
@@ -325,8 +333,8 @@ LineTotals CalcLineAndTotal(const QList<LineText> &lines, CapitalStyle style)
 
 CapitalStyle CapitalStyleSetting()
 {
-    const QString text = IniHelper::ReadIniString(QString::fromLatin1(ConfigKeys::Main), CapitalStyleKey,
-                                                  QStringLiteral("0"));
+    const QString text =
+        IniHelper::ReadIniString(QString::fromLatin1(ConfigKeys::Main), CapitalStyleKey, QStringLiteral("0"));
     int v = 0;
     return IniHelper::parseInteger(text, &v) && v == 1 ? CapitalStyle::Financial : CapitalStyle::PlaceByPlace;
 }

@@ -10,7 +10,8 @@
 // (hundredths), since both are kept and printed with two decimals; nothing
 // here goes through binary floating point, so halves round away from zero
 // exactly as written.
-class Money {
+class Money
+{
 public:
     // One million million yuan: the capital-money words have no place for it,
     // so every amount stays strictly below.
@@ -75,15 +76,16 @@ struct LineText {
 struct LineTotals {
     QStringList amounts;
     Money total;
-    QString totalText;   // empty when the total itself is out of range
-    QString words;       // empty with totalText
+    QString totalText; // empty when the total itself is out of range
+    QString words;     // empty with totalText
     // The first problem found, as a status-line message; empty when none.
     QString message;
     int problemLine = -1; // index into the lines, -1 for the total
     bool ok() const { return message.isEmpty(); }
 };
 
-namespace GlobalHelper {
+namespace GlobalHelper
+{
 
 QString MoneyToChinese(Money amount, CapitalStyle style = CapitalStyle::PlaceByPlace);
 

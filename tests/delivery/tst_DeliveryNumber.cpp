@@ -10,7 +10,8 @@
 
 using namespace GlobalHelper;
 
-namespace {
+namespace
+{
 const QString Missing = QStringLiteral("<missing>");
 
 // Replaces Config.ini by one holding just the numbering keys given.
@@ -30,11 +31,13 @@ void writeNumbering(const QString &prefix, const QString &preDate, const QString
 }
 } // namespace
 
-class TestDeliveryNumber : public QObject {
+class TestDeliveryNumber : public QObject
+{
     Q_OBJECT
 private slots:
     // (prefix, date switch, counter, today) → number, and the counter after
     // one advance ("<unchanged>" when it cannot advance).
+    // clang-format off
     void numbering_data()
     {
         QTest::addColumn<QString>("prefix");
@@ -70,6 +73,7 @@ private slots:
         QTest::newRow("counter with letters") << "A" << "0" << "12a" << aug25 << "A12a" << unchanged;
         QTest::newRow("counter with sign") << "A" << "0" << "-5" << aug25 << "A-5" << unchanged;
     }
+    // clang-format on
     void numbering()
     {
         QFETCH(QString, prefix);
@@ -99,6 +103,7 @@ private slots:
         QVERIFY(MakeDeliveryNO().endsWith(next));
     }
 
+    // clang-format off
     void nextCounterRefusesNonDigits_data()
     {
         QTest::addColumn<QString>("counter");
@@ -109,12 +114,14 @@ private slots:
         QTest::newRow("decimal") << "1.5";
         QTest::newRow("plus") << "+1";
     }
+    // clang-format on
     void nextCounterRefusesNonDigits()
     {
         QFETCH(QString, counter);
         QVERIFY(!NextCounterText(counter).has_value());
     }
 
+    // clang-format off
     void checks_data()
     {
         QTest::addColumn<QString>("prefix");
@@ -125,16 +132,18 @@ private slots:
         QTest::newRow("dash and chinese") << QStringLiteral("SH-送") << "1" << "";
         QTest::newRow("longest prefix") << QString(20, QLatin1Char('X')) << "1" << "";
         QTest::newRow("prefix too long") << QString(21, QLatin1Char('X')) << "1" << "提示: 前缀最多 20 个字符！";
-        const QString bad = QStringLiteral("提示: 前缀不能包含空白、引号、括号或 \\ / : * ? < > | 等字符！");
-        QTest::newRow("blank in prefix") << "A B" << "1" << bad;
-        QTest::newRow("ideographic blank") << QStringLiteral("A\u3000") << "1" << bad;
-        QTest::newRow("tab in prefix") << "A\tB" << "1" << bad;
-        QTest::newRow("brackets") << "[A]" << "1" << bad;
-        QTest::newRow("quote") << "A\"" << "1" << bad;
-        QTest::newRow("slash") << "A/B" << "1" << bad;
+        const QString blank = QStringLiteral("提示: 前缀不能包含空白！");
+        QTest::newRow("blank in prefix") << "A B" << "1" << blank;
+        QTest::newRow("ideographic blank") << QStringLiteral("A\u3000") << "1" << blank;
+        QTest::newRow("tab in prefix") << "A\tB" << "1" << blank;
+        QTest::newRow("brackets") << "[A]" << "1" << QStringLiteral("提示: 前缀不能包含字符“[”！");
+        QTest::newRow("quote") << "A\"" << "1" << QStringLiteral("提示: 前缀不能包含字符“\"”！");
+        QTest::newRow("slash") << "A/B" << "1" << QStringLiteral("提示: 前缀不能包含字符“/”！");
+        QTest::newRow("control character") << "A\x01" << "1" << QStringLiteral("提示: 前缀含有不可见的控制字符！");
         QTest::newRow("empty counter") << "A" << "" << "提示: 起始数不能为空！";
         QTest::newRow("letters in counter") << "A" << "12ab" << "提示: 起始数只能由数字 0-9 组成！";
     }
+    // clang-format on
     void checks()
     {
         QFETCH(QString, prefix);

@@ -1,15 +1,21 @@
-#include "Money.h"
+#include "AppPaths.h"
 #include "IniHelper.h"
+#include "Money.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
+#include <QFile>
 #include <QTest>
 
 using namespace GlobalHelper;
 
-namespace {
+namespace
+{
 // "5,4,3,2,1,￥,,," → the nine digit columns.
-QStringList columns(const QString &s) { return s.split(QLatin1Char(',')); }
+QStringList columns(const QString &s)
+{
+    return s.split(QLatin1Char(','));
+}
 
 QList<LineText> lines(const QStringList &cells)
 {
@@ -22,11 +28,13 @@ QList<LineText> lines(const QStringList &cells)
 }
 } // namespace
 
-class TestMoney : public QObject {
+class TestMoney : public QObject
+{
     Q_OBJECT
 private slots:
     // One row per amount: typed text → two-decimal text → words in both
     // forms → Money1..Money9.
+    // clang-format off
     void amountTable_data()
     {
         QTest::addColumn<QString>("input");
@@ -90,6 +98,7 @@ private slots:
         row("-0.004 is zero, no sign", "-0.004", "0.00", "零元零角零分", "零元整", "0,0,0,￥,,,,,");
         row("0.0049999 rounds down", "0.0049999", "0.00", "零元零角零分", "零元整", "0,0,0,￥,,,,,");
     }
+    // clang-format on
     void amountTable()
     {
         QFETCH(QString, input);
@@ -114,6 +123,7 @@ private slots:
         QCOMPARE(GetMoneyDigit(QString(), 1), QStringLiteral("￥"));
     }
 
+    // clang-format off
     void parse_data()
     {
         QTest::addColumn<QString>("input");
@@ -151,6 +161,7 @@ private slots:
         QTest::newRow("nan") << "nan" << nan << "";
         QTest::newRow("hex") << "0x10" << nan << "";
     }
+    // clang-format on
     void parse()
     {
         QFETCH(QString, input);
@@ -166,6 +177,7 @@ private slots:
 
     // Lines as "quantity|price"; amounts and total as the entry grid shows
     // them; message is the start of the status-line text of the first problem.
+    // clang-format off
     void calcLineAndTotal_data()
     {
         QTest::addColumn<QStringList>("cells");
@@ -221,6 +233,7 @@ private slots:
             << QStringList{"1|999999999999.99", "1|0.01"} << QStringList{"999999999999.99", "0.01"} << ""
             << "" << "提示: 合计金额超出上限 999999999999.99！" << -1;
     }
+    // clang-format on
     void calcLineAndTotal()
     {
         QFETCH(QStringList, cells);
@@ -252,6 +265,7 @@ private slots:
     }
 
     // The settings key choosing the words of new notes.
+    // clang-format off
     void capitalStyleSetting_data()
     {
         QTest::addColumn<QString>("value");   // "<missing>" leaves the key out
@@ -262,14 +276,20 @@ private slots:
         QTest::newRow("garbage") << "abc" << false;
         QTest::newRow("other number") << "7" << false;
     }
+    // clang-format on
     void capitalStyleSetting()
     {
         QFETCH(QString, value);
         QFETCH(bool, financial);
         TestEnv env(false);
         QVERIFY2(env.ok(), qPrintable(env.error()));
-        if (value != QLatin1String("<missing>"))
+        if (value == QLatin1String("<missing>")) {
+            QFile f(AppPaths::configFile());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[Main]\nLastLogin=admin\n");
+        } else {
             QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), CapitalStyleKey, value));
+        }
         QCOMPARE(CapitalStyleSetting() == CapitalStyle::Financial, financial);
     }
 
