@@ -1,11 +1,14 @@
 #include "ufrmDeliveryNO.h"
 
+#include "ADOHelper.h"
+#include "AppPaths.h"
 #include "Clock.h"
 #include "DeliveryNumber.h"
 #include "LanguageHelper.h"
 #include "StatusLine.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -215,7 +218,11 @@ void TfrmDeliveryNO::btnSaveClick()
         return;
     }
     if (!WriteDeliveryNOSettings(s)) {
+        // The status line fades within seconds; a lost setting must not.
         m_status->show(QStringLiteral("提示: 保存失败，无法写入配置文件！"));
+        ADOHelper::ShowWarningBox(
+            QStringLiteral("无法写入配置文件：%1\n送货单号设置没有保存，请检查该文件是否只读或磁盘已满。")
+                .arg(QDir::toNativeSeparators(AppPaths::configFile())));
         return;
     }
     emit deliveryNumberChanged(MakeDeliveryNO());

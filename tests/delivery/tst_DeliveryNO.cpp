@@ -247,6 +247,7 @@ private slots:
         f.typeInto(f.counter(), QStringLiteral("0100"), true);
         f.save();
         QCOMPARE(f.msg(), QStringLiteral("提示: 保存成功！"));
+        QCOMPARE(f.env.sink.messages.size(), 0);
         QCOMPARE(setting("DeliveryNOPreCustom"), QStringLiteral("SH"));
         QCOMPARE(setting("DeliveryNOPreDate"), QStringLiteral("-1"));
         QCOMPARE(setting("DeliveryNOBeginNum"), QStringLiteral("0100"));
@@ -315,6 +316,8 @@ private slots:
         f.typeInto(f.counter(), QStringLiteral("2"));
         f.save();
         QCOMPARE(f.msg(), QStringLiteral("提示: 保存失败，无法写入配置文件！"));
+        QCOMPARE(f.env.sink.count(MessageSink::Kind::Warning), 1);
+        QVERIFY(f.env.sink.lastText().contains(AppPaths::configFile()));
         QCOMPARE(spy.count(), 0);
     }
 
