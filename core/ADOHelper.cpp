@@ -76,6 +76,14 @@ bool checkKind(const QString &kind, const QString &operation)
     return false;
 }
 
+// An empty QString() would be stored as NULL; texts are never NULL here.
+QVariant bindable(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return v;
+}
+
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QString &operation)
 {
     q = QSqlQuery(Database::connection());
@@ -85,7 +93,7 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QSt
         return false;
     }
     for (const QVariant &v : params)
-        q.addBindValue(v);
+        q.addBindValue(bindable(v));
     if (!q.exec()) {
         ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
         return false;
