@@ -92,8 +92,7 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QSt
         ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
         return false;
     }
-    for (const QVariant &v : params)
-        q.addBindValue(bindable(v));
+    BindValues(q, params);
     if (!q.exec()) {
         ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
         return false;
@@ -102,6 +101,12 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QSt
 }
 
 } // namespace
+
+void BindValues(QSqlQuery &q, const QVariantList &params)
+{
+    for (const QVariant &v : params)
+        q.addBindValue(bindable(v));
+}
 
 bool isIdentifier(const QString &name)
 {
