@@ -21,18 +21,19 @@ const QChar DigitChars[10] = {u'零', u'壹', u'贰', u'叁', u'肆', u'伍', u'
 const QChar PlaceUnits[MaxCentDigits] = {u'分', u'角', u'元', u'拾', u'佰', u'仟', u'万',
                                          u'拾', u'佰', u'仟', u'亿', u'十', u'佰', u'仟'};
 
-QString placeByPlace(const QString &absText)
+// Every digit of the two-decimal text with the unit of its place, from the
+// highest place down to the fen; the yuan digit is written even when zero.
+QString placeByPlace(qint64 absCents)
 {
-    const int intLen = int(absText.indexOf(QLatin1Char('.')));
-    QString out;
-    out.reserve((intLen + 2) * 2);
-    int place = intLen - 1;
-    for (QChar c : absText) {
-        if (c == QLatin1Char('.'))
-            continue;
-        out += DigitChars[c.unicode() - '0'];
-        out += PlaceUnits[place + 2];
-        --place;
+    int digits[MaxCentDigits];
+    int n = 0;
+    for (qint64 v = absCents; v > 0 || n < 3; v /= 10)
+        digits[n++] = int(v % 10);
+    QString out(n * 2, Qt::Uninitialized);
+    QChar *w = out.data();
+    for (int i = n - 1; i >= 0; --i) {
+        *w++ = DigitChars[digits[i]];
+        *w++ = PlaceUnits[i];
     }
     return out;
 }
@@ -46,6 +47,7 @@ QString financial(qint64 absCents)
     const int fen = int(absCents % 10);
 
     QString out;
+    out.reserve(32);
     if (yuan > 0) {
         int digits[MaxIntegerDigits];
         int n = 0;
@@ -242,7 +244,7 @@ namespace GlobalHelper
 QString MoneyToChinese(Money amount, CapitalStyle style)
 {
     const qint64 a = amount.cents() < 0 ? -amount.cents() : amount.cents();
-    QString words = style == CapitalStyle::Financial ? financial(a) : placeByPlace(Money::fromCents(a).toText());
+    QString words = style == CapitalStyle::Financial ? financial(a) : placeByPlace(a);
     if (amount.isNegative())
         words.prepend(u'负');
     return words;
