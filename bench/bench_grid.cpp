@@ -19,7 +19,8 @@
 
 #include <benchmark/benchmark.h>
 
-namespace {
+namespace
+{
 
 constexpr int Rows = 100000;
 constexpr int Cols = 10;
@@ -75,7 +76,7 @@ void BM_FillGrid(benchmark::State &state)
     setupGrid(grid);
     for (auto _ : state) {
         grid.fill(makeCells(Rows));
-        QCoreApplication::processEvents();   // the view's delayed relayout
+        QCoreApplication::processEvents(); // the view's delayed relayout
         benchmark::DoNotOptimize(grid.rows());
     }
     if (grid.rows() != Rows + 1)

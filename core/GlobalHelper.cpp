@@ -14,7 +14,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-namespace GlobalHelper {
+namespace GlobalHelper
+{
 
 QString CurrentUserName;
 QString CurrentRealName;
@@ -22,9 +23,13 @@ QString CurrentPower;
 QString CurrentLanguage = QStringLiteral("简体中文");
 QString BackupFolder;
 
-bool IsAdmin() { return CurrentPower == PowerAdmin; }
+bool IsAdmin()
+{
+    return CurrentPower == PowerAdmin;
+}
 
-namespace {
+namespace
+{
 
 // The table name goes into the SQL text, so only the two name lists pass.
 bool nameListTable(const QString &table, const char *operation, QString *canonical)
@@ -49,7 +54,10 @@ bool idValue(const QString &id, qlonglong *out)
 }
 
 // Text columns are NOT NULL; an absent value is stored as empty text.
-QVariant text(const QString &s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+QVariant text(const QString &s)
+{
+    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
+}
 
 void clearSelection(QComboBox *combo)
 {
@@ -150,9 +158,11 @@ int BindCustomerNames(QComboBox *combo)
 
 int BindLoginUserNames(QComboBox *combo)
 {
-    const int n = ADOHelper::BindComboBox1(combo, QStringLiteral("SELECT UserName FROM tb_User WHERE Status = ? ORDER BY ID"),
-                                           {StatusActive}, QStringLiteral("UserName"));
-    combo->setEditText(IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QStringLiteral("admin")));
+    const int n =
+        ADOHelper::BindComboBox1(combo, QStringLiteral("SELECT UserName FROM tb_User WHERE Status = ? ORDER BY ID"),
+                                 {StatusActive}, QStringLiteral("UserName"));
+    combo->setEditText(
+        IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QStringLiteral("admin")));
     return n;
 }
 
@@ -185,7 +195,7 @@ QString TwoDecimals(const QString &number)
         whole = QStringLiteral("0");
     const bool roundUp = frac.size() > 2 && frac[2] >= QLatin1Char('5');
     frac = (frac + QStringLiteral("00")).left(2);
-    QString digits = whole + frac;   // cents as decimal text
+    QString digits = whole + frac; // cents as decimal text
     if (roundUp) {
         int i = int(digits.size()) - 1;
         while (i >= 0 && digits[i] == QLatin1Char('9')) {
@@ -212,8 +222,8 @@ int SearchProducts(ListGrid *grid, const QString &text)
     QVariantList params;
     if (!typed.isEmpty()) {
         const QString like = SqlText::likeContains(typed);
-        sql += QStringLiteral(" WHERE Code LIKE ?") + SqlText::LikeEscapeClause + QStringLiteral(" OR Name LIKE ?")
-               + SqlText::LikeEscapeClause;
+        sql += QStringLiteral(" WHERE Code LIKE ?") + SqlText::LikeEscapeClause + QStringLiteral(" OR Name LIKE ?") +
+               SqlText::LikeEscapeClause;
         params = {like, like};
     }
     sql += QStringLiteral(" ORDER BY ID DESC");
@@ -248,8 +258,8 @@ QStringList GetTemplateNames()
 
 QString TemplatePath(const QString &name)
 {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name == QLatin1String("..") || name == QLatin1String("."))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QLatin1String("..") || name == QLatin1String("."))
         return QString();
     return AppPaths::templateDir() + QLatin1Char('/') + name + QStringLiteral(".fr3");
 }

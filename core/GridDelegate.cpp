@@ -8,8 +8,7 @@
 
 GridDelegate::GridDelegate(ListGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
-QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                                    const QModelIndex &index) const
+QWidget *GridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     Q_UNUSED(option);
     const int row = index.row() + 1;

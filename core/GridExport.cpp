@@ -13,9 +13,10 @@
 #include <cstdio>
 #include <map>
 
-namespace {
+namespace
+{
 
-constexpr int MaxCellChars = 32767;       // a sheet cell holds no more
+constexpr int MaxCellChars = 32767; // a sheet cell holds no more
 constexpr int MaxSheetRows = 1048576;
 constexpr int MaxSheetCols = 16384;
 
@@ -41,7 +42,7 @@ bool numberText(const QString &t, double *value, int *decimals)
             return false;
         }
     }
-    if (digits == 0 || digits > 15)   // beyond 15 digits a double loses them
+    if (digits == 0 || digits > 15) // beyond 15 digits a double loses them
         return false;
     bool ok = false;
     *value = QLocale::c().toDouble(t, &ok);
@@ -76,7 +77,10 @@ bool ExportGridToExcel(const ListGrid *grid, const QString &fileName, QString *e
     const int cols = grid->columns();
     if (rows > MaxSheetRows || cols > MaxSheetCols)
         return fail(QStringLiteral("列表共 %1 行 %2 列，超出Excel工作表的容量（%3 行 %4 列）")
-                        .arg(rows).arg(cols).arg(MaxSheetRows).arg(MaxSheetCols));
+                        .arg(rows)
+                        .arg(cols)
+                        .arg(MaxSheetRows)
+                        .arg(MaxSheetCols));
 
     const QFileInfo target(fileName);
     const QString dir = target.absolutePath();
@@ -152,12 +156,12 @@ bool ExportGridToExcel(const ListGrid *grid, const QString &fileName, QString *e
         return fail(QStringLiteral("保存Excel文件失败：%1（%2）")
                         .arg(QDir::toNativeSeparators(fileName), QString::fromUtf8(lxw_strerror(err))));
     }
-    QFile::setPermissions(tmpPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                                       | QFileDevice::ReadOther);
+    QFile::setPermissions(tmpPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ReadOther);
     if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
         QFile::remove(tmpPath);
-        return fail(QStringLiteral("无法保存文件：%1（文件可能正被其他程序打开）")
-                        .arg(QDir::toNativeSeparators(fileName)));
+        return fail(
+            QStringLiteral("无法保存文件：%1（文件可能正被其他程序打开）").arg(QDir::toNativeSeparators(fileName)));
     }
     return true;
 }

@@ -114,14 +114,16 @@ void GridModel::appendRows(std::vector<QString> &&cells)
     if (m_cells.empty()) {
         m_cells = std::move(cells);
     } else {
-        m_cells.insert(m_cells.end(), std::make_move_iterator(cells.begin()),
-                       std::make_move_iterator(cells.end()));
+        m_cells.insert(m_cells.end(), std::make_move_iterator(cells.begin()), std::make_move_iterator(cells.end()));
     }
     m_rows += added;
     endInsertRows();
 }
 
-void GridModel::setMoreRows(MoreFn more) { m_more = std::move(more); }
+void GridModel::setMoreRows(MoreFn more)
+{
+    m_more = std::move(more);
+}
 
 bool GridModel::canFetchMore(const QModelIndex &parent) const
 {
@@ -161,8 +163,14 @@ bool GridModel::columnEditable(int col) const
     return col >= 0 && col < int(m_colEditable.size()) && m_colEditable[col];
 }
 
-int GridModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_rows; }
-int GridModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_cols; }
+int GridModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_rows;
+}
+int GridModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_cols;
+}
 
 QVariant GridModel::data(const QModelIndex &index, int role) const
 {

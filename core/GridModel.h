@@ -13,7 +13,8 @@
 // Rows are counted as the grid counts them: row 0 is the heading row, data
 // rows start at 1. The Qt model rows are the data rows only (model row =
 // grid row - 1); the heading is the horizontal header.
-class GridModel : public QAbstractTableModel {
+class GridModel : public QAbstractTableModel
+{
     Q_OBJECT
 public:
     using CellFn = std::function<bool(int row, int col)>;
@@ -26,7 +27,7 @@ public:
     // --- grid addressing (row 0 = heading) ---
     int columns() const { return m_cols; }
     void setColumns(int count);
-    int rows() const { return m_rows + 1; }   // heading row included
+    int rows() const { return m_rows + 1; } // heading row included
     int dataRows() const { return m_rows; }
     // Heading row included; a lower count drops the rows below.
     void setRows(int count);
@@ -81,8 +82,8 @@ private:
             v.resize(size_t(n), fill);
     }
 
-    std::vector<QString> m_cells;   // m_rows * m_cols
-    int m_rows = 0;                 // data rows
+    std::vector<QString> m_cells; // m_rows * m_cols
+    int m_rows = 0;               // data rows
     int m_cols = 0;
     QStringList m_headings;
     std::vector<Qt::Alignment> m_colAlign;

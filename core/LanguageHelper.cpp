@@ -30,9 +30,11 @@
 
 #include <functional>
 
-namespace LanguageHelper {
+namespace LanguageHelper
+{
 
-namespace {
+namespace
+{
 
 constexpr qint64 MaxLanguageFileBytes = 16 * 1024 * 1024;
 const char *const NoTranslateProperty = "kaidanNoTranslate";
@@ -40,29 +42,33 @@ const char *const NoTranslateProperty = "kaidanNoTranslate";
 // One text of one control, with the means to read and replace it.
 struct Slot {
     QObject *owner = nullptr;
-    QString property;    // windowTitle, text, toolTip, title, tab3, heading2
-    QString control;     // objectName of the control, may be empty
+    QString property; // windowTitle, text, toolTip, title, tab3, heading2
+    QString control;  // objectName of the control, may be empty
     QString kind;
     std::function<QString()> get;
     std::function<void(const QString &)> set;
-    QWidget *accessible = nullptr;   // follows the text when it named it
+    QWidget *accessible = nullptr; // follows the text when it named it
 };
 
 using Visitor = std::function<void(const Slot &)>;
 
+// Status labels show run-time messages; controls named qt_ or _q_ are
+// Qt's own parts (the menu bar's extension button), not the window's.
 bool skipped(const QObject *o)
 {
-    return o->property(NoTranslateProperty).toBool() || o->objectName() == QLatin1String("lblMsg");
+    const QString n = o->objectName();
+    return o->property(NoTranslateProperty).toBool() || n == QLatin1String("lblMsg") ||
+           n.startsWith(QLatin1String("qt_")) || n.startsWith(QLatin1String("_q_"));
 }
 
 // Widgets whose inner children are parts of the widget itself (calendar
 // buttons with month names, spin box editors), not controls of the window.
 bool opaque(const QObject *o)
 {
-    return qobject_cast<const QCalendarWidget *>(o) || qobject_cast<const QAbstractSpinBox *>(o)
-           || qobject_cast<const QComboBox *>(o) || qobject_cast<const QAbstractItemView *>(o)
-           || qobject_cast<const QLineEdit *>(o) || qobject_cast<const QTextEdit *>(o)
-           || qobject_cast<const QPlainTextEdit *>(o);
+    return qobject_cast<const QCalendarWidget *>(o) || qobject_cast<const QAbstractSpinBox *>(o) ||
+           qobject_cast<const QComboBox *>(o) || qobject_cast<const QAbstractItemView *>(o) ||
+           qobject_cast<const QLineEdit *>(o) || qobject_cast<const QTextEdit *>(o) ||
+           qobject_cast<const QPlainTextEdit *>(o);
 }
 
 void visitObject(QObject *o, const Visitor &fn)
@@ -86,12 +92,12 @@ void visitObject(QObject *o, const Visitor &fn)
     if (auto *b = qobject_cast<QAbstractButton *>(o)) {
         auto *tb = qobject_cast<QToolButton *>(b);
         if (tb && tb->defaultAction())
-            return;   // shows its action's text, translated with the action
-        const QString kind = qobject_cast<QCheckBox *>(b)       ? QStringLiteral("check")
+            return; // shows its action's text, translated with the action
+        const QString kind = qobject_cast<QCheckBox *>(b)      ? QStringLiteral("check")
                              : qobject_cast<QRadioButton *>(b) ? QStringLiteral("radio")
                                                                : QStringLiteral("button");
-        fn({b, QStringLiteral("text"), name, kind, [b] { return b->text(); },
-            [b](const QString &t) { b->setText(t); }, b});
+        fn({b, QStringLiteral("text"), name, kind, [b] { return b->text(); }, [b](const QString &t) { b->setText(t); },
+            b});
         if (qobject_cast<QPushButton *>(b) || tb)
             fn({b, QStringLiteral("toolTip"), name, QStringLiteral("hint"), [b] { return b->toolTip(); },
                 [b](const QString &t) { b->setToolTip(t); }, nullptr});
@@ -147,7 +153,10 @@ void visitForm(QWidget *form, const Visitor &fn)
     walk(form, fn);
 }
 
-QString formName(QWidget *form) { return QString::fromLatin1(form->metaObject()->className()); }
+QString formName(QWidget *form)
+{
+    return QString::fromLatin1(form->metaObject()->className());
+}
 
 QString specificKey(QWidget *form, const Slot &s)
 {
@@ -179,7 +188,7 @@ void markApplied(const Slot &s, const QString &text)
     s.owner->setProperty(("kaidanApplied_" + s.property.toLatin1()).constData(), text);
 }
 
-using Table = QHash<QString, QString>;   // case-folded key → value
+using Table = QHash<QString, QString>; // case-folded key → value
 
 bool readable(const QString &path)
 {
@@ -206,7 +215,10 @@ QString lookup(const Table &t, const QString &key)
     return t.value(key.toCaseFolded()).trimmed();
 }
 
-QString settingsLanguageFile() { return LanguageFile(LanguageFromSettings()); }
+QString settingsLanguageFile()
+{
+    return LanguageFile(LanguageFromSettings());
+}
 
 } // namespace
 
@@ -214,8 +226,8 @@ bool IsValidLanguageName(const QString &name)
 {
     if (name.trimmed().isEmpty() || name.size() > 200)
         return false;
-    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String(".."))
-        || name == QLatin1String("."))
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")) ||
+        name == QLatin1String("."))
         return false;
     for (QChar c : name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7f)
@@ -232,12 +244,15 @@ QString LanguageFile(const QString &name)
 
 QString LanguageFromSettings()
 {
-    const QString name = IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"),
-                                                  DefaultLanguage);
+    const QString name =
+        IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), DefaultLanguage);
     return IsValidLanguageName(name) ? name : DefaultLanguage;
 }
 
-void InitCurrentLanguage() { GlobalHelper::CurrentLanguage = LanguageFromSettings(); }
+void InitCurrentLanguage()
+{
+    GlobalHelper::CurrentLanguage = LanguageFromSettings();
+}
 
 QStringList GetLanguageList()
 {
@@ -252,7 +267,8 @@ QStringList GetLanguageList()
     return out;
 }
 
-namespace {
+namespace
+{
 QList<QPair<QString, QString>> settingsEntries(bool *ok)
 {
     const QString path = settingsLanguageFile();
@@ -311,7 +327,10 @@ void TranslateFormWith(QWidget *form, const QString &languageFile)
     });
 }
 
-void TranslateForm(QWidget *form) { TranslateFormWith(form, LanguageFile(GlobalHelper::CurrentLanguage)); }
+void TranslateForm(QWidget *form)
+{
+    TranslateFormWith(form, LanguageFile(GlobalHelper::CurrentLanguage));
+}
 
 void SetNoTranslate(QObject *control)
 {
@@ -322,8 +341,8 @@ void SetNoTranslate(QObject *control)
 bool IsTranslatableText(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty() || t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')) || t.contains(QLatin1Char('='))
-        || t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1Char(';')))
+    if (t.isEmpty() || t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')) || t.contains(QLatin1Char('=')) ||
+        t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1Char(';')))
         return false;
     for (QChar c : t)
         if (c.isLetter())

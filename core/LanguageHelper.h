@@ -23,7 +23,8 @@ class QWidget;
 //     KAIDAN_LANG_APPEND=1 build/tests/app/tst_app
 // which appends every missing text (value = the text) to
 // resources/Data/Language/简体中文.ini; review and commit the file.
-namespace LanguageHelper {
+namespace LanguageHelper
+{
 
 inline const QString DefaultLanguage = QStringLiteral("简体中文");
 inline const QString Section = QStringLiteral("Translations");
@@ -66,10 +67,10 @@ void SetNoTranslate(QObject *control);
 
 // One translatable text of a window.
 struct TextItem {
-    QString key;           // the built-in text, trimmed: the text key
-    QString specificKey;   // <window>.<control>.<property>; empty for unnamed controls
-    QString kind;          // caption, menu, label, button, hint, check, radio, heading, tab, group
-    QString current;       // the text shown now
+    QString key;         // the built-in text, trimmed: the text key
+    QString specificKey; // <window>.<control>.<property>; empty for unnamed controls
+    QString kind;        // caption, menu, label, button, hint, check, radio, heading, tab, group
+    QString current;     // the text shown now
 };
 QList<TextItem> CollectTexts(QWidget *form);
 bool IsTranslatableText(const QString &text);

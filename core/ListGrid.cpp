@@ -47,7 +47,10 @@ void ListGrid::setColumns(int count)
         applyWidth(c);
 }
 
-void ListGrid::setRows(int count) { m_model->setRows(count); }
+void ListGrid::setRows(int count)
+{
+    m_model->setRows(count);
+}
 
 void ListGrid::setHeadings(const QStringList &headings)
 {
@@ -85,7 +88,10 @@ void ListGrid::setColumnWidths(const QList<int> &widths)
         setColumnWidthPx(c, widths[c]);
 }
 
-int ListGrid::columnWidthPx(int col) const { return isColumnHidden(col) ? -1 : columnWidth(col); }
+int ListGrid::columnWidthPx(int col) const
+{
+    return isColumnHidden(col) ? -1 : columnWidth(col);
+}
 
 void ListGrid::setDefaultRowHeight(int height)
 {
@@ -94,13 +100,16 @@ void ListGrid::setDefaultRowHeight(int height)
     horizontalHeader()->setMinimumHeight(height);
 }
 
-int ListGrid::defaultRowHeight() const { return verticalHeader()->defaultSectionSize(); }
+int ListGrid::defaultRowHeight() const
+{
+    return verticalHeader()->defaultSectionSize();
+}
 
 void ListGrid::setVisibleRows(int n)
 {
     const QHeaderView *head = horizontalHeader();
-    int h = (head->isHidden() ? 0 : qMax(head->sizeHint().height(), head->minimumHeight()))
-            + n * defaultRowHeight() + 2 * frameWidth();
+    int h = (head->isHidden() ? 0 : qMax(head->sizeHint().height(), head->minimumHeight())) + n * defaultRowHeight() +
+            2 * frameWidth();
     if (horizontalScrollBar()->isVisible())
         h += horizontalScrollBar()->height();
     resize(width(), h);
@@ -151,8 +160,8 @@ void ListGrid::setEditing(bool on)
 
 void ListGrid::applyEditTriggers()
 {
-    setEditTriggers(m_editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
-                                    | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
+    setEditTriggers(m_editing ? QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked
                               : QAbstractItemView::NoEditTriggers);
 }
 

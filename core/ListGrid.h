@@ -21,7 +21,8 @@ class QKeyEvent;
 //     std::vector<QString> cells;             // row-major, 3 per row
 //     ... cells.push_back(...) ...
 //     grid->fill(std::move(cells));
-class ListGrid : public QTableView {
+class ListGrid : public QTableView
+{
     Q_OBJECT
 public:
     enum class Editor { None, Text, Combo, Number };
@@ -33,9 +34,9 @@ public:
     // --- cells ---
     int columns() const { return m_model->columns(); }
     void setColumns(int count);
-    int rows() const { return m_model->rows(); }          // heading row included
+    int rows() const { return m_model->rows(); } // heading row included
     int dataRows() const { return m_model->dataRows(); }
-    void setRows(int count);                               // heading row included
+    void setRows(int count); // heading row included
     QString cell(int row, int col) const { return m_model->cell(row, col); }
     bool setCell(int row, int col, const QString &text) { return m_model->setCell(row, col, text); }
     QStringList rowTexts(int row) const { return m_model->rowTexts(row); }
@@ -49,7 +50,7 @@ public:
     // Width in pixels; -1 hides the column (its cells stay readable).
     void setColumnWidthPx(int col, int width);
     void setColumnWidths(const QList<int> &widths);
-    int columnWidthPx(int col) const;   // -1 for a hidden column
+    int columnWidthPx(int col) const; // -1 for a hidden column
     void setDefaultRowHeight(int height);
     int defaultRowHeight() const;
     // Makes the grid exactly tall enough for the heading and n rows.
@@ -60,7 +61,7 @@ public:
     void setFixedColumns(int count);
 
     // --- current cell and selection ---
-    int currentRow() const;   // grid row, -1 when there is none
+    int currentRow() const; // grid row, -1 when there is none
     int currentCol() const;
     void setCurrentCell(int row, int col);
     void setRowSelect(bool wholeRow);
@@ -68,7 +69,7 @@ public:
     // --- editing ---
     // Turns cell editing on for the grid; which cells is decided per column.
     void setEditing(bool on);
-    bool isEditing() const { return state() == QAbstractItemView::EditingState; }   // an editor is open
+    bool isEditing() const { return state() == QAbstractItemView::EditingState; } // an editor is open
     void setColumnEditor(int col, Editor editor);
     Editor columnEditor(int col) const;
     // A column whose texts are numbers (an export writes them as numbers).
@@ -89,7 +90,7 @@ signals:
     void cellClicked(int row, int col);
     void cellDoubleClicked(int row, int col);
     void headingClicked(int col);
-    void cellEdited(int row, int col);   // an editor committed its text
+    void cellEdited(int row, int col); // an editor committed its text
     // The editor of a cell was just made (QLineEdit or QComboBox), for owners
     // that follow typing, such as a search popup.
     void editorCreated(QWidget *editor, int row, int col);
@@ -110,7 +111,7 @@ private:
     void applyWidth(int col);
 
     GridModel *m_model;
-    std::vector<int> m_widths;   // 0: not set, -1: hidden
+    std::vector<int> m_widths; // 0: not set, -1: hidden
     std::vector<Editor> m_editors;
     std::vector<char> m_numeric;
     std::function<QStringList(int, int)> m_comboItems;

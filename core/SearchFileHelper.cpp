@@ -5,7 +5,8 @@
 #include <QComboBox>
 #include <QDir>
 
-namespace SearchFileHelper {
+namespace SearchFileHelper
+{
 
 QStringList SearchFiles(const QString &folder, bool stripExtension, const QString &extension)
 {

@@ -6,7 +6,8 @@ class QComboBox;
 class ListGrid;
 
 // Lists of the files in one folder, for the template lists.
-namespace SearchFileHelper {
+namespace SearchFileHelper
+{
 
 // Regular files of the folder (hidden ones too; folders never), sorted by
 // name so a position in the list means the same file on every run. With an
@@ -15,8 +16,7 @@ namespace SearchFileHelper {
 QStringList SearchFiles(const QString &folder, bool stripExtension, const QString &extension);
 
 // Empties the combo box and adds one item per file; returns the count.
-int SearchFileToComboBox(const QString &folder, QComboBox *combo, bool stripExtension,
-                         const QString &extension);
+int SearchFileToComboBox(const QString &folder, QComboBox *combo, bool stripExtension, const QString &extension);
 
 // Cuts the grid to its heading row and adds one row per file: column 0 the
 // running number 1, 2, …, column 1 the name. Returns the count.

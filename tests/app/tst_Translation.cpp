@@ -16,7 +16,8 @@
 
 // Window headers: one include per listed window.
 
-namespace {
+namespace
+{
 
 struct WindowFactory {
     const char *name;
@@ -31,12 +32,14 @@ struct WindowFactory {
 //   3. review the appended lines and commit them with the window.
 const std::vector<WindowFactory> &windows()
 {
-    static const std::vector<WindowFactory> list = {
-    };
+    static const std::vector<WindowFactory> list = {};
     return list;
 }
 
-QString shippedFile() { return sourceDir() + QStringLiteral("/resources/Data/Language/简体中文.ini"); }
+QString shippedFile()
+{
+    return sourceDir() + QStringLiteral("/resources/Data/Language/简体中文.ini");
+}
 
 void loginAsAdmin()
 {
@@ -47,7 +50,8 @@ void loginAsAdmin()
 
 } // namespace
 
-class TestTranslation : public QObject {
+class TestTranslation : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase()
@@ -76,13 +80,14 @@ private slots:
                 QVERIFY2(n >= 0, "cannot write the language file");
                 qInfo("%s: %d keys appended", f.name, n);
             } else {
-                report << QStringLiteral("%1: %2").arg(QString::fromLatin1(f.name), missing.join(QStringLiteral(" | ")));
+                report << QStringLiteral("%1: %2").arg(QString::fromLatin1(f.name),
+                                                       missing.join(QStringLiteral(" | ")));
             }
         }
         QVERIFY2(report.isEmpty(),
                  qPrintable(QStringLiteral("texts without a key in 简体中文.ini (run with KAIDAN_LANG_APPEND=1 to add "
-                                           "them):\n")
-                            + report.join(QLatin1Char('\n'))));
+                                           "them):\n") +
+                            report.join(QLatin1Char('\n'))));
     }
 
     // Every window translates itself when created: with a language file that
@@ -108,8 +113,8 @@ private slots:
             }
             GlobalHelper::CurrentLanguage = LanguageHelper::DefaultLanguage;
             QVERIFY2(untranslated.isEmpty(),
-                     qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" shows untranslated: ")
-                                + untranslated.join(QStringLiteral(" | "))));
+                     qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" shows untranslated: ") +
+                                untranslated.join(QStringLiteral(" | "))));
         }
     }
 };

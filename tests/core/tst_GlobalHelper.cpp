@@ -15,7 +15,8 @@
 
 using namespace GlobalHelper;
 
-namespace {
+namespace
+{
 QString one(const QString &sql, const QVariantList &params = {})
 {
     QSqlQuery q;
@@ -39,7 +40,8 @@ QStringList column(const ListGrid &g, int col)
 }
 } // namespace
 
-class TestGlobalHelper : public QObject {
+class TestGlobalHelper : public QObject
+{
     Q_OBJECT
 private slots:
     void nameLists_data()
@@ -70,7 +72,7 @@ private slots:
         QCOMPARE(LoadNameList(table, &grid, &group), 3);
         QCOMPARE(group.title(), QStringLiteral("记录总数: 3"));
         QCOMPARE(column(grid, 0), (QStringList{"1", "2", "3"}));
-        QCOMPARE(column(grid, 2), (QStringList{"Kg", "O'Neil's Box", QStringLiteral("箱")}));   // newest first
+        QCOMPARE(column(grid, 2), (QStringList{"Kg", "O'Neil's Box", QStringLiteral("箱")})); // newest first
         QCOMPARE(grid.cell(0, 2), QStringLiteral("名称"));
 
         const QString kgId = grid.cell(1, 1);
@@ -113,11 +115,12 @@ private slots:
     void peopleCombos()
     {
         TestEnv env;
-        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_User(UserName, RealName, Power, Status) VALUES(?, ?, ?, ?)"),
-                                      {QStringLiteral("li"), QStringLiteral("李四"), PowerUser, StatusDisabled}));
+        QVERIFY(ADOHelper::InsertData(
+            QStringLiteral("INSERT INTO tb_User(UserName, RealName, Power, Status) VALUES(?, ?, ?, ?)"),
+            {QStringLiteral("li"), QStringLiteral("李四"), PowerUser, StatusDisabled}));
         QVERIFY(AddCustomer(QString(), QStringLiteral("甲公司"), QString(), QString(), QString()));
         QComboBox users, customers;
-        QCOMPARE(BindUserRealNames(&users), 2);   // disabled accounts too
+        QCOMPARE(BindUserRealNames(&users), 2); // disabled accounts too
         QCOMPARE(users.itemText(1), QStringLiteral("李四"));
         QCOMPARE(users.currentIndex(), -1);
         QCOMPARE(BindCustomerNames(&customers), 1);
@@ -128,9 +131,10 @@ private slots:
     void searchProducts_data()
     {
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<QStringList>("codes");   // newest first
+        QTest::addColumn<QStringList>("codes"); // newest first
         QTest::newRow("empty lists all") << QString() << QStringList{"F06", "E05", "D04", "C_03", "b-02", "A001"};
-        QTest::newRow("blanks only") << QStringLiteral("   ") << QStringList{"F06", "E05", "D04", "C_03", "b-02", "A001"};
+        QTest::newRow("blanks only") << QStringLiteral("   ")
+                                     << QStringList{"F06", "E05", "D04", "C_03", "b-02", "A001"};
         QTest::newRow("trimmed") << QStringLiteral(" bolt ") << QStringList{"E05", "b-02"};
         QTest::newRow("case ignored") << QStringLiteral("BOLT") << QStringList{"E05", "b-02"};
         QTest::newRow("code") << QStringLiteral("a00") << QStringList{"A001"};
@@ -146,12 +150,18 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QStringList, codes);
         TestEnv env;
-        QVERIFY(AddProduct(QStringLiteral("A001"), QStringLiteral("螺丝钉"), QStringLiteral("盒"), QStringLiteral("3"), QString()));
-        QVERIFY(AddProduct(QStringLiteral("b-02"), QStringLiteral("Bolt M8"), QStringLiteral("个"), QStringLiteral("12.5"), QStringLiteral("热镀")));
-        QVERIFY(AddProduct(QStringLiteral("C_03"), QStringLiteral("50%折扣品"), QString(), QStringLiteral("0.125"), QString()));
-        QVERIFY(AddProduct(QStringLiteral("D04"), QStringLiteral("O'Brien锤"), QString(), QStringLiteral("2.005"), QString()));
-        QVERIFY(AddProduct(QStringLiteral("E05"), QStringLiteral("bolt small"), QString(), QStringLiteral("-1.5"), QString()));
-        QVERIFY(AddProduct(QStringLiteral("F06"), QStringLiteral("C:\\path"), QString(), QStringLiteral("100"), QString()));
+        QVERIFY(AddProduct(QStringLiteral("A001"), QStringLiteral("螺丝钉"), QStringLiteral("盒"), QStringLiteral("3"),
+                           QString()));
+        QVERIFY(AddProduct(QStringLiteral("b-02"), QStringLiteral("Bolt M8"), QStringLiteral("个"),
+                           QStringLiteral("12.5"), QStringLiteral("热镀")));
+        QVERIFY(AddProduct(QStringLiteral("C_03"), QStringLiteral("50%折扣品"), QString(), QStringLiteral("0.125"),
+                           QString()));
+        QVERIFY(AddProduct(QStringLiteral("D04"), QStringLiteral("O'Brien锤"), QString(), QStringLiteral("2.005"),
+                           QString()));
+        QVERIFY(AddProduct(QStringLiteral("E05"), QStringLiteral("bolt small"), QString(), QStringLiteral("-1.5"),
+                           QString()));
+        QVERIFY(
+            AddProduct(QStringLiteral("F06"), QStringLiteral("C:\\path"), QString(), QStringLiteral("100"), QString()));
         ListGrid grid;
         QCOMPARE(SearchProducts(&grid, typed), int(codes.size()));
         QCOMPARE(column(grid, 1), codes);
@@ -164,30 +174,46 @@ private slots:
     void searchProductColumns()
     {
         TestEnv env;
-        QVERIFY(AddProduct(QStringLiteral("A1"), QStringLiteral("角钢"), QStringLiteral("米"), QStringLiteral("3"), QStringLiteral("镀锌")));
-        QVERIFY(AddProduct(QStringLiteral("A2"), QStringLiteral("扁钢"), QStringLiteral("米"), QStringLiteral("12.5"), QString()));
+        QVERIFY(AddProduct(QStringLiteral("A1"), QStringLiteral("角钢"), QStringLiteral("米"), QStringLiteral("3"),
+                           QStringLiteral("镀锌")));
+        QVERIFY(AddProduct(QStringLiteral("A2"), QStringLiteral("扁钢"), QStringLiteral("米"), QStringLiteral("12.5"),
+                           QString()));
         ListGrid grid;
         QCOMPARE(SearchProducts(&grid, QStringLiteral("钢")), 2);
-        QCOMPARE(grid.rowTexts(1), (QStringList{"1", "A2", QStringLiteral("扁钢"), QStringLiteral("米"), "12.50", QString()}));
-        QCOMPARE(grid.rowTexts(2), (QStringList{"2", "A1", QStringLiteral("角钢"), QStringLiteral("米"), "3.00", QStringLiteral("镀锌")}));
+        QCOMPARE(grid.rowTexts(1),
+                 (QStringList{"1", "A2", QStringLiteral("扁钢"), QStringLiteral("米"), "12.50", QString()}));
+        QCOMPARE(grid.rowTexts(2), (QStringList{"2", "A1", QStringLiteral("角钢"), QStringLiteral("米"), "3.00",
+                                                QStringLiteral("镀锌")}));
     }
 
     void twoDecimals_data()
     {
         QTest::addColumn<QString>("in");
         QTest::addColumn<QString>("out");
-        QTest::newRow("integer") << "3" << "3.00";
-        QTest::newRow("one decimal") << "12.5" << "12.50";
-        QTest::newRow("half up") << "2.005" << "2.01";
-        QTest::newRow("half away from zero") << "-2.005" << "-2.01";
-        QTest::newRow("down") << "0.994" << "0.99";
-        QTest::newRow("carry") << "9.995" << "10.00";
-        QTest::newRow("carry into new digit") << "99.999" << "100.00";
-        QTest::newRow("tiny negative is zero") << "-0.001" << "0.00";
-        QTest::newRow("leading point") << ".5" << "0.50";
-        QTest::newRow("exponent from the database") << "1e+06" << "1000000.00";
-        QTest::newRow("blank") << " " << "0.00";
-        QTest::newRow("text") << "abc" << "0.00";
+        QTest::newRow("integer") << "3"
+                                 << "3.00";
+        QTest::newRow("one decimal") << "12.5"
+                                     << "12.50";
+        QTest::newRow("half up") << "2.005"
+                                 << "2.01";
+        QTest::newRow("half away from zero") << "-2.005"
+                                             << "-2.01";
+        QTest::newRow("down") << "0.994"
+                              << "0.99";
+        QTest::newRow("carry") << "9.995"
+                               << "10.00";
+        QTest::newRow("carry into new digit") << "99.999"
+                                              << "100.00";
+        QTest::newRow("tiny negative is zero") << "-0.001"
+                                               << "0.00";
+        QTest::newRow("leading point") << ".5"
+                                       << "0.50";
+        QTest::newRow("exponent from the database") << "1e+06"
+                                                    << "1000000.00";
+        QTest::newRow("blank") << " "
+                               << "0.00";
+        QTest::newRow("text") << "abc"
+                              << "0.00";
     }
     void twoDecimals()
     {
@@ -203,16 +229,20 @@ private slots:
         QVERIFY(AddCustomer(QString(), QStringLiteral("abc"), QStringLiteral("张三"), QStringLiteral("13800000000"),
                             QStringLiteral("O'Street 1")));
         QVERIFY(CustomerExists(QStringLiteral("ABC")));
-        QCOMPARE(one(QStringLiteral("SELECT Code || '|' || CustomerAddress FROM tb_Customer")), QStringLiteral("|O'Street 1"));
+        QCOMPARE(one(QStringLiteral("SELECT Code || '|' || CustomerAddress FROM tb_Customer")),
+                 QStringLiteral("|O'Street 1"));
 
-        QVERIFY(AddProduct(QStringLiteral("P1"), QStringLiteral("Nut"), QStringLiteral("个"), QStringLiteral(" 12.5 "), QString()));
+        QVERIFY(AddProduct(QStringLiteral("P1"), QStringLiteral("Nut"), QStringLiteral("个"), QStringLiteral(" 12.5 "),
+                           QString()));
         QVERIFY(ProductExists(QStringLiteral("NUT")));
-        QCOMPARE(one(QStringLiteral("SELECT typeof(Price) || ':' || Price FROM tb_Product WHERE Code = ?"), {QStringLiteral("P1")}),
+        QCOMPARE(one(QStringLiteral("SELECT typeof(Price) || ':' || Price FROM tb_Product WHERE Code = ?"),
+                     {QStringLiteral("P1")}),
                  QStringLiteral("real:12.5"));
-        for (const QString &bad : {QString(), QStringLiteral("abc"), QStringLiteral("1,5"), QStringLiteral("1e3"),
-                                   QStringLiteral("inf")}) {
+        for (const QString &bad :
+             {QString(), QStringLiteral("abc"), QStringLiteral("1,5"), QStringLiteral("1e3"), QStringLiteral("inf")}) {
             env.sink.clear();
-            QVERIFY2(!AddProduct(QStringLiteral("P2"), QStringLiteral("Bad"), QString(), bad, QString()), qPrintable(bad));
+            QVERIFY2(!AddProduct(QStringLiteral("P2"), QStringLiteral("Bad"), QString(), bad, QString()),
+                     qPrintable(bad));
             QCOMPARE(env.sink.count(MessageSink::Kind::Error), 1);
         }
         QVERIFY(!ProductExists(QStringLiteral("Bad")));
@@ -232,7 +262,7 @@ private slots:
     {
         TestEnv env(false);
         const QString dir = AppPaths::templateDir();
-        QVERIFY(QDir().mkpath(dir + QStringLiteral("/C.fr3")));   // a folder, never listed
+        QVERIFY(QDir().mkpath(dir + QStringLiteral("/C.fr3"))); // a folder, never listed
         for (const char *n : {"z.fr3", "a.fr3", "b.FR3", "c.txt", ".fr3", "m.fr3.bak", ".hidden.fr3"})
             touch(dir + QLatin1Char('/') + QString::fromLatin1(n));
         const QStringList expected{QStringLiteral(".hidden"), QStringLiteral("a"), QStringLiteral("z")};
@@ -249,7 +279,8 @@ private slots:
         QCOMPARE(grid.rowTexts(3), (QStringList{"3", "z"}));
         QCOMPARE(grid.cell(0, 1), QStringLiteral("模板名称"));
         QCOMPARE(SearchFileHelper::SearchFiles(dir, false, QStringLiteral(".txt")), QStringList{"c.txt"});
-        QCOMPARE(SearchFileHelper::SearchFiles(dir + QStringLiteral("/none"), true, QStringLiteral(".fr3")), QStringList());
+        QCOMPARE(SearchFileHelper::SearchFiles(dir + QStringLiteral("/none"), true, QStringLiteral(".fr3")),
+                 QStringList());
         QCOMPARE(TemplatePath(QStringLiteral("../x")), QString());
     }
 };

@@ -24,7 +24,8 @@
 using namespace LanguageHelper;
 
 // A small window holding one control of every kind the translation touches.
-class TfrmSample : public QWidget {
+class TfrmSample : public QWidget
+{
     Q_OBJECT
 public:
     explicit TfrmSample(QWidget *parent = nullptr) : QWidget(parent)
@@ -44,7 +45,7 @@ public:
         btnStat->setAccessibleName(QStringLiteral("统计"));
         btnDel = new QPushButton(QStringLiteral("删除"), this);
         btnDel->setObjectName(QStringLiteral("btnDel"));
-        btnAdd = new QPushButton(QStringLiteral("统计"), this);   // same text, other control
+        btnAdd = new QPushButton(QStringLiteral("统计"), this); // same text, other control
         btnAdd->setObjectName(QStringLiteral("btnAdd"));
         lblTitle = new QLabel(QStringLiteral("客户名称："), this);
         lblNote = new QLabel(QStringLiteral("备份说明\n第二行"), this);
@@ -66,7 +67,7 @@ public:
         sgList->setHeadings({QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("客户名称")});
         sgList->setColumnWidthPx(1, -1);
         for (QWidget *w : std::initializer_list<QWidget *>{btnStat, btnDel, btnAdd, lblTitle, lblNote, lblMsg, lblCount,
-                                                          chkAll, rbDay, edtName, cbbKind, grpQuery, tabs, sgList})
+                                                           chkAll, rbDay, edtName, cbbKind, grpQuery, tabs, sgList})
             lay->addWidget(w);
         LanguageHelper::TranslateForm(this);
     }
@@ -82,7 +83,8 @@ public:
     ListGrid *sgList;
 };
 
-namespace {
+namespace
+{
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
@@ -100,7 +102,8 @@ void useLanguage(const QString &name, const QByteArray &content)
 }
 } // namespace
 
-class TestLanguageHelper : public QObject {
+class TestLanguageHelper : public QObject
+{
     Q_OBJECT
 private slots:
     void translatesEveryKind()
@@ -110,17 +113,17 @@ private slots:
                     "[Translations]\n"
                     "销量统计=Sales\n"
                     "  统计  =  Stat  \n"
-                    "导出EXCEL=Export\n"               // letter case ignored
+                    "导出EXCEL=Export\n" // letter case ignored
                     "文件=File\n"
                     "开始统计=Run the count\n"
-                    "删除=   \n"                        // blank: keeps the built-in text
+                    "删除=   \n" // blank: keeps the built-in text
                     "客户名称：=Customer:\n"
                     "客户名称=Customer\n"
                     "提示: 增加成功！=Never\n"
                     "备份说明=Never\n"
                     "全部=All\n按日=Daily\n查询条件=Query\n历史记录=History\n"
                     "序号=No.\nID=Never\n"
-                    "TfrmSample.btnAdd.text=Add\n");   // one control only
+                    "TfrmSample.btnAdd.text=Add\n"); // one control only
         TfrmSample w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Sales"));
         QCOMPARE(w.btnStat->text(), QStringLiteral("Stat"));
@@ -138,7 +141,7 @@ private slots:
         QCOMPARE(w.grpQuery->title(), QStringLiteral("Query"));
         QCOMPARE(w.tabs->tabText(0), QStringLiteral("开单"));
         QCOMPARE(w.tabs->tabText(1), QStringLiteral("History"));
-        QCOMPARE(w.sgList->headings(), (QStringList{"No.", "ID", "Customer"}));   // hidden column untouched
+        QCOMPARE(w.sgList->headings(), (QStringList{"No.", "ID", "Customer"})); // hidden column untouched
         QCOMPARE(w.edtName->text(), QStringLiteral("统计"));
         QCOMPARE(w.cbbKind->itemText(0), QStringLiteral("统计"));
     }
@@ -184,7 +187,7 @@ private slots:
         content += "全部=first\n全部=second\n";
         useLanguage(QStringLiteral("Broken"), content);
         TfrmSample w;
-        QCOMPARE(w.btnStat->text().size(), 2047);   // a value is cut where settings values are
+        QCOMPARE(w.btnStat->text().size(), 2047); // a value is cut where settings values are
         QCOMPARE(w.chkAll->text(), QStringLiteral("first"));
         bool ok = false;
         const QStringList keys = GetTranslationKeys(&ok);
@@ -229,7 +232,7 @@ private slots:
         QCOMPARE(LanguageFromSettings(), used);
         InitCurrentLanguage();
         QCOMPARE(GlobalHelper::CurrentLanguage, used);
-        GlobalHelper::CurrentLanguage = name;   // even if set by hand
+        GlobalHelper::CurrentLanguage = name; // even if set by hand
         TfrmSample w;
         QVERIFY(w.btnStat->text() != QStringLiteral("Hacked"));
         QVERIFY(WriteTranslation(Section, QStringLiteral("统计"), QStringLiteral("Written")));
@@ -259,10 +262,11 @@ private slots:
     void readAndWriteEntries()
     {
         TestEnv env(false);
-        QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), QStringLiteral("新语言")));
+        QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"),
+                                          QStringLiteral("新语言")));
         bool ok = true;
         QCOMPARE(GetTranslationKeys(&ok), QStringList());
-        QVERIFY(!ok);   // no file yet
+        QVERIFY(!ok); // no file yet
         QVERIFY(WriteTranslation(Section, QStringLiteral("统计"), QStringLiteral("汇总")));
         QVERIFY(WriteTranslation(Section, QStringLiteral("删除"), QStringLiteral(" 去掉 ")));
         QVERIFY(WriteTranslation(Section, QStringLiteral("统计"), QStringLiteral("合计")));
@@ -303,7 +307,8 @@ private slots:
         QCOMPARE(MissingKeys(&w, file), QStringList());
         QCOMPARE(AppendMissingKeys(missing, file), 0);
         QCOMPARE(IniHelper::ReadIniString(Section, QStringLiteral("统计"), QString(), file), QStringLiteral("汇总"));
-        QCOMPARE(IniHelper::ReadIniString(Section, QStringLiteral("导出Excel"), QString(), file), QStringLiteral("导出Excel"));
+        QCOMPARE(IniHelper::ReadIniString(Section, QStringLiteral("导出Excel"), QString(), file),
+                 QStringLiteral("导出Excel"));
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QVERIFY(f.readAll().startsWith("; wording\n"));
@@ -326,7 +331,7 @@ private slots:
         int keyLines = 0;
         for (const QByteArray &line : f.readAll().split('\n'))
             keyLines += line.contains('=') && !line.startsWith(';') ? 1 : 0;
-        QCOMPARE(keyLines, int(entries.size()));   // no entry hidden by a duplicate
+        QCOMPARE(keyLines, int(entries.size())); // no entry hidden by a duplicate
     }
 };
 

@@ -12,7 +12,8 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace {
+namespace
+{
 // A shown grid with a heading row and n numbered rows of three columns.
 struct Fixture {
     ListGrid grid;
@@ -40,7 +41,8 @@ struct Fixture {
 };
 } // namespace
 
-class TestListGrid : public QObject {
+class TestListGrid : public QObject
+{
     Q_OBJECT
 private slots:
     void rowsCountTheHeading()
@@ -55,13 +57,13 @@ private slots:
         QVERIFY(g.setCell(0, 1, QStringLiteral("名称")));
         QCOMPARE(g.cell(0, 1), QStringLiteral("名称"));
         QCOMPARE(g.gridModel()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("名称"));
-        QVERIFY(!g.setCell(4, 0, QStringLiteral("x")));   // below the last row
-        QVERIFY(!g.setCell(1, 3, QStringLiteral("x")));   // beyond the last column
+        QVERIFY(!g.setCell(4, 0, QStringLiteral("x"))); // below the last row
+        QVERIFY(!g.setCell(1, 3, QStringLiteral("x"))); // beyond the last column
         QCOMPARE(g.cell(9, 9), QString());
-        g.setRows(2);   // drops rows 2 and 3
+        g.setRows(2); // drops rows 2 and 3
         QCOMPARE(g.rows(), 2);
         g.setRows(4);
-        QCOMPARE(g.cell(3, 2), QString());   // a dropped row comes back empty
+        QCOMPARE(g.cell(3, 2), QString()); // a dropped row comes back empty
         g.setRows(0);
         QCOMPARE(g.rows(), 1);
         QCOMPARE(g.cell(0, 1), QStringLiteral("名称"));
@@ -74,14 +76,14 @@ private slots:
         QSignalSpy reset(g.gridModel(), &QAbstractItemModel::modelReset);
         QSignalSpy changed(g.gridModel(), &QAbstractItemModel::dataChanged);
         QSignalSpy inserted(g.gridModel(), &QAbstractItemModel::rowsInserted);
-        std::vector<QString> cells(100000 * 3 + 1, QStringLiteral("x"));   // last row partial
+        std::vector<QString> cells(100000 * 3 + 1, QStringLiteral("x")); // last row partial
         g.fill(std::move(cells));
         QCOMPARE(reset.count(), 1);
         QCOMPARE(changed.count(), 0);
         QCOMPARE(inserted.count(), 0);
         QCOMPARE(g.rows(), 100002);
         QCOMPARE(g.cell(100001, 0), QStringLiteral("x"));
-        QCOMPARE(g.cell(100001, 1), QString());   // padded
+        QCOMPARE(g.cell(100001, 1), QString()); // padded
     }
 
     void columnsKeepCellsAndWidths()
@@ -90,7 +92,7 @@ private slots:
         f.grid.setColumnWidths({50, -1, 120});
         QCOMPARE(f.grid.columnWidthPx(1), -1);
         QVERIFY(f.grid.isColumnHidden(1));
-        QCOMPARE(f.grid.cell(2, 1), QStringLiteral("品2"));   // hidden, still readable
+        QCOMPARE(f.grid.cell(2, 1), QStringLiteral("品2")); // hidden, still readable
         // A new fill must not show the hidden column again or lose widths.
         f.grid.fill({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("x")});
         QVERIFY(f.grid.isColumnHidden(1));
@@ -118,10 +120,10 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("stored");
         QTest::newRow("text") << int(ListGrid::Editor::Text) << QStringLiteral("ab c") << QStringLiteral("ab c");
-        QTest::newRow("number drops letters") << int(ListGrid::Editor::Number) << QStringLiteral("1a2.5x")
-                                              << QStringLiteral("12.5");
-        QTest::newRow("number one point") << int(ListGrid::Editor::Number) << QStringLiteral("3.1.4")
-                                          << QStringLiteral("3.14");
+        QTest::newRow("number drops letters")
+            << int(ListGrid::Editor::Number) << QStringLiteral("1a2.5x") << QStringLiteral("12.5");
+        QTest::newRow("number one point")
+            << int(ListGrid::Editor::Number) << QStringLiteral("3.1.4") << QStringLiteral("3.14");
         QTest::newRow("combo free text") << int(ListGrid::Editor::Combo) << QStringLiteral("箱x")
                                          << QStringLiteral("箱x");
     }
@@ -167,15 +169,15 @@ private slots:
         f.grid.setEditing(true);
         f.grid.setColumnEditor(1, ListGrid::Editor::Text);
         f.grid.setFixedColumns(1);
-        f.grid.setColumnEditor(0, ListGrid::Editor::Text);   // fixed wins
+        f.grid.setColumnEditor(0, ListGrid::Editor::Text); // fixed wins
         f.grid.setCanEdit([](int row, int) { return row != 3; });
-        f.grid.setCurrentCell(1, 2);   // column without an editor
+        f.grid.setCurrentCell(1, 2); // column without an editor
         QTest::keyClick(&f.grid, Qt::Key_F2);
         QVERIFY(!f.grid.isEditing());
         f.grid.setCurrentCell(1, 0);
         QTest::keyClick(&f.grid, Qt::Key_F2);
         QVERIFY(!f.grid.isEditing());
-        f.grid.setCurrentCell(3, 1);   // refused by the owner
+        f.grid.setCurrentCell(3, 1); // refused by the owner
         QTest::keyClick(&f.grid, Qt::Key_F2);
         QVERIFY(!f.grid.isEditing());
         f.grid.setCurrentCell(2, 1);
@@ -212,7 +214,7 @@ private slots:
         QCOMPARE(f.grid.currentRow(), 3);
         QCOMPARE(f.grid.selectionModel()->selectedRows().size(), 1);
         QCOMPARE(f.grid.selectionModel()->selectedRows().first().row(), 2);
-        f.grid.setCurrentCell(99, 0);   // ignored
+        f.grid.setCurrentCell(99, 0); // ignored
         QCOMPARE(f.grid.currentRow(), 3);
     }
 
@@ -246,7 +248,7 @@ private slots:
         QCOMPARE(f.grid.currentRow(), 1);
         QTest::keyClick(&f.grid, Qt::Key_End, Qt::ControlModifier);
         QCOMPARE(f.grid.currentRow(), 3);
-        QVERIFY(keys.count() >= 2);   // Down, End (and the Control key itself)
+        QVERIFY(keys.count() >= 2); // Down, End (and the Control key itself)
     }
 
     void alignmentAndColourCallbacks()
@@ -291,11 +293,10 @@ private slots:
                             QStringLiteral("金额"), QStringLiteral("编码")});
         f.grid.setColumnWidthPx(1, -1);
         f.grid.setColumnNumeric(3, true);
-        f.grid.fill({QStringLiteral("1"), QStringLiteral("17"), QStringLiteral("砚溪五金\n二店"), QStringLiteral("12.50"),
-                     QStringLiteral("007"),
-                     QStringLiteral("2"), QStringLiteral("18"), QStringLiteral("O'Brien & <Co>"), QStringLiteral("-3"),
-                     QStringLiteral("1e5"),
-                     QStringLiteral("3"), QStringLiteral("19"), QString(), QStringLiteral("1,000"), QString()});
+        f.grid.fill({QStringLiteral("1"), QStringLiteral("17"), QStringLiteral("砚溪五金\n二店"),
+                     QStringLiteral("12.50"), QStringLiteral("007"), QStringLiteral("2"), QStringLiteral("18"),
+                     QStringLiteral("O'Brien & <Co>"), QStringLiteral("-3"), QStringLiteral("1e5"), QStringLiteral("3"),
+                     QStringLiteral("19"), QString(), QStringLiteral("1,000"), QString()});
         const QString path = env.path(QStringLiteral("统计.xlsx"));
         QFile old(path);
         QVERIFY(old.open(QIODevice::WriteOnly));
@@ -308,16 +309,16 @@ private slots:
         auto text = [&](const char *ref) { return cells.value(QString::fromLatin1(ref)).text; };
         auto isNumber = [&](const char *ref) { return cells.value(QString::fromLatin1(ref)).number; };
         QCOMPARE(text("A1"), QStringLiteral("序号"));
-        QCOMPARE(text("B1"), QStringLiteral("ID"));         // hidden columns are exported too
+        QCOMPARE(text("B1"), QStringLiteral("ID")); // hidden columns are exported too
         QCOMPARE(text("C1"), QStringLiteral("客户名称"));
         QCOMPARE(text("C2"), QStringLiteral("砚溪五金\n二店"));
         QCOMPARE(text("C3"), QStringLiteral("O'Brien & <Co>"));
         QVERIFY(isNumber("D2"));
         QCOMPARE(text("D2").toDouble(), 12.5);
         QVERIFY(isNumber("D3"));
-        QVERIFY(!isNumber("D4"));                            // grouping: kept as text
+        QVERIFY(!isNumber("D4")); // grouping: kept as text
         QCOMPARE(text("D4"), QStringLiteral("1,000"));
-        QVERIFY(!isNumber("E2"));                            // not a numeric column
+        QVERIFY(!isNumber("E2")); // not a numeric column
         QCOMPARE(text("E2"), QStringLiteral("007"));
         QCOMPARE(text("E3"), QStringLiteral("1e5"));
         QCOMPARE(text("A2"), QStringLiteral("1"));
@@ -337,7 +338,7 @@ private slots:
         QVERIFY(error.contains(QStringLiteral("不存在")));
         QVERIFY(!ExportGridToExcel(&f.grid, QString(), &error));
         const QString blocked = env.path(QStringLiteral("dir.xlsx"));
-        QVERIFY(QDir().mkpath(blocked));   // a folder stands where the file should go
+        QVERIFY(QDir().mkpath(blocked)); // a folder stands where the file should go
         QVERIFY(!ExportGridToExcel(&f.grid, blocked, &error));
         QVERIFY(QFileInfo(blocked).isDir());
         QVERIFY(QDir(env.dir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".export-")).isEmpty());
