@@ -181,14 +181,10 @@ namespace {
 
 QPageLayout layoutFor(const PreparedPage &page)
 {
-    // The paper exactly as laid out; the orientation is already in its size.
+    // The paper exactly as laid out, width and height as they stand: a wide
+    // form is a wide portrait page, so no driver turns it a second time.
     const QPageSize size(page.paperSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    QPageLayout l(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    if (page.paperSize.width() > page.paperSize.height()) {
-        const QPageSize turned(page.paperSize.transposed(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-        l = QPageLayout(turned, QPageLayout::Landscape, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
-    }
-    return l;
+    return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
 template <class Device>

@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -53,6 +54,18 @@ int pdfPages(const QString &pdfPath)
         return -1;
     const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+double inkShare(const QImage &img)
+{
+    const QImage g = img.convertToFormat(QImage::Format_Grayscale8);
+    qint64 dark = 0;
+    for (int y = 0; y < g.height(); ++y) {
+        const uchar *line = g.constScanLine(y);
+        for (int x = 0; x < g.width(); ++x)
+            dark += line[x] < 128 ? 1 : 0;
+    }
+    return g.isNull() ? 0 : double(dark) / (qint64(g.width()) * g.height());
 }
 
 } // namespace PrintFixture

@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+class QImage;
+
 // Stored notes for printing tests, written straight into the tables.
 namespace PrintFixture {
 
@@ -12,5 +14,8 @@ bool insertNote(const QString &no, int lines, const QString &customer = QStringL
 // Text of a PDF through pdftotext -layout; empty when the tool fails.
 QString pdfText(const QString &pdfPath);
 int pdfPages(const QString &pdfPath);
+
+// Share of dark pixels in a rendered page.
+double inkShare(const QImage &img);
 
 } // namespace PrintFixture
