@@ -17,7 +17,9 @@
 #include <QFont>
 #include <QImage>
 #include <QPrinter>
+#include <QPainter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QFileInfo>
@@ -50,6 +52,41 @@ QString outDir(const TestEnv &env)
 void setIni(const QString &key, const QString &value)
 {
     QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), key, value));
+}
+
+// A shop's logo and a square code picture, as a user would pick them.
+QImage makeLogo()
+{
+    QImage img(300, 110, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(QColor(0x1f, 0x5f, 0x9f));
+    p.setPen(Qt::NoPen);
+    p.drawRoundedRect(QRectF(4, 4, 292, 102), 18, 18);
+    p.setPen(Qt::white);
+    p.setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"), 40, QFont::Bold));
+    p.drawText(img.rect(), Qt::AlignCenter, QStringLiteral("砚溪五金"));
+    return img;
+}
+
+QImage makeCode()
+{
+    QImage img(25, 25, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    QRandomGenerator rng(7);
+    for (int y = 0; y < 25; ++y)
+        for (int x = 0; x < 25; ++x)
+            if (rng.bounded(2))
+                img.setPixel(x, y, qRgb(0, 0, 0));
+    for (QPoint c : {QPoint(0, 0), QPoint(18, 0), QPoint(0, 18)}) {   // finder squares
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 7; ++x) {
+                const bool ring = x == 0 || y == 0 || x == 6 || y == 6, core = x >= 2 && x <= 4 && y >= 2 && y <= 4;
+                img.setPixel(c.x() + x, c.y() + y, ring || core ? qRgb(0, 0, 0) : qRgb(255, 255, 255));
+            }
+    }
+    return img.scaled(250, 250);
 }
 
 // Texts of the prepared items, top to bottom, that start with prefix.
@@ -120,8 +157,12 @@ private slots:
         TestEnv env;
         QVERIFY(GlobalHelper::GetTemplateNames().contains(name));
         QVERIFY2(PrintFixture::insertNote(QStringLiteral("SH20260331001"), lines), qPrintable(env.sink.lastText()));
-        QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_PrintSetting SET DeliveryTitle = ?, BottomRemark = ? WHERE id = 1"),
-                                      {QStringLiteral("砚溪五金建材商行"), QStringLiteral("地址：苏州市吴中区木渎镇金山路18号  电话：0512-66668888")}));
+        const QString logo = env.path(QStringLiteral("logo.png")), qr = env.path(QStringLiteral("qr.png"));
+        QVERIFY(makeLogo().save(logo) && makeCode().save(qr));
+        QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_PrintSetting SET DeliveryTitle = ?, BottomRemark = ?, "
+                                                     "Logo = ?, QRCode = ? WHERE id = 1"),
+                                      {QStringLiteral("砚溪五金建材商行"), QStringLiteral("地址：苏州市吴中区木渎镇金山路18号  电话：0512-66668888"),
+                                       logo, qr}));
         setIni(QStringLiteral("isLian2"), QStringLiteral("1"));
         setIni(QStringLiteral("isLian3"), QStringLiteral("1"));
         const QString pdf = outDir(env) + QStringLiteral("/%1-%2.pdf").arg(name).arg(lines);
