@@ -17,9 +17,11 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
-class PrintingSink : public MessageSink::Sink {
+class PrintingSink : public MessageSink::Sink
+{
 public:
     bool show(MessageSink::Kind, const QString &caption, const QString &text) override
     {
@@ -41,17 +43,19 @@ bool setUp(QTemporaryDir &dir)
     for (const char *key : {"isLian2", "isLian3"})
         IniHelper::WriteIniString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("1"));
     Transaction t;
-    ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
-                                         "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
-                                         "Remark, CreateRealName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                          {NoteNO, QStringLiteral("2026-03-31 09:15:00"), QStringLiteral("华丰建材商行"), QStringLiteral("王建国"),
-                           QStringLiteral("13800138000"), QStringLiteral("苏州市吴中区东山镇太湖路88号"), 15937.5,
-                           QStringLiteral("壹万伍仟玖佰叁拾柒元伍角"), QStringLiteral("货到请验收"), QStringLiteral("李会计")});
+    ADOHelper::InsertData(
+        QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
+                       "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
+                       "Remark, CreateRealName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {NoteNO, QStringLiteral("2026-03-31 09:15:00"), QStringLiteral("华丰建材商行"), QStringLiteral("王建国"),
+         QStringLiteral("13800138000"), QStringLiteral("苏州市吴中区东山镇太湖路88号"), 15937.5,
+         QStringLiteral("壹万伍仟玖佰叁拾柒元伍角"), QStringLiteral("货到请验收"), QStringLiteral("李会计")});
     for (int i = 1; i <= 50; ++i)
-        ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, "
-                                             "Num, SubTotal, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                              {i, NoteNO, QStringLiteral("不锈钢六角螺栓 M%1×40 国标304").arg(i), QStringLiteral("盒"), 12.5, i,
-                               12.5 * i, i % 3 ? QStringLiteral("") : QStringLiteral("加急")});
+        ADOHelper::InsertData(
+            QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, "
+                           "Num, SubTotal, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {i, NoteNO, QStringLiteral("不锈钢六角螺栓 M%1×40 国标304").arg(i), QStringLiteral("盒"), 12.5, i, 12.5 * i,
+             i % 3 ? QStringLiteral("") : QStringLiteral("加急")});
     return t.commit();
 }
 

@@ -1,10 +1,10 @@
 #include "PrintService.h"
 
 #include "ADOHelper.h"
-#include "report/Fr3Io.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "PrintSettingStore.h"
+#include "report/Fr3Io.h"
 #include "report/ReportLayout.h"
 #include "report/ReportRenderer.h"
 #include "report/ufrmPreview.h"
@@ -16,9 +16,11 @@
 #include <QPrinter>
 #include <QSqlQuery>
 
-namespace PrintService {
+namespace PrintService
+{
 
-namespace {
+namespace
+{
 
 const QString Main = QStringLiteral("Main");
 
@@ -42,7 +44,10 @@ bool readDataSet(const QString &name, const QString &sql, const QVariantList &pa
     return true;
 }
 
-QString documentName(const QString &deliveryNO) { return QStringLiteral("送货单_%1").arg(deliveryNO); }
+QString documentName(const QString &deliveryNO)
+{
+    return QStringLiteral("送货单_%1").arg(deliveryNO);
+}
 
 } // namespace
 
@@ -98,9 +103,9 @@ std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const Q
     // Lines print in the order they were entered, whatever order the database returns.
     if (!readDataSet(QStringLiteral("frxDsDetail"),
                      QStringLiteral("SELECT * FROM tb_DeliveryDetail WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
-                     {deliveryNO}, &detail)
-        || !readDataSet(QStringLiteral("frxDsSetting"), QStringLiteral("SELECT * FROM tb_PrintSetting WHERE id = 1"), {},
-                        &setting))
+                     {deliveryNO}, &detail) ||
+        !readDataSet(QStringLiteral("frxDsSetting"), QStringLiteral("SELECT * FROM tb_PrintSetting WHERE id = 1"), {},
+                     &setting))
         return std::nullopt;
     in.dataSets = {main, detail, setting};
 
@@ -163,7 +168,8 @@ bool exportPdf(const QString &deliveryNO, const QString &templateName, const QSt
         return false;
     QString target = path;
     if (target.isEmpty()) {
-        target = QFileDialog::getSaveFileName(parent, QStringLiteral("导出PDF"), documentName(deliveryNO) + QStringLiteral(".pdf"),
+        target = QFileDialog::getSaveFileName(parent, QStringLiteral("导出PDF"),
+                                              documentName(deliveryNO) + QStringLiteral(".pdf"),
                                               QStringLiteral("PDF 文件 (*.pdf)"));
         if (target.isEmpty())
             return false;

@@ -15,12 +15,13 @@ class TfrmPreview;
 // out one copy per enabled caption and hands the pages to the preview, the
 // printer or a PDF file. Every failure is told to the user in a message box
 // naming what is wrong; nothing half-filled is ever printed.
-namespace PrintService {
+namespace PrintService
+{
 
 struct Options {
     bool portrait = true;
-    int sets = 1;              // PrintCopies: how often the whole document is printed
-    QStringList captions;      // one per prepared copy, in order
+    int sets = 1;         // PrintCopies: how often the whole document is printed
+    QStringList captions; // one per prepared copy, in order
 };
 
 // The print keys of Config.ini; a copies value that is no whole number

@@ -6,9 +6,11 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 
-namespace PrintSettingStore {
+namespace PrintSettingStore
+{
 
-namespace {
+namespace
+{
 const QString Main = QStringLiteral("Main");
 }
 
@@ -16,8 +18,8 @@ std::optional<BaseSettings> loadBase()
 {
     QSqlQuery q;
     if (!ADOHelper::GetQuery(q, QStringLiteral("SELECT Logo, QRCode, DeliveryTitle, BottomRemark "
-                                               "FROM tb_PrintSetting WHERE id = 1"))
-        || !q.next())
+                                               "FROM tb_PrintSetting WHERE id = 1")) ||
+        !q.next())
         return std::nullopt;
     BaseSettings s;
     s.logo = q.value(0).toString();
@@ -32,8 +34,7 @@ SaveResult saveBase(const BaseSettings &s)
     const int rows = ADOHelper::ExecSqlRows(
         QStringLiteral("UPDATE tb_PrintSetting SET Logo = ?, QRCode = ?, DeliveryTitle = ?, "
                        "BottomRemark = ? WHERE id = 1"),
-        {s.logo, s.qrCode, s.deliveryTitle, s.bottomRemark}, ADOHelper::Access,
-        QStringLiteral("btnSaveBaseClick"));
+        {s.logo, s.qrCode, s.deliveryTitle, s.bottomRemark}, ADOHelper::Access, QStringLiteral("btnSaveBaseClick"));
     if (rows < 0)
         return SaveResult::Failed;
     return rows > 0 ? SaveResult::Saved : SaveResult::NoRow;

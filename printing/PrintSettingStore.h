@@ -5,7 +5,8 @@
 
 // Reads and writes what the print settings window edits: row 1 of
 // tb_PrintSetting and the print keys of Config.ini. Windows hold no SQL.
-namespace PrintSettingStore {
+namespace PrintSettingStore
+{
 
 struct BaseSettings {
     QString logo;

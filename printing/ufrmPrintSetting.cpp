@@ -23,7 +23,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QString Caption = QStringLiteral("打印设置");
 
@@ -59,7 +60,10 @@ void ClickableLabel::mouseReleaseEvent(QMouseEvent *e)
     QLabel::mouseReleaseEvent(e);
 }
 
-void TfrmPrintSetting::setFileChooser(FileChooser f) { fileChooser() = std::move(f); }
+void TfrmPrintSetting::setFileChooser(FileChooser f)
+{
+    fileChooser() = std::move(f);
+}
 
 TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
 {
@@ -91,8 +95,8 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
     }
     edtDeliveryTitle = named(new QLineEdit(QStringLiteral("收 款 收 据")), QStringLiteral("edtDeliveryTitle"),
                              QStringLiteral("收据标题"));
-    mmBottomRemark = named(new QPlainTextEdit(QStringLiteral(" ")), QStringLiteral("mmBottomRemark"),
-                           QStringLiteral("下方备注"));
+    mmBottomRemark =
+        named(new QPlainTextEdit(QStringLiteral(" ")), QStringLiteral("mmBottomRemark"), QStringLiteral("下方备注"));
     mmBottomRemark->setLineWrapMode(QPlainTextEdit::NoWrap);
     mmBottomRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mmBottomRemark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -117,30 +121,41 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
     g1->addWidget(label(QStringLiteral("lblDeliveryTitle"), QStringLiteral("收据标题"), edtDeliveryTitle), 3, 0);
     g1->addWidget(edtDeliveryTitle, 3, 1, 1, 2);
     g1->addWidget(label(QStringLiteral("lblBottomRemark"), QStringLiteral("下方备注： 如地址、电话等显示于收据最下方 "),
-                        mmBottomRemark), 4, 0, 1, 3);
+                        mmBottomRemark),
+                  4, 0, 1, 3);
     g1->addWidget(mmBottomRemark, 5, 0, 1, 3);
     g1->addWidget(btnSaveBase, 6, 2);
     spgcntrl1->addTab(page1, QStringLiteral("基本信息"));
 
     // ---- 多联打印 ----
     auto *page2 = named(new QWidget, QStringLiteral("stbsht2"), QStringLiteral("多联打印"));
-    rbtnPortrait = named(new QRadioButton(QStringLiteral("纵向")), QStringLiteral("rbtnPortrait"), QStringLiteral("纵向"));
-    rbtnLandscape = named(new QRadioButton(QStringLiteral("横向")), QStringLiteral("rbtnLandscape"), QStringLiteral("横向"));
+    rbtnPortrait =
+        named(new QRadioButton(QStringLiteral("纵向")), QStringLiteral("rbtnPortrait"), QStringLiteral("纵向"));
+    rbtnLandscape =
+        named(new QRadioButton(QStringLiteral("横向")), QStringLiteral("rbtnLandscape"), QStringLiteral("横向"));
     rbtnPortrait->setChecked(true);
-    edtPrintCopies = named(new QLineEdit(QStringLiteral("1")), QStringLiteral("edtPrintCopies"), QStringLiteral("默认打印份数"));
+    edtPrintCopies =
+        named(new QLineEdit(QStringLiteral("1")), QStringLiteral("edtPrintCopies"), QStringLiteral("默认打印份数"));
     // Whole numbers from 1 to 99 only, typed or pasted.
-    edtPrintCopies->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]?")), edtPrintCopies));
+    edtPrintCopies->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[1-9][0-9]?")), edtPrintCopies));
     edtPrintCopies->setToolTip(QStringLiteral("1 到 99 的整数"));
-    chkLian1 = named(new QCheckBox(QStringLiteral("第一联标签")), QStringLiteral("chkLian1"), QStringLiteral("第一联标签"));
+    chkLian1 =
+        named(new QCheckBox(QStringLiteral("第一联标签")), QStringLiteral("chkLian1"), QStringLiteral("第一联标签"));
     chkLian1->setChecked(true);
-    chkLian1->setEnabled(false);   // the first copy is always printed
+    chkLian1->setEnabled(false); // the first copy is always printed
     chkLian1->setToolTip(QStringLiteral("第一联是必须的"));
-    edtLian1 = named(new QLineEdit(QStringLiteral("①存根联")), QStringLiteral("edtLian1"), QStringLiteral("第一联标签"));
+    edtLian1 =
+        named(new QLineEdit(QStringLiteral("①存根联")), QStringLiteral("edtLian1"), QStringLiteral("第一联标签"));
     edtLian1->setToolTip(QStringLiteral("第一联是必须的"));
-    chkLian2 = named(new QCheckBox(QStringLiteral("第二联标签")), QStringLiteral("chkLian2"), QStringLiteral("第二联标签"));
-    edtLian2 = named(new QLineEdit(QStringLiteral("②客户联")), QStringLiteral("edtLian2"), QStringLiteral("第二联标签"));
-    chkLian3 = named(new QCheckBox(QStringLiteral("第三联标签")), QStringLiteral("chkLian3"), QStringLiteral("第三联标签"));
-    edtLian3 = named(new QLineEdit(QStringLiteral("③财务联")), QStringLiteral("edtLian3"), QStringLiteral("第三联标签"));
+    chkLian2 =
+        named(new QCheckBox(QStringLiteral("第二联标签")), QStringLiteral("chkLian2"), QStringLiteral("第二联标签"));
+    edtLian2 =
+        named(new QLineEdit(QStringLiteral("②客户联")), QStringLiteral("edtLian2"), QStringLiteral("第二联标签"));
+    chkLian3 =
+        named(new QCheckBox(QStringLiteral("第三联标签")), QStringLiteral("chkLian3"), QStringLiteral("第三联标签"));
+    edtLian3 =
+        named(new QLineEdit(QStringLiteral("③财务联")), QStringLiteral("edtLian3"), QStringLiteral("第三联标签"));
     btnSaveLian = named(new QPushButton(QStringLiteral("保存")), QStringLiteral("btnSaveLian"), QStringLiteral("保存"));
 
     auto *g2 = new QGridLayout(page2);
@@ -228,7 +243,7 @@ void TfrmPrintSetting::LoadPrintSettings()
 void TfrmPrintSetting::showPreview(ClickableLabel *preview, const QString &path)
 {
     if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
-        return;   // the previous preview stays
+        return; // the previous preview stays
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage img = reader.read();
@@ -237,15 +252,17 @@ void TfrmPrintSetting::showPreview(ClickableLabel *preview, const QString &path)
         preview->setText(QStringLiteral("无法显示"));
         return;
     }
-    preview->setPixmap(QPixmap::fromImage(img.scaled(preview->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+    preview->setPixmap(
+        QPixmap::fromImage(img.scaled(preview->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
 void TfrmPrintSetting::choosePicture(QString &remembered, QLineEdit *edit, ClickableLabel *preview)
 {
-    const QString file = fileChooser()(this, QStringLiteral("选择 Logo 图片"),
-                                       QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp);;jpg (*.jpg);;png (*.png);;bmp (*.bmp)"));
+    const QString file =
+        fileChooser()(this, QStringLiteral("选择 Logo 图片"),
+                      QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp);;jpg (*.jpg);;png (*.png);;bmp (*.bmp)"));
     if (!file.isEmpty())
-        remembered = file;   // kept whole: quotes are legal in paths and the value is bound
+        remembered = file; // kept whole: quotes are legal in paths and the value is bound
     if (!remembered.trimmed().isEmpty()) {
         edit->setText(remembered);
         showPreview(preview, remembered);
@@ -254,7 +271,8 @@ void TfrmPrintSetting::choosePicture(QString &remembered, QLineEdit *edit, Click
 
 void TfrmPrintSetting::showStatus(const QString &message)
 {
-    setWindowTitle(QStringLiteral("%1 提示: %2 %3").arg(Caption, message, Clock::now().toString(QStringLiteral("HH:mm:ss"))));
+    setWindowTitle(
+        QStringLiteral("%1 提示: %2 %3").arg(Caption, message, Clock::now().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void TfrmPrintSetting::btnSaveBaseClick()

@@ -14,19 +14,22 @@ class QTimer;
 class QToolButton;
 
 // A picture box that reports clicks (the logo and QR-code previews).
-class ClickableLabel : public QLabel {
+class ClickableLabel : public QLabel
+{
     Q_OBJECT
 public:
     using QLabel::QLabel;
 signals:
     void clicked();
+
 protected:
     void mouseReleaseEvent(QMouseEvent *e) override;
 };
 
 // Print settings: logo, QR code, title and bottom remark (table row 1) and
 // the default orientation, copies and copy captions (settings file).
-class TfrmPrintSetting : public QDialog {
+class TfrmPrintSetting : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmPrintSetting(QWidget *parent = nullptr);

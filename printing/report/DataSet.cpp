@@ -3,13 +3,14 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace Report {
+namespace Report
+{
 
 DataSet::DataSet(QString name, QStringList fields, QList<QVariantList> rows)
     : m_name(std::move(name)), m_fields(std::move(fields)), m_rows(std::move(rows))
 {
     for (int i = 0; i < m_fields.size(); ++i)
-        m_index.insert(m_fields[i].toLower(), i);   // field names match without case, like the columns
+        m_index.insert(m_fields[i].toLower(), i); // field names match without case, like the columns
 }
 
 DataSet DataSet::fromQuery(const QString &name, QSqlQuery &query)

@@ -7,11 +7,13 @@
 
 class QSqlQuery;
 
-namespace Report {
+namespace Report
+{
 
 // A read-only table handed to the layout engine: the report sees copies of
 // the stored values, never the live query or the entry widgets.
-class DataSet {
+class DataSet
+{
 public:
     DataSet() = default;
     DataSet(QString name, QStringList fields, QList<QVariantList> rows);
@@ -29,7 +31,7 @@ public:
 private:
     QString m_name;
     QStringList m_fields;
-    QHash<QString, int> m_index;   // lower-case field name → column
+    QHash<QString, int> m_index; // lower-case field name → column
     QList<QVariantList> m_rows;
 };
 

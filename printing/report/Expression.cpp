@@ -5,9 +5,11 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
-namespace Report::Expression {
+namespace Report::Expression
+{
 
-namespace {
+namespace
+{
 
 // A number as plain decimal text, or empty when the value is none.
 QString decimalText(const QVariant &v)
@@ -224,7 +226,8 @@ QString formatValue(const QVariant &value, FormatKind kind, const QString &forma
 
 QString expand(const QString &text, const ExprContext &ctx, FormatKind kind, const QString &format)
 {
-    static const QRegularExpression field(QStringLiteral("^<?\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*\"?([^\"<>]+?)\"?\\s*>?$"));
+    static const QRegularExpression field(
+        QStringLiteral("^<?\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*\"?([^\"<>]+?)\"?\\s*>?$"));
     QString out;
     int pos = 0;
     while (pos < text.size()) {

@@ -5,19 +5,21 @@
 #include <QHash>
 #include <QString>
 
-namespace Report {
+namespace Report
+{
 
 class DataSet;
 
 // What a memo's [ ... ] expressions can see while one band is printed.
 struct ExprContext {
-    QHash<QString, const DataSet *> dataSets;   // by name
-    QHash<QString, int> currentRow;             // dataset name → row; 0 when absent
-    int line = 0;                               // [Line#]: row number within the master band
-    int page = 0;                               // [Page#]
+    QHash<QString, const DataSet *> dataSets; // by name
+    QHash<QString, int> currentRow;           // dataset name → row; 0 when absent
+    int line = 0;                             // [Line#]: row number within the master band
+    int page = 0;                             // [Page#]
 };
 
-namespace Expression {
+namespace Expression
+{
 
 // Marker left for [TotalPages#] until the number of pages is known.
 inline const QString TotalPagesMarker = QStringLiteral("\u0001TotalPages\u0001");

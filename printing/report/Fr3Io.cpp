@@ -9,9 +9,11 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
-namespace Report::Fr3 {
+namespace Report::Fr3
+{
 
-namespace {
+namespace
+{
 
 // Far beyond any real template; guards against a file that is not one.
 constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
@@ -34,7 +36,7 @@ struct Reader {
             return nullptr;
         }
         if (depth > 0 && dynamic_cast<Document *>(node.get()))
-            node = std::make_unique<UnknownNode>(tag);   // a nested report is not ours to read
+            node = std::make_unique<UnknownNode>(tag); // a nested report is not ours to read
         if (!node)
             node = std::make_unique<UnknownNode>(tag);
 
@@ -147,7 +149,8 @@ LoadResult loadFile(const QString &path)
     return r;
 }
 
-namespace {
+namespace
+{
 
 void writeNode(QXmlStreamWriter &w, const Node &n)
 {

@@ -9,7 +9,8 @@
 
 // The laid-out document: absolute positions in millimetres from each
 // page's top-left corner, ready for any painter.
-namespace Report {
+namespace Report
+{
 
 struct PreparedItem {
     enum class Kind { Text, Line, Rect, Ellipse, Image };
@@ -20,14 +21,14 @@ struct PreparedItem {
     QString text;
     QString fontFamily;
     double fontPoints = 10;
-    int fontStyle = 0;               // 1 bold, 2 italic, 4 underline, 8 strike-out
+    int fontStyle = 0; // 1 bold, 2 italic, 4 underline, 8 strike-out
     QColor color = Qt::black;
-    int alignment = 0;               // Qt::Alignment bits
+    int alignment = 0; // Qt::Alignment bits
     bool wordWrap = false;
     int rotation = 0;
-    int frameSides = 0;              // FrameSide bits; for Rect the whole outline
-    double frameWidth = 0.26;        // millimetres
-    QColor fill;                     // invalid: none
+    int frameSides = 0;       // FrameSide bits; for Rect the whole outline
+    double frameWidth = 0.26; // millimetres
+    QColor fill;              // invalid: none
     bool roundCorners = false;
     // image
     QImage image;
@@ -36,7 +37,7 @@ struct PreparedItem {
 };
 
 struct PreparedPage {
-    QSizeF paperSize;                // millimetres
+    QSizeF paperSize; // millimetres
     QList<PreparedItem> items;
 };
 

@@ -4,9 +4,11 @@
 
 #include <functional>
 
-namespace Report::Factory {
+namespace Report::Factory
+{
 
-namespace {
+namespace
+{
 
 using Maker = std::function<std::unique_ptr<Node>()>;
 
@@ -16,9 +18,8 @@ const QHash<QString, Maker> &registry()
         QHash<QString, Maker> m;
         m.insert(QStringLiteral("TfrxReport"), [] { return std::make_unique<Document>(); });
         m.insert(QStringLiteral("TfrxReportPage"), [] { return std::make_unique<Page>(); });
-        for (BandKind k : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::Header,
-                           BandKind::MasterData, BandKind::Child, BandKind::Footer,
-                           BandKind::ReportSummary, BandKind::PageFooter})
+        for (BandKind k : {BandKind::ReportTitle, BandKind::PageHeader, BandKind::Header, BandKind::MasterData,
+                           BandKind::Child, BandKind::Footer, BandKind::ReportSummary, BandKind::PageFooter})
             m.insert(Band::elementFor(k), [k] { return std::make_unique<Band>(k); });
         m.insert(QStringLiteral("TfrxMemoView"), [] { return std::make_unique<MemoView>(); });
         m.insert(QStringLiteral("TfrxPictureView"), [] { return std::make_unique<PictureView>(); });

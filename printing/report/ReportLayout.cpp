@@ -2,23 +2,39 @@
 
 #include "Expression.h"
 
-namespace Report {
+namespace Report
+{
 
-namespace {
+namespace
+{
 
 int qtAlignment(const MemoView &m)
 {
     int a = 0;
     switch (m.hAlign) {
-    case HAlign::Left: a |= Qt::AlignLeft; break;
-    case HAlign::Right: a |= Qt::AlignRight; break;
-    case HAlign::Center: a |= Qt::AlignHCenter; break;
-    case HAlign::Block: a |= Qt::AlignJustify; break;
+    case HAlign::Left:
+        a |= Qt::AlignLeft;
+        break;
+    case HAlign::Right:
+        a |= Qt::AlignRight;
+        break;
+    case HAlign::Center:
+        a |= Qt::AlignHCenter;
+        break;
+    case HAlign::Block:
+        a |= Qt::AlignJustify;
+        break;
     }
     switch (m.vAlign) {
-    case VAlign::Top: a |= Qt::AlignTop; break;
-    case VAlign::Bottom: a |= Qt::AlignBottom; break;
-    case VAlign::Center: a |= Qt::AlignVCenter; break;
+    case VAlign::Top:
+        a |= Qt::AlignTop;
+        break;
+    case VAlign::Bottom:
+        a |= Qt::AlignBottom;
+        break;
+    case VAlign::Center:
+        a |= Qt::AlignVCenter;
+        break;
     }
     return a;
 }
@@ -33,24 +49,23 @@ QColor parseColor(const QString &text)
     const qlonglong n = t.toLongLong(&ok);
     if (ok) {
         if (n < 0 || n > 0xFFFFFF)
-            return QColor();   // system colours and "none" (clNone)
+            return QColor(); // system colours and "none" (clNone)
         return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
     }
     QColor c = QColor::fromString(t);
     return c.isValid() ? c : QColor();
 }
 
-class Builder {
+class Builder
+{
 public:
-    Builder(const Page &page, const LayoutInput &in, PreparedReport &out)
-        : m_page(page), m_in(in), m_out(out)
+    Builder(const Page &page, const LayoutInput &in, PreparedReport &out) : m_page(page), m_in(in), m_out(out)
     {
         m_paper = QSizeF(page.paperWidth, page.paperHeight);
         if (in.orientation && *in.orientation != page.orientation)
             m_paper.transpose();
         m_paper = m_paper.expandedTo(QSizeF(10, 10)).boundedTo(QSizeF(2000, 2000));
-        m_content = QRectF(page.leftMargin, page.topMargin,
-                           m_paper.width() - page.leftMargin - page.rightMargin,
+        m_content = QRectF(page.leftMargin, page.topMargin, m_paper.width() - page.leftMargin - page.rightMargin,
                            m_paper.height() - page.topMargin - page.bottomMargin);
         if (m_content.width() < 5 || m_content.height() < 5)
             m_content = QRectF(QPointF(0, 0), m_paper);
@@ -75,7 +90,7 @@ public:
         for (Band *b : m_page.bands())
             if (b->kind == BandKind::ReportTitle && b->visible)
                 emitWithChildren(*b, 0);
-        if (m_pageHeader)   // on the first page it follows the title
+        if (m_pageHeader) // on the first page it follows the title
             emitBand(*m_pageHeader, 0);
 
         Band *master = m_page.band(BandKind::MasterData);
@@ -94,10 +109,7 @@ public:
 
 private:
     double bandHeight(const Band &b) const { return pxToMm(qMax(0.0, b.height)); }
-    double bottomLimit() const
-    {
-        return m_content.bottom() - (m_pageFooter ? bandHeight(*m_pageFooter) : 0);
-    }
+    double bottomLimit() const { return m_content.bottom() - (m_pageFooter ? bandHeight(*m_pageFooter) : 0); }
     bool fits(double h) const { return m_y + h <= bottomLimit() + 0.01; }
 
     void newPage()
@@ -210,8 +222,8 @@ private:
             if (!view || !view->visible)
                 continue;
             const QRectF g = view->geometry;
-            const QRectF r(origin.x() + pxToMm(g.left()), origin.y() + pxToMm(g.top()),
-                           pxToMm(g.width()), pxToMm(g.height()));
+            const QRectF r(origin.x() + pxToMm(g.left()), origin.y() + pxToMm(g.top()), pxToMm(g.width()),
+                           pxToMm(g.height()));
             PreparedItem item;
             item.rect = r;
             if (const auto *m = dynamic_cast<const MemoView *>(view)) {
@@ -233,7 +245,7 @@ private:
             } else if (const auto *p = dynamic_cast<const PictureView *>(view)) {
                 const QImage img = m_in.pictures.value(p->name);
                 if (img.isNull())
-                    continue;   // no picture: the place stays blank
+                    continue; // no picture: the place stays blank
                 item.kind = PreparedItem::Kind::Image;
                 item.image = img;
                 item.keepAspect = p->keepAspectRatio;

@@ -9,22 +9,24 @@
 
 #include <optional>
 
-namespace Report {
+namespace Report
+{
 
 struct LayoutInput {
-    QList<DataSet> dataSets;                 // by their names, e.g. frxDsMain
+    QList<DataSet> dataSets; // by their names, e.g. frxDsMain
     QString detailDataSet = QStringLiteral("frxDsDetail");
-    QStringList copyCaptions;                // one prepared copy per caption (at least one)
+    QStringList copyCaptions; // one prepared copy per caption (at least one)
     QString captionObject = QStringLiteral("mmLian");
-    QHash<QString, QImage> pictures;         // named picture objects to fill
-    std::optional<Orientation> orientation;  // overrides every page's orientation
+    QHash<QString, QImage> pictures;        // named picture objects to fill
+    std::optional<Orientation> orientation; // overrides every page's orientation
 };
 
 // Turns a template and its data into pages: bands repeat per detail row,
 // pages break where the band no longer fits or, for fixed-row masters,
 // after every pageMaxRow rows, with the last page padded by the master's
 // child band. The whole note is laid out once per copy caption.
-class ReportLayout {
+class ReportLayout
+{
 public:
     static PreparedReport prepare(const Document &doc, const LayoutInput &input);
 };

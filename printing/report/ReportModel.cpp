@@ -4,9 +4,11 @@
 
 #include <optional>
 
-namespace Report {
+namespace Report
+{
 
-namespace {
+namespace
+{
 
 std::optional<QString> take(AttributeList &attrs, const QString &key)
 {
@@ -57,8 +59,14 @@ void takeText(AttributeList &attrs, const QString &key, QString &out)
         out = *v;
 }
 
-QString num(double d) { return QString::number(d, 'g', QLocale::FloatingPointShortest); }
-QString boolText(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+QString num(double d)
+{
+    return QString::number(d, 'g', QLocale::FloatingPointShortest);
+}
+QString boolText(bool b)
+{
+    return b ? QStringLiteral("True") : QStringLiteral("False");
+}
 
 // Enumerations travel by name; an unknown name leaves the default.
 template <class E, size_t N>
@@ -71,8 +79,7 @@ void takeEnum(AttributeList &attrs, const QString &key, E &out, const std::pair<
     }
 }
 
-template <class E, size_t N>
-QString enumName(E value, const std::pair<E, const char *> (&names)[N])
+template <class E, size_t N> QString enumName(E value, const std::pair<E, const char *> (&names)[N])
 {
     for (const auto &[e, n] : names)
         if (e == value)
@@ -86,16 +93,19 @@ const std::pair<VAlign, const char *> vAlignNames[] = {
     {VAlign::Top, "vaTop"}, {VAlign::Bottom, "vaBottom"}, {VAlign::Center, "vaCenter"}};
 const std::pair<FormatKind, const char *> formatKindNames[] = {
     {FormatKind::Text, "fkText"}, {FormatKind::Numeric, "fkNumeric"}, {FormatKind::DateTime, "fkDateTime"}};
-const std::pair<ShapeKind, const char *> shapeNames[] = {
-    {ShapeKind::Rectangle, "skRectangle"}, {ShapeKind::RoundRectangle, "skRoundRectangle"},
-    {ShapeKind::Ellipse, "skEllipse"}};
-const std::pair<Orientation, const char *> orientationNames[] = {
-    {Orientation::Portrait, "poPortrait"}, {Orientation::Landscape, "poLandscape"}};
-const std::pair<BandKind, const char *> bandElements[] = {
-    {BandKind::ReportTitle, "TfrxReportTitle"}, {BandKind::PageHeader, "TfrxPageHeader"},
-    {BandKind::Header, "TfrxHeader"},           {BandKind::MasterData, "TfrxMasterData"},
-    {BandKind::Child, "TfrxChild"},             {BandKind::Footer, "TfrxFooter"},
-    {BandKind::ReportSummary, "TfrxReportSummary"}, {BandKind::PageFooter, "TfrxPageFooter"}};
+const std::pair<ShapeKind, const char *> shapeNames[] = {{ShapeKind::Rectangle, "skRectangle"},
+                                                         {ShapeKind::RoundRectangle, "skRoundRectangle"},
+                                                         {ShapeKind::Ellipse, "skEllipse"}};
+const std::pair<Orientation, const char *> orientationNames[] = {{Orientation::Portrait, "poPortrait"},
+                                                                 {Orientation::Landscape, "poLandscape"}};
+const std::pair<BandKind, const char *> bandElements[] = {{BandKind::ReportTitle, "TfrxReportTitle"},
+                                                          {BandKind::PageHeader, "TfrxPageHeader"},
+                                                          {BandKind::Header, "TfrxHeader"},
+                                                          {BandKind::MasterData, "TfrxMasterData"},
+                                                          {BandKind::Child, "TfrxChild"},
+                                                          {BandKind::Footer, "TfrxFooter"},
+                                                          {BandKind::ReportSummary, "TfrxReportSummary"},
+                                                          {BandKind::PageFooter, "TfrxPageFooter"}};
 
 // Font.Style is a set; the format writes it as a number, older files too.
 int parseStyle(const QString &text)
@@ -106,10 +116,14 @@ int parseStyle(const QString &text)
         return n & 15;
     int s = 0;
     const QString t = text.toLower();
-    if (t.contains(QLatin1String("fsbold"))) s |= 1;
-    if (t.contains(QLatin1String("fsitalic"))) s |= 2;
-    if (t.contains(QLatin1String("fsunderline"))) s |= 4;
-    if (t.contains(QLatin1String("fsstrikeout"))) s |= 8;
+    if (t.contains(QLatin1String("fsbold")))
+        s |= 1;
+    if (t.contains(QLatin1String("fsitalic")))
+        s |= 2;
+    if (t.contains(QLatin1String("fsunderline")))
+        s |= 4;
+    if (t.contains(QLatin1String("fsstrikeout")))
+        s |= 8;
     return s;
 }
 
@@ -117,7 +131,10 @@ int parseStyle(const QString &text)
 
 // ---- Node ----
 
-void Node::readFields(AttributeList &attrs) { takeText(attrs, QStringLiteral("Name"), name); }
+void Node::readFields(AttributeList &attrs)
+{
+    takeText(attrs, QStringLiteral("Name"), name);
+}
 
 void Node::writeFields(AttributeList &attrs) const
 {
@@ -186,7 +203,7 @@ void View::writeFields(AttributeList &attrs) const
 
 std::unique_ptr<Node> MemoView::clone() const
 {
-    auto c = std::make_unique<MemoView>(*this);   // children are re-cloned below
+    auto c = std::make_unique<MemoView>(*this); // children are re-cloned below
     copyBaseTo(*c);
     return c;
 }
@@ -311,8 +328,14 @@ void ShapeView::writeFields(AttributeList &attrs) const
 
 // ---- Band ----
 
-QString Band::elementFor(BandKind k) { return enumName(k, bandElements); }
-QString Band::elementName() const { return elementFor(kind); }
+QString Band::elementFor(BandKind k)
+{
+    return enumName(k, bandElements);
+}
+QString Band::elementName() const
+{
+    return elementFor(kind);
+}
 
 std::unique_ptr<Node> Band::clone() const
 {
@@ -325,7 +348,7 @@ void Band::readFields(AttributeList &attrs)
 {
     Node::readFields(attrs);
     double left = 0;
-    takeNumber(attrs, QStringLiteral("Left"), left);   // always 0 for a band
+    takeNumber(attrs, QStringLiteral("Left"), left); // always 0 for a band
     takeNumber(attrs, QStringLiteral("Top"), top);
     takeNumber(attrs, QStringLiteral("Width"), width);
     takeNumber(attrs, QStringLiteral("Height"), height);

@@ -11,9 +11,11 @@
 #include <QPrinter>
 #include <QTextOption>
 
-namespace Report::Renderer {
+namespace Report::Renderer
+{
 
-namespace {
+namespace
+{
 
 QString resolveFamily(const QString &family)
 {
@@ -45,10 +47,14 @@ void drawFrame(QPainter &p, const QRectF &r, int sides, double widthPx)
     QPen pen(Qt::black, qMax(widthPx, 1.0));
     pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
-    if (sides & 1) p.drawLine(r.topLeft(), r.bottomLeft());
-    if (sides & 2) p.drawLine(r.topRight(), r.bottomRight());
-    if (sides & 4) p.drawLine(r.topLeft(), r.topRight());
-    if (sides & 8) p.drawLine(r.bottomLeft(), r.bottomRight());
+    if (sides & 1)
+        p.drawLine(r.topLeft(), r.bottomLeft());
+    if (sides & 2)
+        p.drawLine(r.topRight(), r.bottomRight());
+    if (sides & 4)
+        p.drawLine(r.topLeft(), r.topRight());
+    if (sides & 8)
+        p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
 // Long product names and large sums are shrunk to fit their cell rather
@@ -63,7 +69,7 @@ void drawText(QPainter &p, const PreparedItem &it, QRectF r, double dpi)
     p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
     if (it.rotation == 90 || it.rotation == 270) {
         p.translate(r.center());
-        p.rotate(it.rotation == 270 ? -90 : 90);   // 270 reads bottom to top
+        p.rotate(it.rotation == 270 ? -90 : 90); // 270 reads bottom to top
         r = QRectF(-r.height() / 2, -r.width() / 2, r.height(), r.width());
     } else if (it.rotation == 180) {
         p.translate(r.center());
@@ -80,8 +86,8 @@ void drawText(QPainter &p, const PreparedItem &it, QRectF r, double dpi)
     const double minPt = qMin(pt, 5.0);
     QFont f = makeFont(it, pt);
     for (int i = 0; i < 12; ++i) {
-        const QRectF need = QFontMetricsF(f, p.device()).boundingRect(
-            QRectF(0, 0, inner.width(), 1e6), flags & ~Qt::AlignVertical_Mask, text);
+        const QRectF need = QFontMetricsF(f, p.device())
+                                .boundingRect(QRectF(0, 0, inner.width(), 1e6), flags & ~Qt::AlignVertical_Mask, text);
         if ((need.width() <= inner.width() + 0.5 && need.height() <= inner.height() + 0.5) || pt <= minPt)
             break;
         pt = qMax(minPt, pt * 0.9);
@@ -177,7 +183,8 @@ QImage renderImage(const PreparedPage &page, double dpi)
     return img;
 }
 
-namespace {
+namespace
+{
 
 QPageLayout layoutFor(const PreparedPage &page)
 {
@@ -187,8 +194,7 @@ QPageLayout layoutFor(const PreparedPage &page)
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }
 
-template <class Device>
-bool paintAll(const PreparedReport &doc, Device &dev, int sets, QString *error)
+template <class Device> bool paintAll(const PreparedReport &doc, Device &dev, int sets, QString *error)
 {
     if (doc.pages.isEmpty()) {
         if (error)
@@ -229,7 +235,8 @@ bool writePdf(const PreparedReport &doc, const QString &path, QString *error, in
     QString err;
     const bool ok = paintAll(doc, pdf, sets, &err) && QFileInfo(path).size() > 0;
     if (!ok && error)
-        *error = QStringLiteral("无法写入 PDF 文件 %1%2").arg(path, err.isEmpty() ? QString() : QStringLiteral("：") + err);
+        *error =
+            QStringLiteral("无法写入 PDF 文件 %1%2").arg(path, err.isEmpty() ? QString() : QStringLiteral("：") + err);
     return ok;
 }
 

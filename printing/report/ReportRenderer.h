@@ -7,11 +7,13 @@
 class QPainter;
 class QPrinter;
 
-namespace Report {
+namespace Report
+{
 
 // The one painter of laid-out pages: screen preview, printer and PDF all
 // go through paintPage, so what is previewed is what comes out.
-namespace Renderer {
+namespace Renderer
+{
 
 // Paints with the page's top-left corner at the painter's origin, at the
 // given device resolution (dots per inch); fonts follow the device's DPI.

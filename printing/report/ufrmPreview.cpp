@@ -16,7 +16,8 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 TfrmPreview::PdfPathChooser &pdfChooser()
 {
@@ -50,11 +51,16 @@ QPushButton *button(const QString &name, const QString &text, QWidget *parent)
 
 } // namespace
 
-void TfrmPreview::setPdfPathChooser(PdfPathChooser f) { pdfChooser() = std::move(f); }
-void TfrmPreview::setPrinterChooser(PrinterChooser f) { printerChooser() = std::move(f); }
+void TfrmPreview::setPdfPathChooser(PdfPathChooser f)
+{
+    pdfChooser() = std::move(f);
+}
+void TfrmPreview::setPrinterChooser(PrinterChooser f)
+{
+    printerChooser() = std::move(f);
+}
 
-TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent)
-    : QDialog(parent), m_doc(std::move(doc))
+TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(parent), m_doc(std::move(doc))
 {
     setObjectName(QStringLiteral("frmPreview"));
     setWindowTitle(QStringLiteral("打印预览"));
@@ -82,9 +88,9 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent)
     m_btnExportPdf->setToolTip(QStringLiteral("导出PDF (Ctrl+S)"));
 
     auto *bar = new QHBoxLayout;
-    for (QWidget *w : {static_cast<QWidget *>(m_btnFirst), static_cast<QWidget *>(m_btnPrior),
-                       static_cast<QWidget *>(m_lblPage), static_cast<QWidget *>(m_btnNext),
-                       static_cast<QWidget *>(m_btnLast), static_cast<QWidget *>(m_cbbZoom)})
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_btnFirst), static_cast<QWidget *>(m_btnPrior), static_cast<QWidget *>(m_lblPage),
+          static_cast<QWidget *>(m_btnNext), static_cast<QWidget *>(m_btnLast), static_cast<QWidget *>(m_cbbZoom)})
         bar->addWidget(w);
     bar->addStretch();
     bar->addWidget(m_btnPrint);
@@ -118,7 +124,10 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent)
     LanguageHelper::TranslateForm(this);
 }
 
-int TfrmPreview::zoomPercent() const { return m_cbbZoom->currentData().toInt(); }
+int TfrmPreview::zoomPercent() const
+{
+    return m_cbbZoom->currentData().toInt();
+}
 
 void TfrmPreview::showPage(int index)
 {
@@ -153,18 +162,53 @@ void TfrmPreview::keyPressEvent(QKeyEvent *e)
 {
     const bool ctrl = e->modifiers() & Qt::ControlModifier;
     switch (e->key()) {
-    case Qt::Key_PageDown: showPage(m_page + 1); return;
-    case Qt::Key_PageUp: showPage(m_page - 1); return;
-    case Qt::Key_Home: if (ctrl) { showPage(0); return; } break;
-    case Qt::Key_End: if (ctrl) { showPage(pageCount() - 1); return; } break;
+    case Qt::Key_PageDown:
+        showPage(m_page + 1);
+        return;
+    case Qt::Key_PageUp:
+        showPage(m_page - 1);
+        return;
+    case Qt::Key_Home:
+        if (ctrl) {
+            showPage(0);
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (ctrl) {
+            showPage(pageCount() - 1);
+            return;
+        }
+        break;
     case Qt::Key_Plus:
-    case Qt::Key_Equal: if (ctrl) { stepZoom(1); return; } break;
-    case Qt::Key_Minus: if (ctrl) { stepZoom(-1); return; } break;
-    case Qt::Key_P: if (ctrl) { btnPrintClick(); return; } break;
-    case Qt::Key_S: if (ctrl) { btnExportPdfClick(); return; } break;
-    default: break;
+    case Qt::Key_Equal:
+        if (ctrl) {
+            stepZoom(1);
+            return;
+        }
+        break;
+    case Qt::Key_Minus:
+        if (ctrl) {
+            stepZoom(-1);
+            return;
+        }
+        break;
+    case Qt::Key_P:
+        if (ctrl) {
+            btnPrintClick();
+            return;
+        }
+        break;
+    case Qt::Key_S:
+        if (ctrl) {
+            btnExportPdfClick();
+            return;
+        }
+        break;
+    default:
+        break;
     }
-    QDialog::keyPressEvent(e);   // Esc closes
+    QDialog::keyPressEvent(e); // Esc closes
 }
 
 void TfrmPreview::btnPrintClick()
@@ -181,8 +225,8 @@ void TfrmPreview::btnPrintClick()
 void TfrmPreview::btnExportPdfClick()
 {
     QString suggested = m_pdfName.isEmpty() ? QStringLiteral("送货单") : m_pdfName;
-    suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/')
-                + suggested + QStringLiteral(".pdf");
+    suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + suggested +
+                QStringLiteral(".pdf");
     QString path = pdfChooser()(this, suggested);
     if (path.isEmpty())
         return;

@@ -13,7 +13,8 @@ class QScrollArea;
 
 // Preview of a prepared document: page through, zoom, print, export PDF.
 // Not modal; it owns its copy of the document and deletes itself on close.
-class TfrmPreview : public QDialog {
+class TfrmPreview : public QDialog
+{
     Q_OBJECT
 public:
     TfrmPreview(Report::PreparedReport doc, QWidget *parent = nullptr);

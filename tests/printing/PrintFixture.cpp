@@ -6,7 +6,8 @@
 #include <QProcess>
 #include <QRegularExpression>
 
-namespace PrintFixture {
+namespace PrintFixture
+{
 
 bool insertNote(const QString &no, int lines, const QString &customer)
 {
@@ -52,7 +53,8 @@ int pdfPages(const QString &pdfPath)
     p.start(QStringLiteral("pdfinfo"), {pdfPath});
     if (!p.waitForFinished(30000))
         return -1;
-    const auto m = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
+    const auto m =
+        QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(QString::fromUtf8(p.readAllStandardOutput()));
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 

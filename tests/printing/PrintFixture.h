@@ -5,7 +5,8 @@
 class QImage;
 
 // Stored notes for printing tests, written straight into the tables.
-namespace PrintFixture {
+namespace PrintFixture
+{
 
 // A note with `lines` lines; line i sells i pieces at 12.50, stored in
 // reverse order so only an ordered read prints them right.

@@ -4,39 +4,40 @@
 #include "IniHelper.h"
 #include "PrintFixture.h"
 #include "PrintService.h"
+#include "report/ReportRenderer.h"
+#include "report/ufrmPreview.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
-#include "report/ufrmPreview.h"
-#include "report/ReportRenderer.h"
 
 #include <QPointer>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QImage>
-#include <QPrinter>
+#include <QLabel>
 #include <QPainter>
+#include <QPrinter>
 #include <QProcess>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSqlQuery>
-#include <QFileInfo>
 #include <QScopeGuard>
+#include <QSqlQuery>
 #include <QTest>
-#include <QLabel>
-#include <QPushButton>
-#include <QComboBox>
 
 using MessageSink::Kind;
 
-namespace {
+namespace
+{
 
-const QStringList shippedTemplates = {
-    QStringLiteral("三等分（固定行数）"), QStringLiteral("三等分（自适应行数）"), QStringLiteral("二等分（固定行数）"),
-    QStringLiteral("二等分（自适应行数）"), QStringLiteral("A4纸张（固定行数）"), QStringLiteral("A4纸张（自适应行数）"),
-    QStringLiteral("三等分无明细")};
+const QStringList shippedTemplates = {QStringLiteral("三等分（固定行数）"), QStringLiteral("三等分（自适应行数）"),
+                                      QStringLiteral("二等分（固定行数）"), QStringLiteral("二等分（自适应行数）"),
+                                      QStringLiteral("A4纸张（固定行数）"), QStringLiteral("A4纸张（自适应行数）"),
+                                      QStringLiteral("三等分无明细")};
 
 // Where rendered PDFs go: KAIDAN_RENDER_DIR keeps them for a look, else the test folder.
 QString outDir(const TestEnv &env)
@@ -79,7 +80,7 @@ QImage makeCode()
         for (int x = 0; x < 25; ++x)
             if (rng.bounded(2))
                 img.setPixel(x, y, qRgb(0, 0, 0));
-    for (QPoint c : {QPoint(0, 0), QPoint(18, 0), QPoint(0, 18)}) {   // finder squares
+    for (QPoint c : {QPoint(0, 0), QPoint(18, 0), QPoint(0, 18)}) { // finder squares
         for (int y = 0; y < 7; ++y)
             for (int x = 0; x < 7; ++x) {
                 const bool ring = x == 0 || y == 0 || x == 6 || y == 6, core = x >= 2 && x <= 4 && y >= 2 && y <= 4;
@@ -134,7 +135,8 @@ static int cupsPrintChild()
 }
 KAIDAN_TEST_CHILD(cupsPrint, cupsPrintChild)
 
-class TestPrintService : public QObject {
+class TestPrintService : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
@@ -161,8 +163,9 @@ private slots:
         QVERIFY(makeLogo().save(logo) && makeCode().save(qr));
         QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_PrintSetting SET DeliveryTitle = ?, BottomRemark = ?, "
                                                      "Logo = ?, QRCode = ? WHERE id = 1"),
-                                      {QStringLiteral("砚溪五金建材商行"), QStringLiteral("地址：苏州市吴中区木渎镇金山路18号  电话：0512-66668888"),
-                                       logo, qr}));
+                                      {QStringLiteral("砚溪五金建材商行"),
+                                       QStringLiteral("地址：苏州市吴中区木渎镇金山路18号  电话：0512-66668888"), logo,
+                                       qr}));
         setIni(QStringLiteral("isLian2"), QStringLiteral("1"));
         setIni(QStringLiteral("isLian3"), QStringLiteral("1"));
         const QString pdf = outDir(env) + QStringLiteral("/%1-%2.pdf").arg(name).arg(lines);
@@ -195,7 +198,7 @@ private slots:
 
     void badTemplateFileIsReported_data()
     {
-        QTest::addColumn<QByteArray>("content");   // "-" : no file at all
+        QTest::addColumn<QByteArray>("content"); // "-" : no file at all
         QTest::addColumn<QString>("expect");
         QTest::newRow("missing") << QByteArray("-") << QStringLiteral("不存在");
         QTest::newRow("empty") << QByteArray() << QStringLiteral("空");
@@ -253,7 +256,8 @@ private slots:
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("\x89PNG broken");
         f.close();
-        QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_PrintSetting SET Logo = ?, QRCode = ? WHERE id = 1"), {broken, good}));
+        QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_PrintSetting SET Logo = ?, QRCode = ? WHERE id = 1"),
+                                      {broken, good}));
         auto doc = PrintService::prepare(NoteNO, Third);
         QVERIFY(doc);
         QCOMPARE(imageCount(*doc), 1);
@@ -273,12 +277,24 @@ private slots:
         QTest::addColumn<QStringList>("captions");
         QTest::addColumn<int>("sets");
         const QString c1 = QStringLiteral("①存根联"), c2 = QStringLiteral("②客户联"), c3 = QStringLiteral("③财务联");
-        QTest::newRow("first only") << "0" << "0" << "1" << QStringList{c1} << 1;
-        QTest::newRow("first and third") << "0" << "1" << "1" << QStringList{c1, c3} << 1;
-        QTest::newRow("all, twice") << "1" << "1" << "2" << QStringList{c1, c2, c3} << 2;
-        QTest::newRow("zero copies") << "1" << "0" << "0" << QStringList{c1, c2} << 1;
-        QTest::newRow("text copies") << "0" << "0" << "abc" << QStringList{c1} << 1;
-        QTest::newRow("empty copies") << "0" << "0" << "" << QStringList{c1} << 1;
+        QTest::newRow("first only") << "0"
+                                    << "0"
+                                    << "1" << QStringList{c1} << 1;
+        QTest::newRow("first and third") << "0"
+                                         << "1"
+                                         << "1" << QStringList{c1, c3} << 1;
+        QTest::newRow("all, twice") << "1"
+                                    << "1"
+                                    << "2" << QStringList{c1, c2, c3} << 2;
+        QTest::newRow("zero copies") << "1"
+                                     << "0"
+                                     << "0" << QStringList{c1, c2} << 1;
+        QTest::newRow("text copies") << "0"
+                                     << "0"
+                                     << "abc" << QStringList{c1} << 1;
+        QTest::newRow("empty copies") << "0"
+                                      << "0"
+                                      << "" << QStringList{c1} << 1;
     }
 
     // Copies in order, each page of a copy carrying its caption.
@@ -296,7 +312,7 @@ private slots:
         const PrintService::Options o = PrintService::readOptions();
         QCOMPARE(o.captions, captions);
         QCOMPARE(o.sets, sets);
-        QVERIFY(PrintFixture::insertNote(NoteNO, 7));   // two pages on a third sheet
+        QVERIFY(PrintFixture::insertNote(NoteNO, 7)); // two pages on a third sheet
         const auto doc = PrintService::prepare(NoteNO, Third);
         QVERIFY(doc);
         QCOMPARE(doc->pages.size(), 2 * captions.size());
@@ -321,7 +337,7 @@ private slots:
         QCOMPARE(names.size(), 7);
         setIni(QStringLiteral("DeliveryTemplateIndex"), QStringLiteral("2"));
         QCOMPARE(PrintService::chosenTemplateName(), names[2]);
-        setIni(QStringLiteral("DeliveryTemplateIndex"), QStringLiteral("99"));   // a template was removed
+        setIni(QStringLiteral("DeliveryTemplateIndex"), QStringLiteral("99")); // a template was removed
         QCOMPARE(PrintService::chosenTemplateName(), names[0]);
     }
 
@@ -345,17 +361,18 @@ private slots:
         QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btnNext"))->isEnabled());
         QTest::keyClick(w, Qt::Key_Equal, Qt::ControlModifier);
         QCOMPARE(w->zoomPercent(), 125);
-        if (!qEnvironmentVariableIsEmpty("KAIDAN_RENDER_DIR"))
+        if (!qEnvironmentVariableIsEmpty("KAIDAN_RENDER_DIR") && QTest::qWaitForWindowExposed(w))
             w->grab().save(qEnvironmentVariable("KAIDAN_RENDER_DIR") + QStringLiteral("/frmPreview.png"));
 
         const QString pdf = env.path(QStringLiteral("preview.pdf"));
         TfrmPreview::setPdfPathChooser([&](QWidget *, const QString &) { return pdf; });
-        auto restore = qScopeGuard([] { TfrmPreview::setPdfPathChooser([](QWidget *, const QString &) { return QString(); }); });
+        auto restore =
+            qScopeGuard([] { TfrmPreview::setPdfPathChooser([](QWidget *, const QString &) { return QString(); }); });
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnExportPdf")), Qt::LeftButton);
         QCOMPARE(env.sink.count(Kind::Done), 1);
         QCOMPARE(PrintFixture::pdfPages(pdf), 6);
         QTest::keyClick(w, Qt::Key_Escape);
-        QTRY_VERIFY(!w);   // deleted on close
+        QTRY_VERIFY(!w); // deleted on close
     }
 
     // A real CUPS queue (CUPS-PDF) receives the note; the PDF it writes
@@ -367,8 +384,8 @@ private slots:
         if (!QFileInfo(script).isExecutable())
             QSKIP("scripts/cups-test-queue.sh not found (KAIDAN_SOURCE_DIR unset)");
         // CUPS filters run as user lp and must reach the spool below the test folder
-        QFile::setPermissions(env.dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                             | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+        QFile::setPermissions(env.dir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
+                                             QFileDevice::ExeGroup | QFileDevice::ExeOther);
         const QString dir = env.path(QStringLiteral("cups"));
         const QString out = env.path(QStringLiteral("cups-out"));
         const QString queue = QStringLiteral("kaidan_%1").arg(QCoreApplication::applicationPid());
@@ -395,11 +412,14 @@ private slots:
         QCOMPARE(child->exitCode(), 0);
 
         QString pdf;
-        QTRY_VERIFY_WITH_TIMEOUT(!(pdf = [&] {
-                                     const QFileInfoList l = QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
-                                     return l.isEmpty() || l.first().size() == 0 ? QString() : l.first().filePath();
-                                 }()).isEmpty(),
-                                 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(pdf =
+                  [&] {
+                      const QFileInfoList l = QDir(out).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
+                      return l.isEmpty() || l.first().size() == 0 ? QString() : l.first().filePath();
+                  }())
+                 .isEmpty(),
+            30000);
         // CUPS-PDF rewrites the job through PostScript, which drops the text
         // layer; so compare the page it wrote with our own rendering instead.
         QTRY_COMPARE_WITH_TIMEOUT(PrintFixture::pdfPages(pdf), 1, 10000);

@@ -18,7 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 
-namespace {
+namespace
+{
 
 QString dbText(const QString &column)
 {
@@ -29,7 +30,10 @@ QString dbText(const QString &column)
     return q.value(0).toString();
 }
 
-QString ini(const QString &key) { return IniHelper::ReadIniString(QStringLiteral("Main"), key, QStringLiteral("<none>")); }
+QString ini(const QString &key)
+{
+    return IniHelper::ReadIniString(QStringLiteral("Main"), key, QStringLiteral("<none>"));
+}
 
 template <class T> T *child(QWidget *w, const char *name)
 {
@@ -50,12 +54,16 @@ struct Chooser {
             return next;
         });
     }
-    ~Chooser() { TfrmPrintSetting::setFileChooser([](QWidget *, const QString &, const QString &) { return QString(); }); }
+    ~Chooser()
+    {
+        TfrmPrintSetting::setFileChooser([](QWidget *, const QString &, const QString &) { return QString(); });
+    }
 };
 
 } // namespace
 
-class TestPrintSetting : public QObject {
+class TestPrintSetting : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
@@ -63,8 +71,9 @@ private slots:
     void loadsStoredSettings()
     {
         TestEnv env;
-        QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_PrintSetting SET DeliveryTitle = ?, BottomRemark = ? WHERE id = 1"),
-                                      {QStringLiteral("砚溪五金"), QStringLiteral("地址：木渎\r\n电话：0512\r\n谢谢惠顾")}));
+        QVERIFY(ADOHelper::UpdateData(
+            QStringLiteral("UPDATE tb_PrintSetting SET DeliveryTitle = ?, BottomRemark = ? WHERE id = 1"),
+            {QStringLiteral("砚溪五金"), QStringLiteral("地址：木渎\r\n电话：0512\r\n谢谢惠顾")}));
         QVERIFY(IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("isPortrait"), false));
         QVERIFY(IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("isLian3"), true));
         TfrmPrintSetting w;
@@ -88,7 +97,8 @@ private slots:
         TestEnv env;
         TfrmPrintSetting w;
         child<QLineEdit>(&w, "edtDeliveryTitle")->setText(QStringLiteral("  老王's 五金  "));
-        child<QPlainTextEdit>(&w, "mmBottomRemark")->setPlainText(QStringLiteral("\n第一行 O'Neil\n第二行\n第三行\n\n"));
+        child<QPlainTextEdit>(&w, "mmBottomRemark")
+            ->setPlainText(QStringLiteral("\n第一行 O'Neil\n第二行\n第三行\n\n"));
         QTest::mouseClick(child<QPushButton>(&w, "btnSaveBase"), Qt::LeftButton);
         QCOMPARE(dbText(QStringLiteral("DeliveryTitle")), QStringLiteral("老王's 五金"));
         QCOMPARE(dbText(QStringLiteral("BottomRemark")), QStringLiteral("第一行 O'Neil\r\n第二行\r\n第三行"));
@@ -152,7 +162,7 @@ private slots:
         QCOMPARE(dbText(QStringLiteral("Logo")), png);
 
         edt->setText(QStringLiteral("typed over"));
-        chooser.next.clear();   // cancelled
+        chooser.next.clear(); // cancelled
         QTest::mouseClick(preview, Qt::LeftButton);
         QCOMPARE(chooser.calls, 2);
         QCOMPARE(edt->text(), png);
@@ -196,7 +206,7 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
-        QTest::addColumn<QString>("stored");   // <none>: refused, the old value stays
+        QTest::addColumn<QString>("stored"); // <none>: refused, the old value stays
         QTest::newRow("digits") << QStringLiteral("12") << QStringLiteral("12") << QStringLiteral("12");
         QTest::newRow("letters ignored") << QStringLiteral("a2b") << QStringLiteral("2") << QStringLiteral("2");
         QTest::newRow("zero refused") << QStringLiteral("0") << QString() << QStringLiteral("1");
@@ -215,7 +225,7 @@ private slots:
         TfrmPrintSetting w;
         auto *copies = child<QLineEdit>(&w, "edtPrintCopies");
         copies->setFocus();
-        QTest::keyClick(copies, Qt::Key_Backspace);   // Backspace edits as usual
+        QTest::keyClick(copies, Qt::Key_Backspace); // Backspace edits as usual
         QCOMPARE(copies->text(), QString());
         QTest::keyClicks(copies, typed);
         QCOMPARE(copies->text(), shown);
@@ -231,7 +241,7 @@ private slots:
         TfrmPrintSetting w;
         auto *copies = child<QLineEdit>(&w, "edtPrintCopies");
         copies->selectAll();
-        copies->insert(QStringLiteral("五份"));   // what a paste does: rejected by the validator
+        copies->insert(QStringLiteral("五份")); // what a paste does: rejected by the validator
         QCOMPARE(copies->text(), QStringLiteral("1"));
     }
 

@@ -1,12 +1,13 @@
-#include "TestRunner.h"
 #include "report/Fr3Io.h"
 #include "report/ReportLayout.h"
+#include "TestRunner.h"
 
 #include <QTest>
 
 using namespace Report;
 
-namespace {
+namespace
+{
 
 // 100 x 200 mm, no margins: a page header holding the copy caption, a
 // column header, 10 mm rows (ruled; a fixed master's child is the blank
@@ -45,13 +46,17 @@ QString describe(const PreparedPage &p, const QString &caption)
         total = total || it.text == QLatin1String("TOTAL");
         captioned = captioned || it.text == caption;
     }
-    return QStringLiteral("%1+%2%3%4").arg(filled).arg(blank).arg(total ? QStringLiteral("T") : QString())
+    return QStringLiteral("%1+%2%3%4")
+        .arg(filled)
+        .arg(blank)
+        .arg(total ? QStringLiteral("T") : QString())
         .arg(captioned ? QString() : QStringLiteral("!caption"));
 }
 
 } // namespace
 
-class TestReportLayout : public QObject {
+class TestReportLayout : public QObject
+{
     Q_OBJECT
 private slots:
     void pages_data()
@@ -60,7 +65,7 @@ private slots:
         QTest::addColumn<bool>("fixed");
         QTest::addColumn<int>("maxRow");
         QTest::addColumn<QStringList>("captions");
-        QTest::addColumn<QStringList>("expected");   // per page: filled+blank rows, T = footer
+        QTest::addColumn<QStringList>("expected"); // per page: filled+blank rows, T = footer
         const QStringList one{QStringLiteral("①存根联")};
         const QStringList three{QStringLiteral("①存根联"), QStringLiteral("②客户联"), QStringLiteral("③财务联")};
         QTest::newRow("fixed 3") << 3 << true << 15 << one << QStringList{"3+12T"};
@@ -69,14 +74,14 @@ private slots:
         QTest::newRow("fixed 30") << 30 << true << 15 << one << QStringList{"15+0", "15+0T"};
         QTest::newRow("fixed 0: one empty ruled page") << 0 << true << 15 << one << QStringList{"0+15T"};
         QTest::newRow("fixed 7 of 6") << 7 << true << 6 << one << QStringList{"6+0", "1+5T"};
-        QTest::newRow("fixed 16, three copies") << 16 << true << 15 << three
-                                                << QStringList{"15+0", "1+14T", "15+0", "1+14T", "15+0", "1+14T"};
+        QTest::newRow("fixed 16, three copies")
+            << 16 << true << 15 << three << QStringList{"15+0", "1+14T", "15+0", "1+14T", "15+0", "1+14T"};
         QTest::newRow("flowing 3") << 3 << false << 15 << one << QStringList{"3+0T"};
         QTest::newRow("flowing 17 keeps footer") << 17 << false << 15 << one << QStringList{"17+0T"};
         QTest::newRow("flowing 18 moves footer") << 18 << false << 15 << one << QStringList{"18+0", "0+0T"};
         QTest::newRow("flowing 40") << 40 << false << 15 << one << QStringList{"18+0", "18+0", "4+0T"};
-        QTest::newRow("flowing 20, two copies") << 20 << false << 15 << three.mid(0, 2)
-                                                << QStringList{"18+0", "2+0T", "18+0", "2+0T"};
+        QTest::newRow("flowing 20, two copies")
+            << 20 << false << 15 << three.mid(0, 2) << QStringList{"18+0", "2+0T", "18+0", "2+0T"};
     }
 
     void pages()
@@ -144,7 +149,7 @@ private slots:
         in.pictures.insert(QStringLiteral("PicLogo"), logo);
         const PreparedReport doc = ReportLayout::prepare(*t.document, in);
         QCOMPARE(doc.pages.size(), 1);
-        QCOMPARE(doc.pages[0].items.size(), 1);   // no QR picture given: its place stays blank
+        QCOMPARE(doc.pages[0].items.size(), 1); // no QR picture given: its place stays blank
         QCOMPARE(doc.pages[0].items[0].kind, PreparedItem::Kind::Image);
     }
 };

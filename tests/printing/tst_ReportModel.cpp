@@ -1,10 +1,10 @@
-#include "TestEnv.h"
-#include "TestRunner.h"
 #include "report/DataSet.h"
 #include "report/Expression.h"
 #include "report/Fr3Io.h"
 #include "report/ReportFactory.h"
 #include "report/ReportLayout.h"
+#include "TestEnv.h"
+#include "TestRunner.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,7 +13,8 @@
 
 using namespace Report;
 
-namespace {
+namespace
+{
 
 QByteArray shipped(const QString &name)
 {
@@ -39,14 +40,16 @@ const QByteArray foreignTemplate = R"(<?xml version="1.0" encoding="utf-8"?>
 
 } // namespace
 
-class TestReportModel : public QObject {
+class TestReportModel : public QObject
+{
     Q_OBJECT
 private slots:
     void roundTrip_data()
     {
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("foreign") << foreignTemplate;
-        for (const QString &n : QDir(sourceDir() + QStringLiteral("/resources/Data/Template")).entryList({QStringLiteral("*.fr3")}))
+        for (const QString &n :
+             QDir(sourceDir() + QStringLiteral("/resources/Data/Template")).entryList({QStringLiteral("*.fr3")}))
             QTest::newRow(qPrintable(n)) << shipped(n.chopped(4));
     }
 
@@ -84,23 +87,25 @@ private slots:
         auto *master = doc.pages().first()->band(BandKind::MasterData);
         QVERIFY(master);
         QVERIFY(!master->fixedRows);
-        QCOMPARE(master->pageMaxRow, 15);   // the default when a template declares none
+        QCOMPARE(master->pageMaxRow, 15); // the default when a template declares none
 
         const QString saved = QString::fromUtf8(Fr3::write(doc));
-        for (const QString &kept : {QStringLiteral("Vendor.Flag=\"7\""), QStringLiteral("<TfrxDataPage"),
-                                    QStringLiteral("Columns.Count=\"1\""), QStringLiteral("OnBeforePrint=\"MasterDataOnBeforePrint\""),
-                                    QStringLiteral("Highlight.Font.Color=\"255\""), QStringLiteral(">kept text</TfrxHighlight>"),
-                                    QStringLiteral("<TfrxBarCodeView"), QStringLiteral("ScriptText.Text="),
-                                    QStringLiteral("HAlign=\"haRight\""), QStringLiteral("DisplayFormat.Kind=\"fkNumeric\"")})
+        for (const QString &kept :
+             {QStringLiteral("Vendor.Flag=\"7\""), QStringLiteral("<TfrxDataPage"),
+              QStringLiteral("Columns.Count=\"1\""), QStringLiteral("OnBeforePrint=\"MasterDataOnBeforePrint\""),
+              QStringLiteral("Highlight.Font.Color=\"255\""), QStringLiteral(">kept text</TfrxHighlight>"),
+              QStringLiteral("<TfrxBarCodeView"), QStringLiteral("ScriptText.Text="),
+              QStringLiteral("HAlign=\"haRight\""), QStringLiteral("DisplayFormat.Kind=\"fkNumeric\"")})
             QVERIFY2(saved.contains(kept), qPrintable(kept));
     }
 
     void factoryKnowsTheFormatNames()
     {
-        for (const QString &e : {QStringLiteral("TfrxReport"), QStringLiteral("TfrxReportPage"), QStringLiteral("TfrxMasterData"),
-                                 QStringLiteral("TfrxChild"), QStringLiteral("TfrxFooter"), QStringLiteral("TfrxPageFooter"),
-                                 QStringLiteral("TfrxMemoView"), QStringLiteral("TfrxPictureView"), QStringLiteral("TfrxLineView"),
-                                 QStringLiteral("TfrxShapeView")}) {
+        for (const QString &e :
+             {QStringLiteral("TfrxReport"), QStringLiteral("TfrxReportPage"), QStringLiteral("TfrxMasterData"),
+              QStringLiteral("TfrxChild"), QStringLiteral("TfrxFooter"), QStringLiteral("TfrxPageFooter"),
+              QStringLiteral("TfrxMemoView"), QStringLiteral("TfrxPictureView"), QStringLiteral("TfrxLineView"),
+              QStringLiteral("TfrxShapeView")}) {
             auto n = Factory::create(e);
             QVERIFY2(n && n->elementName() == e, qPrintable(e));
         }
@@ -112,7 +117,8 @@ private slots:
         QTest::addColumn<QByteArray>("data");
         QTest::newRow("external entity") << QByteArray(
             "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY e SYSTEM \"file:///etc/passwd\">]>"
-            "<TfrxReport><TfrxReportPage><TfrxReportTitle><TfrxMemoView Text=\"&e;\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
+            "<TfrxReport><TfrxReportPage><TfrxReportTitle><TfrxMemoView "
+            "Text=\"&e;\"/></TfrxReportTitle></TfrxReportPage></TfrxReport>");
         QTest::newRow("entity expansion") << QByteArray(
             "<?xml version=\"1.0\"?><!DOCTYPE r [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">]>"
             "<TfrxReport><TfrxReportPage Name=\"&b;\"/></TfrxReport>");
@@ -152,7 +158,8 @@ private slots:
         for (int i = 1; i <= 20; ++i)
             rows << QVariantList{i, QStringLiteral("货%1").arg(i), 1.5};
         LayoutInput in;
-        in.dataSets = {DataSet(QStringLiteral("frxDsDetail"), {QStringLiteral("index"), QStringLiteral("Product"), QStringLiteral("Price")}, rows)};
+        in.dataSets = {DataSet(QStringLiteral("frxDsDetail"),
+                               {QStringLiteral("index"), QStringLiteral("Product"), QStringLiteral("Price")}, rows)};
         in.copyCaptions = {QStringLiteral("一"), QStringLiteral("二")};
         int loaded = 0;
         for (const QByteArray &c : cases) {
@@ -175,24 +182,42 @@ private slots:
         QTest::addColumn<QString>("format");
         QTest::addColumn<QString>("expected");
         const int txt = int(FormatKind::Text), num = int(FormatKind::Numeric), dat = int(FormatKind::DateTime);
-        QTest::newRow("grouped") << QVariant(1234.5) << num << "%2.2n" << "1,234.50";
-        QTest::newRow("millions") << QVariant(qlonglong(1234567)) << num << "%2.2n" << "1,234,567.00";
-        QTest::newRow("half up on digits") << QVariant(QStringLiteral("2.675")) << num << "%2.2n" << "2.68";
-        QTest::newRow("carry") << QVariant(999.995) << num << "%2.2n" << "1,000.00";
-        QTest::newRow("negative half") << QVariant(QStringLiteral("-0.005")) << num << "%2.2n" << "-0.01";
-        QTest::newRow("negative zero") << QVariant(QStringLiteral("-0.001")) << num << "%2.2n" << "0.00";
-        QTest::newRow("fixed no groups") << QVariant(1234567.891) << num << "%2.2f" << "1234567.89";
-        QTest::newRow("integer") << QVariant(2.5) << num << "%d" << "3";
-        QTest::newRow("prefix kept") << QVariant(3) << num << "共%2.2n元" << "共3.00元";
-        QTest::newRow("not a number") << QVariant(QStringLiteral("abc")) << num << "%2.2n" << "abc";
-        QTest::newRow("plain int") << QVariant(qlonglong(2)) << txt << "" << "2";
-        QTest::newRow("plain real") << QVariant(2.5) << txt << "" << "2.5";
-        QTest::newRow("null") << QVariant() << num << "%2.2n" << "";
-        QTest::newRow("date") << QVariant(QStringLiteral("2026-03-31 09:15:00")) << dat << "yyyy年mm月dd日" << "2026年03月31日";
-        QTest::newRow("date time") << QVariant(QStringLiteral("2026-03-01 19:05:07")) << dat << "yyyy-mm-dd hh:mm:ss" << "2026-03-01 19:05:07";
-        QTest::newRow("short forms") << QVariant(QStringLiteral("2026-03-01 09:05:00")) << dat << "yy/m/d h:nn" << "26/3/1 9:05";
-        QTest::newRow("quoted") << QVariant(QStringLiteral("2026-03-01")) << dat << "yyyy'年度'" << "2026年度";
-        QTest::newRow("not a date") << QVariant(QStringLiteral("明天")) << dat << "yyyy年mm月dd日" << "明天";
+        QTest::newRow("grouped") << QVariant(1234.5) << num << "%2.2n"
+                                 << "1,234.50";
+        QTest::newRow("millions") << QVariant(qlonglong(1234567)) << num << "%2.2n"
+                                  << "1,234,567.00";
+        QTest::newRow("half up on digits") << QVariant(QStringLiteral("2.675")) << num << "%2.2n"
+                                           << "2.68";
+        QTest::newRow("carry") << QVariant(999.995) << num << "%2.2n"
+                               << "1,000.00";
+        QTest::newRow("negative half") << QVariant(QStringLiteral("-0.005")) << num << "%2.2n"
+                                       << "-0.01";
+        QTest::newRow("negative zero") << QVariant(QStringLiteral("-0.001")) << num << "%2.2n"
+                                       << "0.00";
+        QTest::newRow("fixed no groups") << QVariant(1234567.891) << num << "%2.2f"
+                                         << "1234567.89";
+        QTest::newRow("integer") << QVariant(2.5) << num << "%d"
+                                 << "3";
+        QTest::newRow("prefix kept") << QVariant(3) << num << "共%2.2n元"
+                                     << "共3.00元";
+        QTest::newRow("not a number") << QVariant(QStringLiteral("abc")) << num << "%2.2n"
+                                      << "abc";
+        QTest::newRow("plain int") << QVariant(qlonglong(2)) << txt << ""
+                                   << "2";
+        QTest::newRow("plain real") << QVariant(2.5) << txt << ""
+                                    << "2.5";
+        QTest::newRow("null") << QVariant() << num << "%2.2n"
+                              << "";
+        QTest::newRow("date") << QVariant(QStringLiteral("2026-03-31 09:15:00")) << dat << "yyyy年mm月dd日"
+                              << "2026年03月31日";
+        QTest::newRow("date time") << QVariant(QStringLiteral("2026-03-01 19:05:07")) << dat << "yyyy-mm-dd hh:mm:ss"
+                                   << "2026-03-01 19:05:07";
+        QTest::newRow("short forms") << QVariant(QStringLiteral("2026-03-01 09:05:00")) << dat << "yy/m/d h:nn"
+                                     << "26/3/1 9:05";
+        QTest::newRow("quoted") << QVariant(QStringLiteral("2026-03-01")) << dat << "yyyy'年度'"
+                                << "2026年度";
+        QTest::newRow("not a date") << QVariant(QStringLiteral("明天")) << dat << "yyyy年mm月dd日"
+                                    << "明天";
     }
 
     void expressionValues()
@@ -210,19 +235,26 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("fields and literals") << "客户：[frxDsMain.\"CustomerName\"] / [frxDsMain.\"CustomerPhone\"]"
                                              << "客户：华丰 / 138";
-        QTest::newRow("angle form") << "[<frxDsMain.\"CustomerName\">]" << "华丰";
-        QTest::newRow("field names ignore case") << "[frxDsMain.\"customername\"]" << "华丰";
-        QTest::newRow("unknown field is empty") << "[frxDsMain.\"Nope\"]x" << "x";
-        QTest::newRow("unknown dataset stays") << "[frxDsOther.\"A\"]" << "[frxDsOther.\"A\"]";
-        QTest::newRow("other brackets stay") << "[FormatFloat(1)] and [" << "[FormatFloat(1)] and [";
-        QTest::newRow("current row") << "[frxDsDetail.\"Product\"]#[Line#] p[Page#]" << "螺丝#2 p3";
+        QTest::newRow("angle form") << "[<frxDsMain.\"CustomerName\">]"
+                                    << "华丰";
+        QTest::newRow("field names ignore case") << "[frxDsMain.\"customername\"]"
+                                                 << "华丰";
+        QTest::newRow("unknown field is empty") << "[frxDsMain.\"Nope\"]x"
+                                                << "x";
+        QTest::newRow("unknown dataset stays") << "[frxDsOther.\"A\"]"
+                                               << "[frxDsOther.\"A\"]";
+        QTest::newRow("other brackets stay") << "[FormatFloat(1)] and ["
+                                             << "[FormatFloat(1)] and [";
+        QTest::newRow("current row") << "[frxDsDetail.\"Product\"]#[Line#] p[Page#]"
+                                     << "螺丝#2 p3";
     }
 
     void expressionText()
     {
         QFETCH(QString, text);
         QFETCH(QString, expected);
-        const DataSet main(QStringLiteral("frxDsMain"), {QStringLiteral("CustomerName"), QStringLiteral("CustomerPhone")},
+        const DataSet main(QStringLiteral("frxDsMain"),
+                           {QStringLiteral("CustomerName"), QStringLiteral("CustomerPhone")},
                            {{QStringLiteral("华丰"), QStringLiteral("138")}});
         const DataSet detail(QStringLiteral("frxDsDetail"), {QStringLiteral("Product")},
                              {{QStringLiteral("钉子")}, {QStringLiteral("螺丝")}});
