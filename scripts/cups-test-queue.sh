@@ -67,7 +67,7 @@ stop)
     kill "$(cat "$dir/cupsd.pid")" 2>/dev/null || true
     rm -f "$dir/cupsd.pid"
   fi
-  rm -f "/etc/cups/cups-pdf-$queue.conf"
+  rm -f "/etc/cups/cups-pdf-$queue.conf" "/var/log/cups/cups-pdf-${queue}_log"
   ;;
 *) echo "unknown command $cmd" >&2; exit 1 ;;
 esac
