@@ -369,6 +369,73 @@ private slots:
     }
 };
 
+// Switching languages renames the open windows at once; the custom text
+// window then lists and edits the new language's file.
+class TestLanguageSwitch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
+    void cleanup() { GlobalHelper::CurrentLanguage = LanguageHelper::DefaultLanguage; }
+
+    void toEnglishAndBack()
+    {
+        Fixture f;
+        QVERIFY(f.ready());
+        TfrmHelp help;
+        auto *btnRefresh = f.w->findChild<QPushButton *>(QStringLiteral("btnRefresh"));
+        QCOMPARE(btnRefresh->text(), QStringLiteral("刷新数据"));
+        const QString chineseFirst = f.sg->cell(1, 1);
+
+        QVERIFY(LanguageHelper::SwitchLanguage(QStringLiteral("English")));
+        QCOMPARE(IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), QString()),
+                 QStringLiteral("English"));
+        QCOMPARE(help.windowTitle(), QStringLiteral("Instructions"));
+        QCOMPARE(f.w->windowTitle(), QStringLiteral("Custom text"));
+        QCOMPARE(btnRefresh->text(), QStringLiteral("Reload"));
+        QCOMPARE(btnRefresh->accessibleName(), QStringLiteral("Reload"));
+        QCOMPARE(f.sg->headings(), QStringList({"No.", "Built-in text", "Custom text"}));
+        QCOMPARE(f.w->language(), QStringLiteral("English"));
+        const auto english = ReadTranslations(QStringLiteral("English"));
+        QCOMPARE(f.sg->dataRows(), int(english.size()));
+        QCOMPARE(f.sg->cell(1, 2), english.at(0).second);
+        QCOMPARE(TfrmHelp().windowTitle(), QStringLiteral("Instructions"));
+        grabIfAsked(f.w.get(), QStringLiteral("frmTranslateEnglish"));
+
+        // Rewording an English entry shows at once too.
+        const int row = f.rowOf(QStringLiteral("使用说明"));
+        QVERIFY(row > 0);
+        QVERIFY(f.type(row, QStringLiteral("How to use")));
+        QCOMPARE(help.windowTitle(), QStringLiteral("How to use"));
+
+        QVERIFY(LanguageHelper::SwitchLanguage(LanguageHelper::DefaultLanguage));
+        QCOMPARE(help.windowTitle(), QStringLiteral("使用说明"));
+        QCOMPARE(btnRefresh->text(), QStringLiteral("刷新数据"));
+        QCOMPARE(f.sg->cell(1, 1), chineseFirst);
+    }
+
+    void refusesANameOutsideTheFolder_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("empty") << QString();
+        QTest::newRow("parent folder") << QStringLiteral("../Config");
+        QTest::newRow("slash") << QStringLiteral("a/b");
+    }
+    void refusesANameOutsideTheFolder()
+    {
+        QFETCH(QString, name);
+        TestEnv env(false);
+        LanguageHelper::InitCurrentLanguage();
+        TfrmHelp help;
+        QVERIFY(!LanguageHelper::SwitchLanguage(name));
+        QCOMPARE(GlobalHelper::CurrentLanguage, LanguageHelper::DefaultLanguage);
+        QCOMPARE(IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), QString()),
+                 LanguageHelper::DefaultLanguage);
+        QCOMPARE(help.windowTitle(), QStringLiteral("使用说明"));
+    }
+};
+
 KAIDAN_TEST(TestTranslateWindow)
+KAIDAN_TEST(TestLanguageSwitch)
 KAIDAN_TEST(TestHelpWindow)
 #include "tst_Translate.moc"

@@ -15,6 +15,10 @@
 #include <vector>
 
 // Window headers: one include per listed window.
+#include "ufrmDeliveryNO.h"
+#include "ufrmHelp.h"
+#include "ufrmPrintSetting.h"
+#include "ufrmTranslate.h"
 
 namespace
 {
@@ -32,7 +36,12 @@ struct WindowFactory {
 //   3. review the appended lines and commit them with the window.
 const std::vector<WindowFactory> &windows()
 {
-    static const std::vector<WindowFactory> list = {};
+    static const std::vector<WindowFactory> list = {
+        {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
+        {"TfrmPrintSetting", [] { return new TfrmPrintSetting; }},
+        {"TfrmTranslate", [] { return new TfrmTranslate; }},
+        {"TfrmHelp", [] { return new TfrmHelp; }},
+    };
     return list;
 }
 
@@ -116,6 +125,60 @@ private slots:
                      qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" shows untranslated: ") +
                                 untranslated.join(QStringLiteral(" | "))));
         }
+    }
+
+    // A window already open follows a switch of language at once, and back.
+    void everyWindowFollowsASwitch()
+    {
+        for (const WindowFactory &f : windows()) {
+            TestEnv env;
+            QVERIFY2(env.ok(), qPrintable(env.error()));
+            loginAsAdmin();
+            LanguageHelper::InitCurrentLanguage();
+            QList<QPair<QString, QString>> marked;
+            for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
+                marked.append({kv.first, QStringLiteral("«") + kv.first + QStringLiteral("»")});
+            QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section, marked,
+                                               LanguageHelper::LanguageFile(QStringLiteral("Marked"))));
+            std::unique_ptr<QWidget> w(f.make());
+            QVERIFY(LanguageHelper::SwitchLanguage(QStringLiteral("Marked")));
+            QStringList stale;
+            for (const LanguageHelper::TextItem &t : LanguageHelper::CollectTexts(w.get()))
+                if (!t.current.startsWith(QStringLiteral("«")))
+                    stale << t.key;
+            QVERIFY(LanguageHelper::SwitchLanguage(LanguageHelper::DefaultLanguage));
+            QStringList kept;
+            for (const LanguageHelper::TextItem &t : LanguageHelper::CollectTexts(w.get()))
+                if (t.current.startsWith(QStringLiteral("«")))
+                    kept << t.key;
+            QVERIFY2(stale.isEmpty(),
+                     qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" keeps after a switch: ") +
+                                stale.join(QStringLiteral(" | "))));
+            QVERIFY2(kept.isEmpty(),
+                     qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" keeps after switching back: ") +
+                                kept.join(QStringLiteral(" | "))));
+        }
+    }
+
+    // The shipped English file names every window.
+    void everyWindowTitleInEnglish()
+    {
+        const QString english = sourceDir() + QStringLiteral("/resources/Data/Language/English.ini");
+        QSet<QString> keys;
+        for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, english))
+            keys.insert(kv.first.toCaseFolded());
+        QStringList missing;
+        for (const WindowFactory &f : windows()) {
+            TestEnv env;
+            QVERIFY2(env.ok(), qPrintable(env.error()));
+            loginAsAdmin();
+            std::unique_ptr<QWidget> w(f.make());
+            for (const LanguageHelper::TextItem &t : LanguageHelper::CollectTexts(w.get()))
+                if (t.kind == QLatin1String("caption") && !keys.contains(t.key.toCaseFolded()))
+                    missing << QStringLiteral("%1: %2").arg(QString::fromLatin1(f.name), t.key);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("window titles without an entry in English.ini:\n") +
+                                               missing.join(QLatin1Char('\n'))));
     }
 };
 
