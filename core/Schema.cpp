@@ -8,11 +8,9 @@
 
 #include <functional>
 
-namespace Schema
-{
+namespace Schema {
 
-namespace
-{
+namespace {
 
 bool exec(QSqlDatabase db, const QString &sql, const QVariantList &params, QString *error)
 {
@@ -126,8 +124,8 @@ bool step1(QSqlDatabase db, QString *error)
         if (!exec(db,
                   QStringLiteral("INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) "
                                  "VALUES (?, ?, ?, ?, ?)"),
-                  {QStringLiteral("admin"), QStringLiteral("admin"), emptyHash, QStringLiteral("管理员"),
-                   QStringLiteral("有效")},
+                  {QStringLiteral("admin"), QStringLiteral("admin"), emptyHash,
+                   QStringLiteral("管理员"), QStringLiteral("有效")},
                   error))
             return false;
     }
@@ -155,8 +153,8 @@ QString freeName(QSqlDatabase db, const QString &table, const QString &column, c
         QSqlQuery q(db);
         q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE").arg(table, column));
         q.addBindValue(candidate);
-        if (q.exec() && !q.next())
-            return candidate;
+        if (!q.exec() || !q.next())
+            return candidate; // a failed look-up shows up when the index is made
     }
 }
 
@@ -214,10 +212,7 @@ const QList<Step> &steps()
 
 } // namespace
 
-int latestVersion()
-{
-    return int(steps().size());
-}
+int latestVersion() { return int(steps().size()); }
 
 int currentVersion(QSqlDatabase db)
 {
@@ -230,8 +225,9 @@ int currentVersion(QSqlDatabase db)
 const QStringList &tableNames()
 {
     static const QStringList t = {
-        QStringLiteral("tb_User"),         QStringLiteral("tb_Customer"),       QStringLiteral("tb_Product"),
-        QStringLiteral("tb_ProductUnit"),  QStringLiteral("tb_Remark"),         QStringLiteral("tb_PrintSetting"),
+        QStringLiteral("tb_User"),         QStringLiteral("tb_Customer"),
+        QStringLiteral("tb_Product"),      QStringLiteral("tb_ProductUnit"),
+        QStringLiteral("tb_Remark"),       QStringLiteral("tb_PrintSetting"),
         QStringLiteral("tb_DeliveryMain"), QStringLiteral("tb_DeliveryDetail"),
     };
     return t;

@@ -9,8 +9,7 @@ class QTimer;
 // last action and a one-second timer counting down from 5; at 0 the label
 // returns to its resting text and the count starts again. A new message does
 // not restart the count, so it stays up between one and five seconds.
-class StatusLine : public QObject
-{
+class StatusLine : public QObject {
     Q_OBJECT
 public:
     StatusLine(QLabel *label, QTimer *timer, const QString &restingText, int countdown = 5);
