@@ -165,8 +165,8 @@ QString message(Result result, const QString &action)
     case Result::Done:
         return QStringLiteral("提示: %1成功！").arg(action);
     case Result::Refused:
-        return action == QLatin1String("增加") ? QStringLiteral("提示: 没有增加帐号的权限！")
-                                               : QStringLiteral("提示: 没有%1该帐号的权限！").arg(action);
+        return action == QStringLiteral("增加") ? QStringLiteral("提示: 没有增加帐号的权限！")
+                                                : QStringLiteral("提示: 没有%1该帐号的权限！").arg(action);
     case Result::UserNameExists:
         return QStringLiteral("提示: 用户名已存在！");
     case Result::RealNameExists:
