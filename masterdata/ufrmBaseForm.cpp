@@ -140,6 +140,10 @@ void TfrmBaseForm::finishForm()
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
     LanguageHelper::TranslateForm(this);
+    // The count caption keeps the wording the language gave its "…0" form.
+    const QString title = gbList->title();
+    if (title.endsWith(QLatin1Char('0')))
+        m_countText = title.chopped(1);
 }
 
 void TfrmBaseForm::FormShow()

@@ -15,6 +15,11 @@
 #include <vector>
 
 // Window headers: one include per listed window.
+#include "ufrmCustomer.h"
+#include "ufrmProduct.h"
+#include "ufrmProductUnit.h"
+#include "ufrmRemark.h"
+#include "ufrmUser.h"
 
 namespace
 {
@@ -32,7 +37,13 @@ struct WindowFactory {
 //   3. review the appended lines and commit them with the window.
 const std::vector<WindowFactory> &windows()
 {
-    static const std::vector<WindowFactory> list = {};
+    static const std::vector<WindowFactory> list = {
+        {"TfrmProductUnit", [] { return new TfrmProductUnit; }},
+        {"TfrmRemark", [] { return new TfrmRemark; }},
+        {"TfrmCustomer", [] { return new TfrmCustomer; }},
+        {"TfrmProduct", [] { return new TfrmProduct; }},
+        {"TfrmUser", [] { return new TfrmUser; }},
+    };
     return list;
 }
 
