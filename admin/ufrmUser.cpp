@@ -126,13 +126,7 @@ TfrmUser::TfrmUser(QWidget *parent) : ToolWindow(parent)
     connect(btnDelete, &QPushButton::clicked, this, &TfrmUser::btnDeleteClick);
     connect(btnUpdate, &QPushButton::clicked, this, &TfrmUser::btnUpdateClick);
     connect(btnAdd, &QPushButton::clicked, this, &TfrmUser::btnAddClick);
-    connect(sgList, &ListGrid::cellClicked, this, [this](int row, int) { sgListClick(row); });
-    connect(sgList, &ListGrid::keyPressed, this, [this](QKeyEvent *e) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            sgListClick(sgList->currentRow());
-            e->accept();
-        }
-    });
+    OnRowPicked(sgList, this, [this](int row) { sgListClick(row); });
 
     ResetUserInput();
     LanguageHelper::TranslateForm(this);

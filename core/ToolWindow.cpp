@@ -67,6 +67,17 @@ void InitListGrid(ListGrid *grid, const QStringList &headings, const QList<int> 
     grid->setColumnsResizable(true);
 }
 
+void OnRowPicked(ListGrid *grid, QObject *context, const std::function<void(int row)> &pick)
+{
+    QObject::connect(grid, &ListGrid::cellClicked, context, [pick](int row, int) { pick(row); });
+    QObject::connect(grid, &ListGrid::keyPressed, context, [grid, pick](QKeyEvent *e) {
+        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+            pick(grid->currentRow());
+            e->accept();
+        }
+    });
+}
+
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text)
 {
     auto *l = new QLabel(text, parent);

@@ -3,6 +3,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class ListGrid;
 class QComboBox;
 class QLabel;
@@ -38,6 +40,8 @@ private:
 // (centred, fixed), column 1 the hidden ID, one heading row, rows 30 pixels
 // high, whole rows selected, columns the user can resize.
 void InitListGrid(ListGrid *grid, const QStringList &headings, const QList<int> &widths);
+// Calls pick(row) when a row is clicked or Enter is pressed on it.
+void OnRowPicked(ListGrid *grid, QObject *context, const std::function<void(int row)> &pick);
 
 // Controls named for translation, tests and screen readers.
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text);

@@ -72,14 +72,7 @@ TfrmBaseForm::TfrmBaseForm(std::unique_ptr<TableStore> store, const QString &cou
     connect(btnUpdate, &QPushButton::clicked, this, &TfrmBaseForm::btnUpdateClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmBaseForm::btnDeleteClick);
     connect(btnClean, &QPushButton::clicked, this, &TfrmBaseForm::btnCleanClick);
-    connect(sgList, &ListGrid::cellClicked, this, [this](int row, int) { sgListClick(row); });
-    // Enter on a row loads it as a click does, for keyboard use.
-    connect(sgList, &ListGrid::keyPressed, this, [this](QKeyEvent *e) {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            sgListClick(sgList->currentRow());
-            e->accept();
-        }
-    });
+    OnRowPicked(sgList, this, [this](int row) { sgListClick(row); });
 }
 
 void TfrmBaseForm::addField(QLabel *label, QWidget *input, int span, QWidget *extra)

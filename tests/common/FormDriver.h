@@ -1,5 +1,6 @@
 #pragma once
 #include "ListGrid.h"
+#include "TestEnv.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 // Drives an editing window the way a user does: keys into its fields, mouse
 // clicks on its buttons and list rows. Controls are found by objectName.
@@ -76,3 +79,27 @@ inline void grabIfAsked(QWidget *w, const QString &name)
     QDir().mkpath(dir);
     w->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
+
+// One test's data folder and window: start() in init(), end() in cleanup().
+template <typename W> struct WindowSession {
+    std::unique_ptr<TestEnv> env;
+    std::unique_ptr<W> form;
+
+    QString start()
+    {
+        env = std::make_unique<TestEnv>();
+        return env->ok() ? QString() : env->error();
+    }
+    FormDriver open()
+    {
+        form = std::make_unique<W>();
+        FormDriver d{form.get()};
+        d.show();
+        return d;
+    }
+    void end()
+    {
+        form.reset();
+        env.reset();
+    }
+};

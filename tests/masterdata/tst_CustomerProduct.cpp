@@ -40,16 +40,8 @@ void exec(const QString &sql, const QVariantList &params = {})
 class TestCustomerForm : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<TfrmCustomer> form;
-
-    FormDriver open()
-    {
-        form = std::make_unique<TfrmCustomer>();
-        FormDriver d{form.get()};
-        d.show();
-        return d;
-    }
+    WindowSession<TfrmCustomer> s;
+    FormDriver open() { return s.open(); }
     static void fill(const FormDriver &d, const QStringList &v)
     {
         const char *names[] = {"edtCode", "edtCustomerName", "edtRealName", "edtPhone", "edtAddress"};
@@ -61,15 +53,11 @@ class TestCustomerForm : public QObject
 private slots:
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        QVERIFY2(env->ok(), qPrintable(env->error()));
+        const QString error = s.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         exec(QStringLiteral("INSERT INTO tb_Customer(Code, CustomerName) VALUES('AC', 'ACME'), ('ON', 'O''Neil')"));
     }
-    void cleanup()
-    {
-        form.reset();
-        env.reset();
-    }
+    void cleanup() { s.end(); }
 
     void add_data()
     {
@@ -99,7 +87,7 @@ private slots:
             QCOMPARE(d.get<QGroupBox>("gbList")->title(), QStringLiteral("客户总数: 3"));
             QVERIFY(d.edit("edtCustomerName")->text().isEmpty());
         }
-        QCOMPARE(env->sink.messages.size(), 0);
+        QCOMPARE(s.env->sink.messages.size(), 0);
     }
 
     // A second customer without a name is refused like any duplicate.
@@ -180,40 +168,28 @@ private slots:
         d.click("btnRefreshStudent");
         QCOMPARE(d.grid()->cell(1, 3), QStringLiteral("王五"));
         d.clickRow(2);
-        grabIfAsked(form.get(), QStringLiteral("TfrmCustomer"));
+        grabIfAsked(s.form.get(), QStringLiteral("TfrmCustomer"));
     }
 };
 
 class TestProductForm : public QObject
 {
     Q_OBJECT
-    std::unique_ptr<TestEnv> env;
-    std::unique_ptr<TfrmProduct> form;
-
-    FormDriver open()
-    {
-        form = std::make_unique<TfrmProduct>();
-        FormDriver d{form.get()};
-        d.show();
-        return d;
-    }
+    WindowSession<TfrmProduct> s;
+    FormDriver open() { return s.open(); }
     static QStringList products() { return rows(QStringLiteral("SELECT * FROM tb_Product ORDER BY ID")); }
 
 private slots:
     void init()
     {
-        env = std::make_unique<TestEnv>();
-        QVERIFY2(env->ok(), qPrintable(env->error()));
+        const QString error = s.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
         exec(QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark) VALUES('LS', 'BOLT', '个', "
                             "0.5, '')"));
         exec(QStringLiteral("DELETE FROM tb_ProductUnit"));
         exec(QStringLiteral("INSERT INTO tb_ProductUnit(Name) VALUES('箱'), ('个')"));
     }
-    void cleanup()
-    {
-        form.reset();
-        env.reset();
-    }
+    void cleanup() { s.end(); }
 
     void add_data()
     {
@@ -266,7 +242,7 @@ private slots:
         FormDriver::typeInto(d.get<QComboBox>("cbUnit"), QStringLiteral(" 箱 "));
         d.click("btnAdd");
         QCOMPARE(d.msg(), message);
-        QCOMPARE(env->sink.messages.size(), 0); // refused in the window, no database error box
+        QCOMPARE(s.env->sink.messages.size(), 0); // refused in the window, no database error box
         if (!focus.isEmpty())
             QCOMPARE(QApplication::focusWidget()->objectName(), focus);
         if (message.endsWith(QStringLiteral("成功！"))) {
@@ -311,7 +287,7 @@ private slots:
         QVERIFY(unit->currentText().isEmpty());
         exec(QStringLiteral("UPDATE tb_Product SET Unit = '桶'"));
         d.click("btnClean");
-        form->LoadList();
+        s.form->LoadList();
         d.clickRow(1);
         QCOMPARE(d.edit("edtPrice")->text(), QStringLiteral("0.50"));
         QCOMPARE(unit->currentIndex(), -1); // not among the choices: shown as text
@@ -326,7 +302,7 @@ private slots:
         QTest::mouseClick(d.get<QToolButton>("imgRefreshProUnit"), Qt::LeftButton);
         QCOMPARE(unit->itemText(0), QStringLiteral("米"));
         d.clickRow(1);
-        grabIfAsked(form.get(), QStringLiteral("TfrmProduct"));
+        grabIfAsked(s.form.get(), QStringLiteral("TfrmProduct"));
     }
 };
 
