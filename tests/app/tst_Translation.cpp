@@ -19,6 +19,11 @@
 #include "DeliveryHistoryPage.h"
 #include "ufrmDeliveryNO.h"
 #include "ufrmPrintSetting.h"
+#include "ufrmCustomer.h"
+#include "ufrmProduct.h"
+#include "ufrmProductUnit.h"
+#include "ufrmRemark.h"
+#include "ufrmUser.h"
 
 namespace
 {
@@ -41,6 +46,11 @@ const std::vector<WindowFactory> &windows()
         {"DeliveryEntryPage", [] { return new DeliveryEntryPage; }},
         {"DeliveryHistoryPage", [] { return new DeliveryHistoryPage; }},
         {"TfrmPrintSetting", [] { return new TfrmPrintSetting; }},
+        {"TfrmProductUnit", [] { return new TfrmProductUnit; }},
+        {"TfrmRemark", [] { return new TfrmRemark; }},
+        {"TfrmCustomer", [] { return new TfrmCustomer; }},
+        {"TfrmProduct", [] { return new TfrmProduct; }},
+        {"TfrmUser", [] { return new TfrmUser; }},
     };
     return list;
 }
