@@ -7,7 +7,7 @@
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
-TfrmHelp::TfrmHelp(QWidget *parent) : QWidget(parent, Qt::Window)
+TfrmHelp::TfrmHelp(QWidget *parent) : ToolWindow(parent)
 {
     setObjectName(QStringLiteral("frmHelp"));
     setWindowTitle(QStringLiteral("使用说明"));
@@ -41,14 +41,6 @@ void TfrmHelp::FormClick()
     close();
 }
 
-void TfrmHelp::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}
 
 void TfrmHelp::mousePressEvent(QMouseEvent *event)
 {

@@ -34,7 +34,7 @@ const QColor UnsavedBackground(255, 214, 214);
 
 } // namespace
 
-TfrmTranslate::TfrmTranslate(QWidget *parent) : QWidget(parent, Qt::Window)
+TfrmTranslate::TfrmTranslate(QWidget *parent) : ToolWindow(parent)
 {
     setObjectName(QStringLiteral("frmTranslate"));
     setWindowTitle(QStringLiteral("自定义文字"));
@@ -231,14 +231,6 @@ bool TfrmTranslate::eventFilter(QObject *watched, QEvent *event)
         if (me->button() == Qt::LeftButton && index.isValid())
             sgDblClickCell(index.row() + 1, index.column());
     }
-    return QWidget::eventFilter(watched, event);
+    return ToolWindow::eventFilter(watched, event);
 }
 
-void TfrmTranslate::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    QWidget::keyPressEvent(event);
-}

@@ -1,7 +1,7 @@
 #pragma once
 #include <QColor>
 #include <QSet>
-#include <QWidget>
+#include "ToolWindow.h"
 
 #include <vector>
 
@@ -13,7 +13,7 @@ class QPushButton;
 // built-in text (the key) beside the text shown instead. An edited entry is
 // written at once; a double-click on the built-in text restores it. Created
 // once at start, hidden on close.
-class TfrmTranslate : public QWidget
+class TfrmTranslate : public ToolWindow
 {
     Q_OBJECT
 public:
@@ -26,7 +26,6 @@ public:
     bool isUnsaved(int row) const { return m_unsaved.contains(row); }
 
 protected:
-    void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -15,9 +15,16 @@
 #include <vector>
 
 // Window headers: one include per listed window.
+#include "DeliveryEntryPage.h"
+#include "DeliveryHistoryPage.h"
 #include "ufrmDeliveryNO.h"
-#include "ufrmHelp.h"
 #include "ufrmPrintSetting.h"
+#include "ufrmCustomer.h"
+#include "ufrmProduct.h"
+#include "ufrmProductUnit.h"
+#include "ufrmRemark.h"
+#include "ufrmUser.h"
+#include "ufrmHelp.h"
 #include "ufrmTranslate.h"
 
 namespace
@@ -38,7 +45,14 @@ const std::vector<WindowFactory> &windows()
 {
     static const std::vector<WindowFactory> list = {
         {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
+        {"DeliveryEntryPage", [] { return new DeliveryEntryPage; }},
+        {"DeliveryHistoryPage", [] { return new DeliveryHistoryPage; }},
         {"TfrmPrintSetting", [] { return new TfrmPrintSetting; }},
+        {"TfrmProductUnit", [] { return new TfrmProductUnit; }},
+        {"TfrmRemark", [] { return new TfrmRemark; }},
+        {"TfrmCustomer", [] { return new TfrmCustomer; }},
+        {"TfrmProduct", [] { return new TfrmProduct; }},
+        {"TfrmUser", [] { return new TfrmUser; }},
         {"TfrmTranslate", [] { return new TfrmTranslate; }},
         {"TfrmHelp", [] { return new TfrmHelp; }},
     };
