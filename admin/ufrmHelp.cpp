@@ -41,7 +41,6 @@ void TfrmHelp::FormClick()
     close();
 }
 
-
 void TfrmHelp::mousePressEvent(QMouseEvent *event)
 {
     event->accept(); // the release that follows comes here and closes

@@ -233,4 +233,3 @@ bool TfrmTranslate::eventFilter(QObject *watched, QEvent *event)
     }
     return ToolWindow::eventFilter(watched, event);
 }
-

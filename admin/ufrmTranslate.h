@@ -1,7 +1,7 @@
 #pragma once
+#include "ToolWindow.h"
 #include <QColor>
 #include <QSet>
-#include "ToolWindow.h"
 
 #include <vector>
 
