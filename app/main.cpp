@@ -1,10 +1,16 @@
 #include "Startup.h"
 
+#include "ConfigKeys.h"
 #include "Database.h"
+#include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "InstanceGuard.h"
 #include "MessageSink.h"
+#include "WindowRegistry.h"
+#include "ufrmLogin.h"
+#include "ufrmMain.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -19,16 +25,37 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("kaidan"));
     QApplication::setApplicationDisplayName(MessageSink::programTitle());
     QApplication::setApplicationVersion(QStringLiteral(KAIDAN_VERSION));
+    // The login window closing must not end the run before the main window exists.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     Startup::applyFont();
-    if (!Startup::prepareData(opts.dataDir))
+    InstanceGuard guard;
+    if (!Startup::prepareData(opts.dataDir, &guard))
         return 1;
 
-    QMainWindow w;
-    w.setWindowTitle(MessageSink::programTitle());
-    w.resize(1024, 700);
-    w.show();
-    const int rc = app.exec();
+    GlobalHelper::CurrentLanguage = IniHelper::ReadIniString(QString::fromLatin1(ConfigKeys::Main),
+                                                             QStringLiteral("CurrentLanguage"), QStringLiteral("简体中文"));
+    if (!ShowLogin()) {
+        Database::close();
+        return 0;
+    }
+
+    int rc = 0;
+    {
+        TfrmMain mainWindow;
+        MessageSink::setParentWindow(&mainWindow);
+        QObject::connect(&guard, &InstanceGuard::raiseRequested, &mainWindow, [&mainWindow] {
+            if (mainWindow.isMinimized())
+                mainWindow.showNormal();
+            mainWindow.raise();
+            mainWindow.activateWindow();
+        });
+        WindowCatalog::registerAll();
+        mainWindow.createWindows();
+        mainWindow.show();
+        rc = app.exec();
+        MessageSink::setParentWindow(nullptr);
+    }
     Database::close();
     return rc;
 }

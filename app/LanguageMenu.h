@@ -1,0 +1,7 @@
+#pragma once
+#include <QStringList>
+
+// Names of the language files (Language/<name>.ini), sorted.
+namespace LanguageMenu {
+QStringList languageNames();
+}

@@ -1,0 +1,18 @@
+#include "WindowRegistry.h"
+#include "ufrmMain.h"
+
+#include "ufrmDatabaseBackup.h"
+#include "ufrmDatabaseRestore.h"
+
+// One line per window, in the order they are created after login. A module
+// that brings a new window adds it here; the menus find it by name.
+void WindowCatalog::registerAll()
+{
+    WindowRegistry::add(QStringLiteral("TfrmDatabaseBackup"), QStringLiteral("备份数据"),
+                        [](TfrmMain *main) -> QWidget * { return new TfrmDatabaseBackup(main); });
+    WindowRegistry::add(QStringLiteral("TfrmDatabaseRestore"), QStringLiteral("还原数据"), [](TfrmMain *main) -> QWidget * {
+        auto *w = new TfrmDatabaseRestore(main);
+        QObject::connect(w, &TfrmDatabaseRestore::restored, main, &TfrmMain::endAfterRestore);
+        return w;
+    });
+}
