@@ -83,7 +83,7 @@ QString sheetOf(const Look &l)
     return QStringLiteral(
                "QMenuBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 %1, stop:1 %2);"
                " color: %3; border-bottom: 1px solid %4; padding: 2px; }"
-               "QMenuBar::item { background: transparent; padding: 5px 12px; border-radius: 3px; }"
+               "QMenuBar::item { background: transparent; padding: 5px 9px; border-radius: 3px; }"
                "QMenuBar::item:selected { background: rgba(255,255,255,60); }"
                "QMenuBar::item:pressed { background: %5; color: %6; }"
                "QMenuBar QToolButton, QMenuBar QLabel { color: %3; background: transparent; }"

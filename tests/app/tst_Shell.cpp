@@ -227,6 +227,8 @@ private slots:
     void tenLooksLookDifferent()
     {
         TestEnv env;
+        GlobalHelper::CurrentRealName = QStringLiteral("系统管理员");
+        GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
         TfrmMain main;
         main.show();
         const QString dir = qEnvironmentVariable("KAIDAN_GRAB_DIR");
@@ -243,6 +245,24 @@ private slots:
                 shot.save(dir + QStringLiteral("/look-") + QString(look).remove(QLatin1Char(' ')) + QStringLiteral(".png"));
         }
         QCOMPARE(seen.size(), 10);
+        if (dir.isEmpty())
+            return;
+        // Pictures of the default look with the windows and a menu open.
+        Looks::apply(true, QStringLiteral("Notes Sport"));
+        QCoreApplication::processEvents();
+        main.grab().save(dir + QStringLiteral("/main.png"));
+        WindowCatalog::registerAll();
+        main.createWindows();
+        for (const QString &name : {QStringLiteral("TfrmDatabaseBackup"), QStringLiteral("TfrmDatabaseRestore")}) {
+            main.showWindow(name);
+            QCoreApplication::processEvents();
+            main.shellWindow(name)->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+        }
+        QMenu *skin = main.findChild<QMenu *>(QStringLiteral("mniSkin"));
+        skin->popup(main.mapToGlobal(QPoint(500, 30)));
+        QCoreApplication::processEvents();
+        skin->grab().save(dir + QStringLiteral("/menu-skin.png"));
+        skin->hide();
     }
 
     void languageMenu()
