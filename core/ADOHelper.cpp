@@ -76,6 +76,14 @@ bool checkKind(const QString &kind, const QString &operation)
     return false;
 }
 
+// An empty QString() would be stored as NULL; texts are never NULL here.
+QVariant bindable(const QVariant &v)
+{
+    if (v.typeId() == QMetaType::QString && v.toString().isNull())
+        return QVariant(QStringLiteral(""));
+    return v;
+}
+
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QString &operation)
 {
     q = QSqlQuery(Database::connection());
@@ -84,8 +92,7 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QSt
         ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
         return false;
     }
-    for (const QVariant &v : params)
-        q.addBindValue(v);
+    BindValues(q, params);
     if (!q.exec()) {
         ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
         return false;
@@ -94,6 +101,12 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QSt
 }
 
 } // namespace
+
+void BindValues(QSqlQuery &q, const QVariantList &params)
+{
+    for (const QVariant &v : params)
+        q.addBindValue(bindable(v));
+}
 
 bool isIdentifier(const QString &name)
 {

@@ -54,6 +54,11 @@ void SetComboBoxItemIndex(QComboBox *combo, const QString &text);
 QString DecryptString(const QString &cipher, const QString &key, bool *ok = nullptr);
 QString CipherKey();
 
+// Binds the values in order; an empty QString() goes in as '' (texts are
+// never NULL here). For code that runs its own prepared statements, such as
+// a store inside a transaction.
+void BindValues(QSqlQuery &q, const QVariantList &params);
+
 // Names of tables and columns are program constants; this guards the few
 // places that take one as an argument.
 bool isIdentifier(const QString &name);

@@ -40,6 +40,8 @@ const QList<Entry> &mainEntries()
         {QStringLiteral("DeliveryNOPreCustom"), nullptr, QString()},
         {QStringLiteral("DeliveryNOPreDate"), nullptr, QStringLiteral("0")},
         {QStringLiteral("DeliveryNOBeginNum"), nullptr, QStringLiteral("0000001")},
+        // Capital-money words of new notes: 0 place by place, 1 accountants' form.
+        {QStringLiteral("TotalMoneyBigStyle"), nullptr, QStringLiteral("0")},
         // Formerly built into the program; kept as settings with the same values.
         {QStringLiteral("DatabasePassword"), nullptr, QStringLiteral("Lorn@KVB")},
         {QStringLiteral("CipherKey"), nullptr, QStringLiteral("YanxiKaidanBo")},

@@ -3,12 +3,19 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "IniHelper.h"
+#include "ListGrid.h"
+#include "SearchFileHelper.h"
+#include "SqlText.h"
 
 #include <QComboBox>
-#include <QDir>
-#include <QFileInfo>
+#include <QGroupBox>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QVariant>
 
-namespace GlobalHelper {
+namespace GlobalHelper
+{
 
 QString CurrentUserName;
 QString CurrentRealName;
@@ -16,35 +23,297 @@ QString CurrentPower;
 QString CurrentLanguage = QStringLiteral("简体中文");
 QString BackupFolder;
 
-bool IsAdmin() { return CurrentPower == PowerAdmin; }
+bool IsAdmin()
+{
+    return CurrentPower == PowerAdmin;
+}
+
+namespace
+{
+
+// The table name goes into the SQL text, so only the two name lists pass.
+bool nameListTable(const QString &table, const char *operation, QString *canonical)
+{
+    if (table.compare(ProductUnitTable, Qt::CaseInsensitive) == 0)
+        *canonical = ProductUnitTable;
+    else if (table.compare(RemarkTable, Qt::CaseInsensitive) == 0)
+        *canonical = RemarkTable;
+    else {
+        ADOHelper::ShowErrorBox(QString::fromLatin1(operation), QStringLiteral("EArgumentError"),
+                                QStringLiteral("不是名称表：%1").arg(table));
+        return false;
+    }
+    return true;
+}
+
+bool idValue(const QString &id, qlonglong *out)
+{
+    bool ok = false;
+    *out = id.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+void clearSelection(QComboBox *combo)
+{
+    combo->setCurrentIndex(-1);
+    if (combo->isEditable())
+        combo->setEditText(QString());
+}
+
+} // namespace
+
+bool NameExists(const QString &table, const QString &name)
+{
+    QString t;
+    if (!nameListTable(table, "NameExists", &t))
+        return false;
+    return ADOHelper::Exists(t, QStringLiteral("Name"), name, true);
+}
+
+int LoadNameList(const QString &table, ListGrid *grid, QGroupBox *group)
+{
+    QString t;
+    if (!nameListTable(table, "LoadNameList", &t))
+        return -1;
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q, QStringLiteral("SELECT ID, Name FROM %1 ORDER BY ID DESC").arg(t)))
+        return -1;
+    if (grid->columns() < 3)
+        grid->setColumns(3);
+    const int cols = grid->columns();
+    std::vector<QString> cells;
+    int n = 0;
+    while (q.next()) {
+        cells.resize(cells.size() + size_t(cols));
+        QString *row = &cells[size_t(n) * cols];
+        row[0] = QString::number(n + 1);
+        row[1] = q.value(0).toString();
+        row[2] = q.value(1).toString();
+        ++n;
+    }
+    grid->fill(std::move(cells));
+    if (group)
+        group->setTitle(QStringLiteral("记录总数: ") + QString::number(n));
+    return n;
+}
+
+bool AddName(const QString &table, const QString &name)
+{
+    QString t;
+    if (!nameListTable(table, "AddName", &t))
+        return false;
+    return ADOHelper::InsertData(QStringLiteral("INSERT INTO %1(Name) VALUES(?)").arg(t), {name});
+}
+
+bool UpdateName(const QString &table, const QString &id, const QString &name)
+{
+    QString t;
+    qlonglong key = 0;
+    if (!nameListTable(table, "UpdateName", &t) || !idValue(id, &key))
+        return false;
+    return ADOHelper::UpdateData(QStringLiteral("UPDATE %1 SET Name = ? WHERE ID = ?").arg(t), {name, key});
+}
+
+bool DeleteName(const QString &table, const QString &id)
+{
+    QString t;
+    qlonglong key = 0;
+    if (!nameListTable(table, "DeleteName", &t) || !idValue(id, &key))
+        return false;
+    return ADOHelper::DeleteData(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(t), {key});
+}
+
+int BindRecentNames(const QString &table, QComboBox *combo)
+{
+    QString t;
+    if (!nameListTable(table, "BindRecentNames", &t))
+        return 0;
+    const int n = ADOHelper::BindComboBox1(
+        combo, QStringLiteral("SELECT Name FROM %1 ORDER BY ID DESC LIMIT 30").arg(t), {}, QStringLiteral("Name"));
+    clearSelection(combo);
+    return n;
+}
+
+int BindUserRealNames(QComboBox *combo)
+{
+    const int n = ADOHelper::BindComboBox1(combo, QStringLiteral("SELECT RealName FROM tb_User ORDER BY ID"), {},
+                                           QStringLiteral("RealName"));
+    clearSelection(combo);
+    return n;
+}
+
+int BindCustomerNames(QComboBox *combo)
+{
+    const int n = ADOHelper::BindComboBox1(combo, QStringLiteral("SELECT CustomerName FROM tb_Customer ORDER BY ID"),
+                                           {}, QStringLiteral("CustomerName"));
+    clearSelection(combo);
+    return n;
+}
 
 int BindLoginUserNames(QComboBox *combo)
 {
-    const int n = ADOHelper::BindComboBox1(combo, QStringLiteral("SELECT UserName FROM tb_User WHERE Status = ? ORDER BY ID"),
-                                           {StatusActive}, QStringLiteral("UserName"));
-    combo->setEditText(IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QStringLiteral("admin")));
+    const int n =
+        ADOHelper::BindComboBox1(combo, QStringLiteral("SELECT UserName FROM tb_User WHERE Status = ? ORDER BY ID"),
+                                 {StatusActive}, QStringLiteral("UserName"));
+    combo->setEditText(
+        IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QStringLiteral("admin")));
+    return n;
+}
+
+QString TwoDecimals(const QString &number)
+{
+    QString t = number.trimmed();
+    bool neg = false;
+    if (t.startsWith(QLatin1Char('-')) || t.startsWith(QLatin1Char('+'))) {
+        neg = t[0] == QLatin1Char('-');
+        t = t.mid(1);
+    }
+    // A value the database hands back in exponent form goes through the
+    // shortest decimal text of the double first.
+    if (t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) {
+        bool ok = false;
+        const double d = QLocale::c().toDouble(t, &ok);
+        if (!ok)
+            return QStringLiteral("0.00");
+        t = QLocale::c().toString(d, 'f', QLocale::FloatingPointShortest);
+    }
+    const int dot = t.indexOf(QLatin1Char('.'));
+    QString whole = dot < 0 ? t : t.left(dot);
+    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
+    if (whole.isEmpty() && frac.isEmpty())
+        return QStringLiteral("0.00");
+    for (QChar c : whole + frac)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return QStringLiteral("0.00");
+    if (whole.isEmpty())
+        whole = QStringLiteral("0");
+    const bool roundUp = frac.size() > 2 && frac[2] >= QLatin1Char('5');
+    frac = (frac + QStringLiteral("00")).left(2);
+    QString digits = whole + frac; // cents as decimal text
+    if (roundUp) {
+        int i = int(digits.size()) - 1;
+        while (i >= 0 && digits[i] == QLatin1Char('9')) {
+            digits[i] = QLatin1Char('0');
+            --i;
+        }
+        if (i < 0)
+            digits.prepend(QLatin1Char('1'));
+        else
+            digits[i] = QChar(digits[i].unicode() + 1);
+    }
+    QString intPart = digits.left(digits.size() - 2);
+    while (intPart.size() > 1 && intPart[0] == QLatin1Char('0'))
+        intPart.remove(0, 1);
+    const QString out = intPart + QLatin1Char('.') + digits.right(2);
+    const bool zero = out == QLatin1String("0.00");
+    return (neg && !zero ? QStringLiteral("-") : QString()) + out;
+}
+
+int SearchProducts(ListGrid *grid, const QString &text)
+{
+    const QString typed = text.trimmed();
+    QString sql = QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product");
+    QVariantList params;
+    if (!typed.isEmpty()) {
+        const QString like = SqlText::likeContains(typed);
+        sql += QStringLiteral(" WHERE Code LIKE ?") + SqlText::LikeEscapeClause + QStringLiteral(" OR Name LIKE ?") +
+               SqlText::LikeEscapeClause;
+        params = {like, like};
+    }
+    sql += QStringLiteral(" ORDER BY ID DESC");
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q, sql, params))
+        return -1;
+    if (grid->columns() < 6)
+        grid->setColumns(6);
+    const int cols = grid->columns();
+    std::vector<QString> cells;
+    int n = 0;
+    while (q.next()) {
+        cells.resize(cells.size() + size_t(cols));
+        QString *row = &cells[size_t(n) * cols];
+        row[0] = QString::number(n + 1);
+        row[1] = q.value(0).toString();
+        row[2] = q.value(1).toString();
+        row[3] = q.value(2).toString();
+        row[4] = TwoDecimals(q.value(3).toString());
+        row[5] = q.value(4).toString();
+        ++n;
+    }
+    grid->fill(std::move(cells));
+    grid->setVisibleRows(10);
     return n;
 }
 
 QStringList GetTemplateNames()
 {
-    QStringList names;
-    const QDir dir(AppPaths::templateDir());
-    const QFileInfoList files = dir.entryInfoList(QDir::Files, QDir::Name);
-    for (const QFileInfo &fi : files) {
-        const QString n = fi.fileName();
-        if (n.endsWith(QLatin1String(".fr3"), Qt::CaseSensitive) && n.size() > 4)
-            names << n.chopped(4);
-    }
-    return names;
+    return SearchFileHelper::SearchFiles(AppPaths::templateDir(), true, QStringLiteral(".fr3"));
 }
 
 QString TemplatePath(const QString &name)
 {
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\'))
-        || name == QLatin1String("..") || name == QLatin1String("."))
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QLatin1String("..") || name == QLatin1String("."))
         return QString();
     return AppPaths::templateDir() + QLatin1Char('/') + name + QStringLiteral(".fr3");
+}
+
+int BindTemplateNames(QComboBox *combo)
+{
+    const int n = SearchFileHelper::SearchFileToComboBox(AppPaths::templateDir(), combo, true, QStringLiteral(".fr3"));
+    if (n > 0)
+        combo->setCurrentIndex(0);
+    return n;
+}
+
+int LoadTemplateNames(ListGrid *grid)
+{
+    return SearchFileHelper::SearchFileToGrid(AppPaths::templateDir(), grid, true, QStringLiteral(".fr3"));
+}
+
+QStringList GetProductUnitNames()
+{
+    return ADOHelper::GetFieldList(QStringLiteral("SELECT Name FROM tb_ProductUnit ORDER BY ID"));
+}
+
+QStringList GetRemarkNames()
+{
+    return ADOHelper::GetFieldList(QStringLiteral("SELECT Name FROM tb_Remark ORDER BY ID"));
+}
+
+bool CustomerExists(const QString &customerName)
+{
+    return ADOHelper::Exists(QStringLiteral("tb_Customer"), QStringLiteral("CustomerName"), customerName, true);
+}
+
+bool AddCustomer(const QString &code, const QString &customerName, const QString &contact, const QString &phone,
+                 const QString &address)
+{
+    return ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer(Code, CustomerName, CustomerRealName, "
+                                                "CustomerPhone, CustomerAddress) VALUES(?, ?, ?, ?, ?)"),
+                                 {code, customerName, contact, phone, address});
+}
+
+bool ProductExists(const QString &productName)
+{
+    return ADOHelper::Exists(QStringLiteral("tb_Product"), QStringLiteral("Name"), productName, true);
+}
+
+bool AddProduct(const QString &code, const QString &name, const QString &unit, const QString &price,
+                const QString &remark)
+{
+    const QString p = price.trimmed();
+    static const QRegularExpression number(QStringLiteral("^[-+]?([0-9]+\\.?[0-9]*|\\.[0-9]+)$"));
+    if (!number.match(p).hasMatch()) {
+        ADOHelper::ShowErrorBox(QStringLiteral("AddProduct"), QStringLiteral("EConvertError"),
+                                QStringLiteral("单价“%1”不是有效的数字").arg(price));
+        return false;
+    }
+    // The text goes in as typed; the column's numeric affinity stores 12.5
+    // as the number 12.5 without a detour through the program's doubles.
+    return ADOHelper::InsertData(
+        QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark) VALUES(?, ?, ?, ?, ?)"),
+        {code, name, unit, p, remark});
 }
 
 } // namespace GlobalHelper

@@ -1,10 +1,420 @@
 #include "LanguageHelper.h"
 
-namespace LanguageHelper {
+#include "AppPaths.h"
+#include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "ListGrid.h"
+
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QHash>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSet>
+#include <QTableView>
+#include <QTabWidget>
+#include <QTextEdit>
+#include <QToolBox>
+#include <QToolButton>
+#include <QTreeView>
+#include <QWidgetAction>
+
+#include <functional>
+
+namespace LanguageHelper
+{
+
+namespace
+{
+
+constexpr qint64 MaxLanguageFileBytes = 16 * 1024 * 1024;
+const char *const NoTranslateProperty = "kaidanNoTranslate";
+
+// One text of one control, with the means to read and replace it.
+struct Slot {
+    QObject *owner = nullptr;
+    QString property; // windowTitle, text, toolTip, title, tab3, heading2
+    QString control;  // objectName of the control, may be empty
+    QString kind;
+    std::function<QString()> get;
+    std::function<void(const QString &)> set;
+    QWidget *accessible = nullptr; // follows the text when it named it
+};
+
+using Visitor = std::function<void(const Slot &)>;
+
+// Status labels show run-time messages; controls named qt_ or _q_ are
+// Qt's own parts (the menu bar's extension button), not the window's.
+bool skipped(const QObject *o)
+{
+    const QString n = o->objectName();
+    return o->property(NoTranslateProperty).toBool() || n == QLatin1String("lblMsg") ||
+           n.startsWith(QLatin1String("qt_")) || n.startsWith(QLatin1String("_q_"));
+}
+
+// Widgets whose inner children are parts of the widget itself (calendar
+// buttons with month names, spin box editors), not controls of the window.
+bool opaque(const QObject *o)
+{
+    return qobject_cast<const QCalendarWidget *>(o) || qobject_cast<const QAbstractSpinBox *>(o) ||
+           qobject_cast<const QComboBox *>(o) || qobject_cast<const QAbstractItemView *>(o) ||
+           qobject_cast<const QLineEdit *>(o) || qobject_cast<const QTextEdit *>(o) ||
+           qobject_cast<const QPlainTextEdit *>(o);
+}
+
+void visitObject(QObject *o, const Visitor &fn)
+{
+    const QString name = o->objectName();
+    if (auto *a = qobject_cast<QAction *>(o)) {
+        if (a->isSeparator() || qobject_cast<QWidgetAction *>(a))
+            return;
+        QString control = name;
+        if (auto *m = qobject_cast<QMenu *>(a->parent()); m && m->menuAction() == a && control.isEmpty())
+            control = m->objectName();
+        fn({a, QStringLiteral("text"), control, QStringLiteral("menu"), [a] { return a->text(); },
+            [a](const QString &t) { a->setText(t); }, nullptr});
+        return;
+    }
+    if (auto *l = qobject_cast<QLabel *>(o)) {
+        fn({l, QStringLiteral("text"), name, QStringLiteral("label"), [l] { return l->text(); },
+            [l](const QString &t) { l->setText(t); }, l});
+        return;
+    }
+    if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+        auto *tb = qobject_cast<QToolButton *>(b);
+        if (tb && tb->defaultAction())
+            return; // shows its action's text, translated with the action
+        const QString kind = qobject_cast<QCheckBox *>(b)      ? QStringLiteral("check")
+                             : qobject_cast<QRadioButton *>(b) ? QStringLiteral("radio")
+                                                               : QStringLiteral("button");
+        fn({b, QStringLiteral("text"), name, kind, [b] { return b->text(); }, [b](const QString &t) { b->setText(t); },
+            b});
+        if (qobject_cast<QPushButton *>(b) || tb)
+            fn({b, QStringLiteral("toolTip"), name, QStringLiteral("hint"), [b] { return b->toolTip(); },
+                [b](const QString &t) { b->setToolTip(t); }, nullptr});
+        return;
+    }
+    if (auto *g = qobject_cast<QGroupBox *>(o)) {
+        fn({g, QStringLiteral("title"), name, QStringLiteral("group"), [g] { return g->title(); },
+            [g](const QString &t) { g->setTitle(t); }, g});
+        return;
+    }
+    if (auto *tw = qobject_cast<QTabWidget *>(o)) {
+        for (int i = 0; i < tw->count(); ++i)
+            fn({tw, QStringLiteral("tab%1").arg(i), name, QStringLiteral("tab"), [tw, i] { return tw->tabText(i); },
+                [tw, i](const QString &t) { tw->setTabText(i, t); }, nullptr});
+        return;
+    }
+    if (auto *tb = qobject_cast<QToolBox *>(o)) {
+        for (int i = 0; i < tb->count(); ++i)
+            fn({tb, QStringLiteral("tab%1").arg(i), name, QStringLiteral("tab"), [tb, i] { return tb->itemText(i); },
+                [tb, i](const QString &t) { tb->setItemText(i, t); }, nullptr});
+        return;
+    }
+    if (auto *grid = qobject_cast<ListGrid *>(o)) {
+        for (int c = 0; c < grid->columns(); ++c) {
+            if (grid->isColumnHidden(c))
+                continue;
+            fn({grid, QStringLiteral("heading%1").arg(c), name, QStringLiteral("heading"),
+                [grid, c] { return grid->cell(0, c); }, [grid, c](const QString &t) { grid->setCell(0, c, t); },
+                nullptr});
+        }
+        return;
+    }
+    // Other lists show their model's headings; a model that takes
+    // setHeaderData gets them translated like a ListGrid's.
+    QHeaderView *header = nullptr;
+    if (auto *table = qobject_cast<QTableView *>(o))
+        header = table->horizontalHeader();
+    else if (auto *tree = qobject_cast<QTreeView *>(o))
+        header = tree->header();
+    if (header && header->model()) {
+        QAbstractItemModel *m = header->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            fn({o, QStringLiteral("heading%1").arg(c), name, QStringLiteral("heading"),
+                [m, c] { return m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); },
+                [m, c](const QString &t) { m->setHeaderData(c, Qt::Horizontal, t, Qt::DisplayRole); }, nullptr});
+        }
+    }
+}
+
+void walk(QObject *parent, const Visitor &fn)
+{
+    for (QObject *child : parent->children()) {
+        if (skipped(child))
+            continue;
+        // Another window owned by this one translates itself; menus are the
+        // exception, being pop-up windows that belong to the window.
+        if (auto *w = qobject_cast<QWidget *>(child); w && w->isWindow() && !qobject_cast<QMenu *>(w))
+            continue;
+        visitObject(child, fn);
+        if (!opaque(child))
+            walk(child, fn);
+    }
+}
+
+void visitForm(QWidget *form, const Visitor &fn)
+{
+    fn({form, QStringLiteral("windowTitle"), QString(), QStringLiteral("caption"),
+        [form] { return form->windowTitle(); }, [form](const QString &t) { form->setWindowTitle(t); }, nullptr});
+    walk(form, fn);
+}
+
+QString formName(QWidget *form)
+{
+    return QString::fromLatin1(form->metaObject()->className());
+}
+
+QString specificKey(QWidget *form, const Slot &s)
+{
+    if (s.owner == form)
+        return formName(form) + QLatin1Char('.') + s.property;
+    if (s.control.isEmpty())
+        return QString();
+    return formName(form) + QLatin1Char('.') + s.control + QLatin1Char('.') + s.property;
+}
+
+// The text a control was built with. Remembered at the first look-up, so a
+// second translation starts from the built-in text rather than from the
+// replacement; a text the window has changed since counts as built-in.
+QString builtinText(const Slot &s)
+{
+    const QByteArray builtinProp = "kaidanBuiltin_" + s.property.toLatin1();
+    const QByteArray appliedProp = "kaidanApplied_" + s.property.toLatin1();
+    const QString current = s.get();
+    const QVariant applied = s.owner->property(appliedProp.constData());
+    if (applied.isValid() && applied.toString() == current)
+        return s.owner->property(builtinProp.constData()).toString();
+    s.owner->setProperty(builtinProp.constData(), current);
+    s.owner->setProperty(appliedProp.constData(), QVariant());
+    return current;
+}
+
+void markApplied(const Slot &s, const QString &text)
+{
+    s.owner->setProperty(("kaidanApplied_" + s.property.toLatin1()).constData(), text);
+}
+
+using Table = QHash<QString, QString>; // case-folded key → value
+
+bool readable(const QString &path)
+{
+    const QFileInfo fi(path);
+    return fi.isFile() && fi.isReadable() && fi.size() <= MaxLanguageFileBytes;
+}
+
+Table loadTable(const QString &path)
+{
+    Table t;
+    if (path.isEmpty() || !readable(path))
+        return t;
+    const auto entries = IniHelper::ReadSection(Section, path);
+    t.reserve(entries.size());
+    for (const auto &kv : entries)
+        t.insert(kv.first.toCaseFolded(), kv.second);
+    return t;
+}
+
+QString lookup(const Table &t, const QString &key)
+{
+    if (key.isEmpty())
+        return QString();
+    return t.value(key.toCaseFolded()).trimmed();
+}
+
+QString settingsLanguageFile()
+{
+    return LanguageFile(LanguageFromSettings());
+}
+
+} // namespace
+
+bool IsValidLanguageName(const QString &name)
+{
+    if (name.trimmed().isEmpty() || name.size() > 200)
+        return false;
+    if (name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) || name.contains(QLatin1String("..")) ||
+        name == QLatin1String("."))
+        return false;
+    for (QChar c : name)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    return true;
+}
+
+QString LanguageFile(const QString &name)
+{
+    if (!IsValidLanguageName(name))
+        return QString();
+    return AppPaths::languageDir() + QLatin1Char('/') + name + QStringLiteral(".ini");
+}
+
+QString LanguageFromSettings()
+{
+    const QString name =
+        IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), DefaultLanguage);
+    return IsValidLanguageName(name) ? name : DefaultLanguage;
+}
+
+void InitCurrentLanguage()
+{
+    GlobalHelper::CurrentLanguage = LanguageFromSettings();
+}
+
+QStringList GetLanguageList()
+{
+    QStringList out;
+    const QDir dir(AppPaths::languageDir());
+    const QStringList files = dir.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    for (const QString &f : files) {
+        const QString name = f.chopped(4);
+        if (IsValidLanguageName(name))
+            out << name;
+    }
+    return out;
+}
+
+namespace
+{
+QList<QPair<QString, QString>> settingsEntries(bool *ok)
+{
+    const QString path = settingsLanguageFile();
+    const bool good = readable(path);
+    if (ok)
+        *ok = good;
+    return good ? IniHelper::ReadSection(Section, path) : QList<QPair<QString, QString>>();
+}
+} // namespace
+
+QStringList GetTranslationKeys(bool *ok)
+{
+    QStringList out;
+    for (const auto &kv : settingsEntries(ok))
+        out << kv.first;
+    return out;
+}
+
+QStringList GetTranslationValues(bool *ok)
+{
+    QStringList out;
+    for (const auto &kv : settingsEntries(ok))
+        out << kv.second;
+    return out;
+}
+
+bool WriteTranslation(const QString &section, const QString &key, const QString &value)
+{
+    const QString path = settingsLanguageFile();
+    if (!QDir().mkpath(AppPaths::languageDir()))
+        return false;
+    return IniHelper::WriteIniString(section, key, value, path);
+}
+
+void TranslateFormWith(QWidget *form, const QString &languageFile)
+{
+    if (!form)
+        return;
+    const Table table = loadTable(languageFile);
+    visitForm(form, [&](const Slot &s) {
+        const QString current = s.get();
+        const QString builtin = builtinText(s);
+        if (!IsTranslatableText(builtin))
+            return;
+        QString text = lookup(table, specificKey(form, s));
+        if (text.isEmpty())
+            text = lookup(table, builtin.trimmed());
+        if (text.isEmpty())
+            text = builtin;
+        if (text != current) {
+            s.set(text);
+            if (s.accessible && s.accessible->accessibleName() == current)
+                s.accessible->setAccessibleName(text);
+        }
+        markApplied(s, text);
+    });
+}
 
 void TranslateForm(QWidget *form)
 {
-    Q_UNUSED(form);
+    TranslateFormWith(form, LanguageFile(GlobalHelper::CurrentLanguage));
+}
+
+void SetNoTranslate(QObject *control)
+{
+    if (control)
+        control->setProperty(NoTranslateProperty, true);
+}
+
+bool IsTranslatableText(const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty() || t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')) || t.contains(QLatin1Char('=')) ||
+        t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1Char(';')))
+        return false;
+    for (QChar c : t)
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
+QList<TextItem> CollectTexts(QWidget *form)
+{
+    QList<TextItem> out;
+    if (!form)
+        return out;
+    visitForm(form, [&](const Slot &s) {
+        const QString builtin = builtinText(s);
+        if (IsTranslatableText(builtin))
+            out.append({builtin.trimmed(), specificKey(form, s), s.kind, s.get()});
+    });
+    return out;
+}
+
+QStringList MissingKeys(QWidget *form, const QString &languageFile)
+{
+    const Table table = loadTable(languageFile);
+    QStringList out;
+    QSet<QString> seen;
+    for (const TextItem &item : CollectTexts(form)) {
+        const QString folded = item.key.toCaseFolded();
+        if (table.contains(folded) || seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        out << item.key;
+    }
+    return out;
+}
+
+int AppendMissingKeys(const QStringList &keys, const QString &languageFile)
+{
+    const Table table = loadTable(languageFile);
+    QSet<QString> seen;
+    QList<QPair<QString, QString>> add;
+    for (const QString &k : keys) {
+        const QString key = k.trimmed();
+        const QString folded = key.toCaseFolded();
+        if (!IsTranslatableText(key) || table.contains(folded) || seen.contains(folded))
+            continue;
+        seen.insert(folded);
+        add.append({key, key});
+    }
+    if (add.isEmpty())
+        return 0;
+    return IniHelper::WriteIniStrings(Section, add, languageFile) ? int(add.size()) : -1;
 }
 
 } // namespace LanguageHelper

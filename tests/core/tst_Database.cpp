@@ -268,6 +268,14 @@ private slots:
         QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_Remark")).toInt(), 1);
     }
 
+    void nullTextBindsAsEmpty()
+    {
+        TestEnv env;
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES (?, ?)"),
+                                      {QString(), QStringLiteral("甲")}));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_Customer WHERE Code = ''")).toInt(), 1);
+    }
+
     void uniqueDeliveryNumber()
     {
         TestEnv env;

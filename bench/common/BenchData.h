@@ -1,0 +1,27 @@
+#pragma once
+#include <QString>
+
+// Realistic shop data for benchmarks: customers, products and delivery notes
+// of 1–50 lines with Chinese names, written straight into a data folder.
+namespace BenchData {
+
+struct Size {
+    int customers = 2000;
+    int products = 100000;
+    int notes = 10000;
+    unsigned seed = 20261212;
+};
+
+// A data folder under $KAIDAN_BENCH_DIR (default /tmp/kaidan-bench) holding
+// the given size, generated on first use and reused by later runs. Returns
+// the folder, or an empty string after printing the reason.
+QString dataFolder(const Size &size);
+
+// Fills the database that is open now; tables are expected empty.
+bool fill(const Size &size, QString *error);
+
+// Helpers for benchmarks that build their own rows.
+QString productName(unsigned n);
+QString customerName(unsigned n);
+
+} // namespace BenchData

@@ -1,0 +1,167 @@
+#include "GridExport.h"
+
+#include "ListGrid.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <cstdio>
+#include <map>
+
+namespace
+{
+
+constexpr int MaxCellChars = 32767; // a sheet cell holds no more
+constexpr int MaxSheetRows = 1048576;
+constexpr int MaxSheetCols = 16384;
+
+// Decimal text as typed in a number column: optional sign, digits, optional
+// fraction. Exponents, grouping and blanks make it text.
+bool numberText(const QString &t, double *value, int *decimals)
+{
+    if (t.isEmpty() || t.size() > 30)
+        return false;
+    int i = 0;
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+'))
+        ++i;
+    int digits = 0, dec = -1;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c.isDigit() && c.unicode() < 128) {
+            ++digits;
+            if (dec >= 0)
+                ++dec;
+        } else if (c == QLatin1Char('.') && dec < 0) {
+            dec = 0;
+        } else {
+            return false;
+        }
+    }
+    if (digits == 0 || digits > 15) // beyond 15 digits a double loses them
+        return false;
+    bool ok = false;
+    *value = QLocale::c().toDouble(t, &ok);
+    *decimals = qMax(dec, 0);
+    return ok;
+}
+
+QByteArray utf8Cell(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    t.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (t.size() > MaxCellChars)
+        t.truncate(MaxCellChars);
+    return t.toUtf8();
+}
+
+} // namespace
+
+bool ExportGridToExcel(const ListGrid *grid, const QString &fileName, QString *error)
+{
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!grid)
+        return fail(QStringLiteral("没有可导出的列表"));
+    if (fileName.trimmed().isEmpty())
+        return fail(QStringLiteral("未指定导出文件名"));
+    const int rows = grid->rows();
+    const int cols = grid->columns();
+    if (rows > MaxSheetRows || cols > MaxSheetCols)
+        return fail(QStringLiteral("列表共 %1 行 %2 列，超出Excel工作表的容量（%3 行 %4 列）")
+                        .arg(rows)
+                        .arg(cols)
+                        .arg(MaxSheetRows)
+                        .arg(MaxSheetCols));
+
+    const QFileInfo target(fileName);
+    const QString dir = target.absolutePath();
+    if (!QFileInfo(dir).isDir())
+        return fail(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(dir)));
+
+    // Written under a temporary name beside the target, so a failed export
+    // neither leaves half a workbook nor destroys the file it would replace.
+    QString tmpPath;
+    {
+        QTemporaryFile tmp(dir + QStringLiteral("/.export-XXXXXX.xlsx"));
+        tmp.setAutoRemove(false);
+        if (!tmp.open())
+            return fail(QStringLiteral("无法写入文件夹：%1").arg(QDir::toNativeSeparators(dir)));
+        tmpPath = tmp.fileName();
+    }
+    const QByteArray tmpName = QFile::encodeName(tmpPath);
+
+    lxw_workbook_options options = {};
+    options.constant_memory = LXW_FALSE;
+    options.tmpdir = nullptr;
+    lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &options);
+    if (!wb) {
+        QFile::remove(tmpPath);
+        return fail(QStringLiteral("无法创建Excel文件：%1").arg(QDir::toNativeSeparators(fileName)));
+    }
+    lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+    lxw_format *heading = workbook_add_format(wb);
+    format_set_bold(heading);
+    lxw_format *wrap = workbook_add_format(wb);
+    format_set_text_wrap(wrap);
+    std::map<int, lxw_format *> numberFormats;
+    auto numberFormat = [&](int decimals) {
+        auto it = numberFormats.find(decimals);
+        if (it != numberFormats.end())
+            return it->second;
+        lxw_format *f = workbook_add_format(wb);
+        const QByteArray code = decimals == 0 ? QByteArray("0") : "0." + QByteArray(decimals, '0');
+        format_set_num_format(f, code.constData());
+        numberFormats[decimals] = f;
+        return f;
+    };
+
+    std::vector<char> numeric(size_t(cols), 0);
+    for (int c = 0; c < cols; ++c)
+        numeric[c] = grid->columnNumeric(c) ? 1 : 0;
+
+    lxw_error err = LXW_NO_ERROR;
+    for (int r = 0; r < rows && err == LXW_NO_ERROR; ++r) {
+        for (int c = 0; c < cols && err == LXW_NO_ERROR; ++c) {
+            const QString text = grid->cell(r, c);
+            if (text.isEmpty())
+                continue;
+            double v = 0;
+            int decimals = 0;
+            if (r > 0 && numeric[c] && numberText(text.trimmed(), &v, &decimals)) {
+                err = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v, numberFormat(qMin(decimals, 10)));
+                continue;
+            }
+            const QByteArray bytes = utf8Cell(text);
+            lxw_format *f = r == 0 ? heading : (bytes.contains('\n') ? wrap : nullptr);
+            err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), bytes.constData(), f);
+        }
+    }
+    if (err != LXW_NO_ERROR) {
+        workbook_close(wb);
+        QFile::remove(tmpPath);
+        return fail(QStringLiteral("写入Excel文件失败：%1").arg(QString::fromUtf8(lxw_strerror(err))));
+    }
+    err = workbook_close(wb);
+    if (err != LXW_NO_ERROR) {
+        QFile::remove(tmpPath);
+        return fail(QStringLiteral("保存Excel文件失败：%1（%2）")
+                        .arg(QDir::toNativeSeparators(fileName), QString::fromUtf8(lxw_strerror(err))));
+    }
+    QFile::setPermissions(tmpPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                       QFileDevice::ReadOther);
+    if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
+        QFile::remove(tmpPath);
+        return fail(
+            QStringLiteral("无法保存文件：%1（文件可能正被其他程序打开）").arg(QDir::toNativeSeparators(fileName)));
+    }
+    return true;
+}

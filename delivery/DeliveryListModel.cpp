@@ -1,0 +1,112 @@
+#include "DeliveryListModel.h"
+
+#include "ADOHelper.h"
+#include "DeliveryPeriod.h"
+#include "Money.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+DeliveryListModel::DeliveryListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+QStringList DeliveryListModel::headers()
+{
+    return {QStringLiteral("序号"),     QStringLiteral("送货单号"), QStringLiteral("送货日期"),
+            QStringLiteral("总金额"),   QStringLiteral("客户名称"), QStringLiteral("联 系 人"),
+            QStringLiteral("客户电话"), QStringLiteral("送货地址"), QStringLiteral("送货单备注"),
+            QStringLiteral("制单人员")};
+}
+
+bool DeliveryListModel::reload(int filter)
+{
+    beginResetModel();
+    m_filter = filter;
+    m_pages.clear();
+    m_recent.clear();
+    m_count = 0;
+    QVariantList params;
+    const QString where = DeliveryPeriod::condition(filter, &params);
+    QSqlQuery q;
+    const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + where, params);
+    if (ok && q.next())
+        m_count = q.value(0).toInt();
+    endResetModel();
+    emit reloaded(m_count);
+    return ok;
+}
+
+const QVector<DeliveryListModel::Row> *DeliveryListModel::page(int pageIndex) const
+{
+    auto it = m_pages.find(pageIndex);
+    if (it != m_pages.end()) {
+        m_recent.removeOne(pageIndex);
+        m_recent.append(pageIndex);
+        return &it.value();
+    }
+    QVariantList params;
+    const QString where = DeliveryPeriod::condition(m_filter, &params);
+    params << PageSize << pageIndex * PageSize;
+    QSqlQuery q;
+    QVector<Row> rows;
+    rows.reserve(PageSize);
+    if (ADOHelper::GetQuery(q,
+                            QStringLiteral("SELECT DeliveryNO, DeliveryDate, TotalMoney, CustomerName, "
+                                           "CustomerRealName, CustomerPhone, CustomerAddress, Remark, CreateRealName "
+                                           "FROM tb_DeliveryMain")
+                                + where + QStringLiteral(" ORDER BY ID DESC LIMIT ? OFFSET ?"),
+                            params)) {
+        while (q.next()) {
+            Row r;
+            for (int c = 0; c < int(r.size()); ++c)
+                r[c] = q.value(c).toString();
+            // Totals are stored with two decimals; show them that way.
+            r[2] = Money::parse(r[2]).value_or(Money()).toText();
+            rows.append(std::move(r));
+        }
+    }
+    if (m_recent.size() >= MaxCachedPages)
+        m_pages.remove(m_recent.takeFirst());
+    m_recent.append(pageIndex);
+    return &m_pages.insert(pageIndex, std::move(rows)).value();
+}
+
+QString DeliveryListModel::deliveryNo(int row) const
+{
+    if (row < 0 || row >= m_count)
+        return QString();
+    return data(index(row, DeliveryNO)).toString();
+}
+
+int DeliveryListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : m_count; }
+int DeliveryListModel::columnCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : ColumnCount; }
+
+QVariant DeliveryListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_count)
+        return QVariant();
+    if (role == Qt::TextAlignmentRole) {
+        switch (index.column()) {
+        case TotalMoney: return int(Qt::AlignRight | Qt::AlignVCenter);
+        case CustomerName:
+        case CustomerPhone:
+        case CreateRealName: return int(Qt::AlignLeft | Qt::AlignVCenter);
+        default: return int(Qt::AlignCenter);
+        }
+    }
+    if (role != Qt::DisplayRole && role != Qt::EditRole && role != Qt::ToolTipRole)
+        return QVariant();
+    if (index.column() == No)
+        return QString::number(index.row() + 1);
+    const QVector<Row> *rows = page(index.row() / PageSize);
+    const int at = index.row() % PageSize;
+    if (at >= rows->size())
+        return QVariant();
+    return (*rows)[at][index.column() - 1];
+}
+
+QVariant DeliveryListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+        return headers().value(section);
+    return QAbstractTableModel::headerData(section, orientation, role);
+}

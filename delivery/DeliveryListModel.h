@@ -1,0 +1,50 @@
+#pragma once
+#include <QAbstractTableModel>
+#include <QHash>
+#include <QList>
+#include <QStringList>
+#include <QVector>
+
+#include <array>
+
+// The history list: stored notes of a period, newest first. Rows are read a
+// page at a time as they come into view, so a shop's years of notes open as
+// quickly as a day's and only the pages in use are held in memory.
+class DeliveryListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { No, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, CustomerRealName, CustomerPhone,
+                  CustomerAddress, Remark, CreateRealName, ColumnCount };
+
+    explicit DeliveryListModel(QObject *parent = nullptr);
+
+    static QStringList headers();
+
+    // Reads the count of the period anew and drops every cached page.
+    bool reload(int filter);
+    int filter() const { return m_filter; }
+    int noteCount() const { return m_count; }
+
+    // The note number of a row, empty outside the list.
+    QString deliveryNo(int row) const;
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static constexpr int PageSize = 256;
+    static constexpr int MaxCachedPages = 64;
+
+signals:
+    void reloaded(int count);
+
+private:
+    using Row = std::array<QString, ColumnCount - 1>;
+    const QVector<Row> *page(int pageIndex) const;
+
+    int m_filter = 0;
+    int m_count = 0;
+    mutable QHash<int, QVector<Row>> m_pages;
+    mutable QList<int> m_recent;   // least recently used first
+};

@@ -1,0 +1,136 @@
+#include "DeliveryNumber.h"
+
+#include "Clock.h"
+#include "ConfigKeys.h"
+#include "IniHelper.h"
+
+namespace
+{
+
+const QString KeyPreCustom = QStringLiteral("DeliveryNOPreCustom");
+const QString KeyPreDate = QStringLiteral("DeliveryNOPreDate");
+const QString KeyBeginNum = QStringLiteral("DeliveryNOBeginNum");
+
+QString mainSection()
+{
+    return QString::fromLatin1(ConfigKeys::Main);
+}
+
+bool isAsciiDigit(QChar c)
+{
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+bool isDigitText(const QString &s)
+{
+    if (s.isEmpty())
+        return false;
+    for (QChar c : s)
+        if (!isAsciiDigit(c))
+            return false;
+    return true;
+}
+
+// Brackets and quotes would be taken for expressions by the report engine;
+// the path characters would break the file names a note is exported under.
+const QString ForbiddenInPrefix = QStringLiteral("[]{}\"'\\/:*?<>|");
+
+} // namespace
+
+namespace GlobalHelper
+{
+
+DeliveryNOSettings ReadDeliveryNOSettings()
+{
+    DeliveryNOSettings s;
+    s.prefix = IniHelper::ReadIniString(mainSection(), KeyPreCustom, QString());
+    bool useDate = false;
+    s.useDate =
+        IniHelper::parseBoolText(IniHelper::ReadIniString(mainSection(), KeyPreDate, QString()), &useDate) && useDate;
+    s.counter = IniHelper::ReadIniString(mainSection(), KeyBeginNum, QString());
+    return s;
+}
+
+bool WriteDeliveryNOSettings(const DeliveryNOSettings &settings)
+{
+    return IniHelper::WriteIniStrings(mainSection(),
+                                      {{KeyPreCustom, settings.prefix},
+                                       {KeyPreDate, settings.useDate ? QStringLiteral("-1") : QStringLiteral("0")},
+                                       {KeyBeginNum, settings.counter}},
+                                      IniHelper::ConfigName);
+}
+
+QString DeliveryNODatePart(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyMMdd"));
+}
+
+QString ComposeDeliveryNO(const DeliveryNOSettings &settings, const QString &counter, const QDate &date)
+{
+    return settings.prefix + (settings.useDate ? DeliveryNODatePart(date) : QString()) + counter;
+}
+
+QString MakeDeliveryNO()
+{
+    const DeliveryNOSettings s = ReadDeliveryNOSettings();
+    return ComposeDeliveryNO(s, s.counter, Clock::today());
+}
+
+QString GetDeliveryNOBeginNum()
+{
+    return IniHelper::ReadIniString(mainSection(), KeyBeginNum, QString());
+}
+
+bool SetDeliveryNOBeginNum(const QString &counter)
+{
+    if (!isDigitText(counter))
+        return false;
+    return IniHelper::WriteIniString(mainSection(), KeyBeginNum, counter);
+}
+
+bool IncDeliveryNOBeginNum()
+{
+    const std::optional<QString> next = NextCounterText(GetDeliveryNOBeginNum());
+    return next && SetDeliveryNOBeginNum(*next);
+}
+
+std::optional<QString> NextCounterText(const QString &counter)
+{
+    if (!isDigitText(counter))
+        return std::nullopt;
+    QString s = counter;
+    for (qsizetype i = s.size() - 1; i >= 0; --i) {
+        if (s[i] != QLatin1Char('9')) {
+            s[i] = QChar(s[i].unicode() + 1);
+            return s;
+        }
+        s[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + s;
+}
+
+QString CheckCounterText(const QString &counter)
+{
+    if (counter.isEmpty())
+        return QStringLiteral("提示: 起始数不能为空！");
+    if (!isDigitText(counter))
+        return QStringLiteral("提示: 起始数只能由数字 0-9 组成！");
+    return QString();
+}
+
+QString CheckPrefixText(const QString &prefix)
+{
+    if (prefix.size() > MaxPrefixLength)
+        return QStringLiteral("提示: 前缀最多 %1 个字符！").arg(MaxPrefixLength);
+    for (QChar c : prefix) {
+        if (c.isSpace())
+            return QStringLiteral("提示: 前缀不能包含空白！");
+        if (ForbiddenInPrefix.contains(c))
+            return QStringLiteral("提示: 前缀不能包含字符“%1”！").arg(c);
+        if (c.category() == QChar::Other_Control || c.category() == QChar::Other_Format)
+            return QStringLiteral("提示: 前缀含有不可见的控制字符！");
+    }
+    return QString();
+}
+
+} // namespace GlobalHelper

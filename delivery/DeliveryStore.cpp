@@ -1,0 +1,362 @@
+#include "DeliveryStore.h"
+
+#include "ADOHelper.h"
+#include "Clock.h"
+#include "Database.h"
+#include "DeliveryNumber.h"
+#include "DeliveryPeriod.h"
+#include "GlobalHelper.h"
+#include "Money.h"
+#include "SqlText.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+bool DeliveryLine::isBlank() const
+{
+    return product.trimmed().isEmpty() && unit.trimmed().isEmpty() && quantity.trimmed().isEmpty()
+           && price.trimmed().isEmpty() && remark.trimmed().isEmpty();
+}
+
+namespace DeliveryStore {
+
+namespace {
+
+struct PreparedLine {
+    const DeliveryLine *line;
+    Money quantity;
+    Money price;
+    Money amount;
+};
+
+Result fail(const QString &message)
+{
+    Result r;
+    r.message = message;
+    return r;
+}
+
+// Validates and computes the lines; on failure r carries the reason.
+bool prepare(const DeliveryNote &note, QList<PreparedLine> *out, Money *total, Result *r)
+{
+    Money sum;
+    for (int i = 0; i < note.lines.size(); ++i) {
+        const DeliveryLine &l = note.lines[i];
+        if (l.isBlank())
+            continue;
+        PreparedLine p{&l, {}, {}, {}};
+        const struct {
+            const QString *text;
+            Money *value;
+            int column;
+            const char *name;
+        } cells[] = {{&l.quantity, &p.quantity, 3, "数量"}, {&l.price, &p.price, 4, "单价"}};
+        for (const auto &c : cells) {
+            Money::ParseError error;
+            const auto v = Money::parse(*c.text, &error);
+            if (!v) {
+                r->message = QStringLiteral("第%1行的【%2】%3，请改正后再保存。")
+                                 .arg(i + 1)
+                                 .arg(QString::fromUtf8(c.name))
+                                 .arg(error == Money::ParseError::Empty      ? QStringLiteral("未填写")
+                                      : error == Money::ParseError::TooLarge ? QStringLiteral("超出范围")
+                                                                             : QStringLiteral("不是有效的数字"));
+                r->line = i;
+                r->column = c.column;
+                return false;
+            }
+            *c.value = *v;
+        }
+        const auto amount = p.price.times(p.quantity);
+        const auto next = amount ? sum.plus(*amount) : std::nullopt;
+        if (!amount || !next) {
+            r->message = QStringLiteral("第%1行的金额过大，超出可以记录的范围。").arg(i + 1);
+            r->line = i;
+            r->column = 4;
+            return false;
+        }
+        p.amount = *amount;
+        sum = *next;
+        out->append(p);
+    }
+    *total = sum;
+    return true;
+}
+
+QString dbError(const QSqlQuery &q) { return q.lastError().text(); }
+
+bool run(const QString &sql, const QVariantList &params, QString *error, int *rows = nullptr)
+{
+    QSqlQuery q(Database::connection());
+    if (!q.prepare(sql)) {
+        *error = dbError(q);
+        return false;
+    }
+    ADOHelper::BindValues(q, params);
+    if (!q.exec()) {
+        *error = dbError(q);
+        return false;
+    }
+    if (rows)
+        *rows = q.numRowsAffected();
+    return true;
+}
+
+bool insertNote(const DeliveryNote &note, const QString &no, const QList<PreparedLine> &lines, Money total,
+                QString *error)
+{
+    const QString words = GlobalHelper::MoneyToChinese(total, GlobalHelper::CapitalStyleSetting());
+    if (!run(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, "
+                            "CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName) "
+                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+             {no, SqlText::dateTime(note.deliveryDate), note.customerName.trimmed(), note.customerRealName,
+              note.customerPhone, note.customerAddress, total.toText(), words, note.remark, note.createRealName},
+             error))
+        return false;
+    QSqlQuery q(Database::connection());
+    if (!q.prepare(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, Num, "
+                                  "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
+                                  "Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
+        *error = dbError(q);
+        return false;
+    }
+    int index = 0;
+    for (const PreparedLine &p : lines) {
+        const QStringList digits = GlobalHelper::MoneyDigitColumns(p.amount); // Money1..Money9
+        QVariantList values{++index,
+                            no,
+                            p.line->product.trimmed(),
+                            p.line->unit.trimmed(),
+                            p.price.toText(),
+                            p.quantity.toText(),
+                            p.amount.toText(),
+                            p.line->remark.trimmed()};
+        for (int d = 8; d >= 0; --d)
+            values << digits.value(d);
+        ADOHelper::BindValues(q, values);
+        if (!q.exec()) {
+            *error = dbError(q);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool exists(const QString &no, QString *error, bool *found)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT 1 FROM tb_DeliveryMain WHERE DeliveryNO = ? LIMIT 1"));
+    q.addBindValue(no);
+    if (!q.exec()) {
+        *error = dbError(q);
+        return false;
+    }
+    *found = q.next();
+    return true;
+}
+
+bool addCustomerIfNew(const DeliveryNote &note, QString *error)
+{
+    const QString name = note.customerName.trimmed();
+    if (name.isEmpty())
+        return true; // a note without a customer adds no nameless customer
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT 1 FROM tb_Customer WHERE CustomerName = ? COLLATE NOCASE LIMIT 1"));
+    q.addBindValue(name);
+    if (!q.exec()) {
+        *error = dbError(q);
+        return false;
+    }
+    if (q.next())
+        return true;
+    return run(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName, CustomerRealName, CustomerPhone, "
+                              "CustomerAddress) VALUES (?, ?, ?, ?, ?)"),
+               {QStringLiteral(""), name, note.customerRealName, note.customerPhone, note.customerAddress}, error);
+}
+
+bool deleteNote(const QString &no, QString *error, int *removed)
+{
+    return run(QStringLiteral("DELETE FROM tb_DeliveryDetail WHERE DeliveryNO = ?"), {no}, error)
+           && run(QStringLiteral("DELETE FROM tb_DeliveryMain WHERE DeliveryNO = ?"), {no}, error, removed);
+}
+
+Result storeFailed(const QString &what, const QString &error)
+{
+    return fail(QStringLiteral("%1失败，送货单未保存，输入的内容仍保留在界面上。\n\n%2").arg(what, error));
+}
+
+} // namespace
+
+Result CheckLines(const DeliveryNote &note)
+{
+    Result r;
+    QList<PreparedLine> lines;
+    Money total;
+    r.ok = prepare(note, &lines, &total, &r);
+    return r;
+}
+
+Result AddNote(const DeliveryNote &note)
+{
+    Result r;
+    QList<PreparedLine> lines;
+    Money total;
+    if (!prepare(note, &lines, &total, &r))
+        return r;
+
+    const DeliveryNOSettings settings = GlobalHelper::ReadDeliveryNOSettings();
+    QString counter = settings.counter;
+    const bool counterOk = GlobalHelper::NextCounterText(counter).has_value();
+    QString no = note.deliveryNo.trimmed();
+    if (no.isEmpty())
+        no = GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
+
+    Transaction tx;
+    if (!tx.started())
+        return storeFailed(QStringLiteral("开始保存"), Database::connection().lastError().text());
+    QString error;
+    // Step over numbers already taken; the counter moves past every one used.
+    for (int guard = 0;; ++guard) {
+        bool taken = false;
+        if (!exists(no, &error, &taken))
+            return storeFailed(QStringLiteral("检查送货单号"), error);
+        if (!taken)
+            break;
+        const auto next = counterOk ? GlobalHelper::NextCounterText(counter) : std::nullopt;
+        if (!next || guard > 100000)
+            return fail(QStringLiteral("送货单号 %1 已经存在，且无法自动取得新的单号。\n请在【送货单号】设置中检查编号规则。")
+                            .arg(no));
+        counter = *next;
+        no = GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
+    }
+    if (!insertNote(note, no, lines, total, &error) || !addCustomerIfNew(note, &error))
+        return storeFailed(QStringLiteral("保存送货单"), error);
+    if (!tx.commit())
+        return storeFailed(QStringLiteral("提交"), Database::connection().lastError().text());
+
+    r.ok = true;
+    r.deliveryNo = no;
+    // The counter lives in the settings file, outside the transaction: it
+    // moves only once the note is safely stored.
+    if (counterOk) {
+        const auto next = GlobalHelper::NextCounterText(counter);
+        if (!next || !GlobalHelper::SetDeliveryNOBeginNum(*next))
+            r.message = QStringLiteral("送货单已保存，但无法更新设置文件中的起始编号。");
+    }
+    return r;
+}
+
+Result UpdateNote(const QString &loadedNo, const DeliveryNote &note)
+{
+    if (!GlobalHelper::IsAdmin())
+        return fail(AdminOnlyEdit);
+    Result r;
+    QList<PreparedLine> lines;
+    Money total;
+    if (!prepare(note, &lines, &total, &r))
+        return r;
+    Transaction tx;
+    if (!tx.started())
+        return storeFailed(QStringLiteral("开始保存"), Database::connection().lastError().text());
+    QString error;
+    int removed = 0;
+    if (!deleteNote(loadedNo, &error, &removed))
+        return storeFailed(QStringLiteral("修改送货单"), error);
+    if (removed == 0)
+        return fail(QStringLiteral("送货单 %1 已不存在（可能已被删除），无法修改。").arg(loadedNo));
+    if (!insertNote(note, loadedNo, lines, total, &error))
+        return storeFailed(QStringLiteral("修改送货单"), error);
+    if (!tx.commit())
+        return storeFailed(QStringLiteral("提交"), Database::connection().lastError().text());
+    r.ok = true;
+    r.deliveryNo = loadedNo;
+    return r;
+}
+
+Result DeleteNote(const QString &deliveryNo)
+{
+    if (!GlobalHelper::IsAdmin())
+        return fail(AdminOnlyDelete);
+    Transaction tx;
+    QString error;
+    int removed = 0;
+    if (!tx.started() || !deleteNote(deliveryNo, &error, &removed) || !tx.commit())
+        return fail(QStringLiteral("删除送货单失败，数据未改动。\n\n%1").arg(error));
+    Result r;
+    r.ok = true;
+    r.deliveryNo = deliveryNo;
+    r.count = removed;
+    return r;
+}
+
+Result DeleteAll(int filter)
+{
+    if (!GlobalHelper::IsAdmin())
+        return fail(AdminOnlyDelete);
+    QVariantList params;
+    const QString where = DeliveryPeriod::condition(filter, &params);
+    Transaction tx;
+    QString error;
+    int removed = 0;
+    const bool ok = tx.started()
+                    && run(QStringLiteral("DELETE FROM tb_DeliveryDetail WHERE DeliveryNO IN "
+                                          "(SELECT DeliveryNO FROM tb_DeliveryMain") + where + QLatin1Char(')'),
+                           params, &error)
+                    && run(QStringLiteral("DELETE FROM tb_DeliveryMain") + where, params, &error, &removed)
+                    && tx.commit();
+    if (!ok)
+        return fail(QStringLiteral("删除送货单失败，数据未改动。\n\n%1").arg(error));
+    Result r;
+    r.ok = true;
+    r.count = removed;
+    return r;
+}
+
+bool NoteExists(const QString &deliveryNo)
+{
+    QString error;
+    bool found = false;
+    return exists(deliveryNo, &error, &found) && found;
+}
+
+std::optional<DeliveryNote> LoadNote(const QString &deliveryNo)
+{
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q,
+                             QStringLiteral("SELECT DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, "
+                                            "CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, Remark, "
+                                            "CreateRealName FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
+                             {deliveryNo})
+        || !q.next())
+        return std::nullopt;
+    DeliveryNote n;
+    n.deliveryNo = q.value(0).toString();
+    n.deliveryDate = QDateTime::fromString(q.value(1).toString(), SqlText::DateTimeFormat);
+    n.customerName = q.value(2).toString();
+    n.customerRealName = q.value(3).toString();
+    n.customerPhone = q.value(4).toString();
+    n.customerAddress = q.value(5).toString();
+    n.totalMoney = Money::parse(q.value(6).toString()).value_or(Money()).toText();
+    n.totalMoneyBig = q.value(7).toString();
+    n.remark = q.value(8).toString();
+    n.createRealName = q.value(9).toString();
+    QSqlQuery d;
+    if (!ADOHelper::GetQuery(d,
+                             QStringLiteral("SELECT Product, ProUnit, Num, Price, Remark FROM tb_DeliveryDetail "
+                                            "WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
+                             {deliveryNo}))
+        return std::nullopt;
+    while (d.next()) {
+        DeliveryLine l;
+        l.product = d.value(0).toString();
+        l.unit = d.value(1).toString();
+        l.quantity = d.value(2).toString(); // as stored: 2 reads as "2", 2.5 as "2.5"
+        l.price = Money::parse(d.value(3).toString()).value_or(Money()).toText();
+        l.remark = d.value(4).toString();
+        n.lines << l;
+    }
+    return n;
+}
+
+} // namespace DeliveryStore

@@ -1,0 +1,123 @@
+#include "AppPaths.h"
+#include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "LanguageHelper.h"
+#include "TestEnv.h"
+#include "TestRunner.h"
+
+#include <QFont>
+#include <QSet>
+#include <QTest>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+// Window headers: one include per listed window.
+
+namespace
+{
+
+struct WindowFactory {
+    const char *name;
+    std::function<QWidget *()> make;
+};
+
+// Every window of the program, made the way the program makes it (after a
+// login as administrator, on a fresh data folder). Adding a window:
+//   1. include its header above and add   {"TfrmX", [] { return new TfrmX; }},
+//   2. run  KAIDAN_LANG_APPEND=1 build/tests/app/tst_app  which appends the
+//      window's missing texts to resources/Data/Language/简体中文.ini,
+//   3. review the appended lines and commit them with the window.
+const std::vector<WindowFactory> &windows()
+{
+    static const std::vector<WindowFactory> list = {};
+    return list;
+}
+
+QString shippedFile()
+{
+    return sourceDir() + QStringLiteral("/resources/Data/Language/简体中文.ini");
+}
+
+void loginAsAdmin()
+{
+    GlobalHelper::CurrentUserName = QStringLiteral("admin");
+    GlobalHelper::CurrentRealName = QStringLiteral("admin");
+    GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
+}
+
+} // namespace
+
+class TestTranslation : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+        if (windows().empty())
+            qInfo("no windows listed yet");
+    }
+
+    // Every translatable text of every window has an entry in the shipped
+    // language file, so the custom text window can reword all of them.
+    void everyTextHasAKey()
+    {
+        const bool append = qEnvironmentVariableIsSet("KAIDAN_LANG_APPEND");
+        QStringList report;
+        for (const WindowFactory &f : windows()) {
+            TestEnv env;
+            QVERIFY2(env.ok(), qPrintable(env.error()));
+            loginAsAdmin();
+            std::unique_ptr<QWidget> w(f.make());
+            const QStringList missing = LanguageHelper::MissingKeys(w.get(), shippedFile());
+            if (missing.isEmpty())
+                continue;
+            if (append) {
+                const int n = LanguageHelper::AppendMissingKeys(missing, shippedFile());
+                QVERIFY2(n >= 0, "cannot write the language file");
+                qInfo("%s: %d keys appended", f.name, n);
+            } else {
+                report << QStringLiteral("%1: %2").arg(QString::fromLatin1(f.name),
+                                                       missing.join(QStringLiteral(" | ")));
+            }
+        }
+        QVERIFY2(report.isEmpty(),
+                 qPrintable(QStringLiteral("texts without a key in 简体中文.ini (run with KAIDAN_LANG_APPEND=1 to add "
+                                           "them):\n") +
+                            report.join(QLatin1Char('\n'))));
+    }
+
+    // Every window translates itself when created: with a language file that
+    // marks each value, every listed text shows marked.
+    void everyWindowTranslatesItself()
+    {
+        for (const WindowFactory &f : windows()) {
+            TestEnv env;
+            QVERIFY2(env.ok(), qPrintable(env.error()));
+            loginAsAdmin();
+            QList<QPair<QString, QString>> marked;
+            for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
+                marked.append({kv.first, QStringLiteral("«") + kv.first + QStringLiteral("»")});
+            const QString name = QStringLiteral("Marked");
+            QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section, marked, LanguageHelper::LanguageFile(name)));
+            QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), name));
+            LanguageHelper::InitCurrentLanguage();
+            std::unique_ptr<QWidget> w(f.make());
+            QStringList untranslated;
+            for (const LanguageHelper::TextItem &t : LanguageHelper::CollectTexts(w.get())) {
+                if (!t.current.startsWith(QStringLiteral("«")))
+                    untranslated << t.key;
+            }
+            GlobalHelper::CurrentLanguage = LanguageHelper::DefaultLanguage;
+            QVERIFY2(untranslated.isEmpty(),
+                     qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" shows untranslated: ") +
+                                untranslated.join(QStringLiteral(" | "))));
+        }
+    }
+};
+
+KAIDAN_TEST(TestTranslation)
+#include "tst_Translation.moc"
