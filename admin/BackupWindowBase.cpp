@@ -4,6 +4,7 @@
 #include "BackupStore.h"
 #include "Clock.h"
 #include "GlobalHelper.h"
+#include "LanguageHelper.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -84,6 +85,7 @@ BackupWindowBase::BackupWindowBase(const QString &caption, const QString &intro,
     m_lblMsg->setWordWrap(true);
     m_lblMsg->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_lblMsg->setAccessibleName(QStringLiteral("提示"));
+    LanguageHelper::SetNoTranslate(m_lblMsg);
 
     m_btnOpen = new QPushButton(QStringLiteral("打开备份目录"), this);
     m_btnOpen->setObjectName(QStringLiteral("btnOpen"));

@@ -23,6 +23,7 @@ TfrmDatabaseBackup::TfrmDatabaseBackup(QWidget *parent)
     m_chooseFolder = [](QWidget *owner) {
         return QFileDialog::getExistingDirectory(owner, QStringLiteral("选择备份目录"));
     };
+    LanguageHelper::TranslateForm(this);
 }
 
 void TfrmDatabaseBackup::showEvent(QShowEvent *event)

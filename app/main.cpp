@@ -1,9 +1,8 @@
 #include "Startup.h"
 
-#include "ConfigKeys.h"
 #include "Database.h"
 #include "GlobalHelper.h"
-#include "IniHelper.h"
+#include "LanguageHelper.h"
 #include "InstanceGuard.h"
 #include "MessageSink.h"
 #include "WindowRegistry.h"
@@ -33,8 +32,7 @@ int main(int argc, char *argv[])
     if (!Startup::prepareData(opts.dataDir, &guard))
         return 1;
 
-    GlobalHelper::CurrentLanguage = IniHelper::ReadIniString(QString::fromLatin1(ConfigKeys::Main),
-                                                             QStringLiteral("CurrentLanguage"), QStringLiteral("简体中文"));
+    LanguageHelper::InitCurrentLanguage();
     if (!ShowLogin()) {
         Database::close();
         return 0;

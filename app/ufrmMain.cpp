@@ -6,7 +6,6 @@
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
-#include "LanguageMenu.h"
 #include "Looks.h"
 #include "MessageSink.h"
 #include "WindowRegistry.h"
@@ -87,7 +86,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     setCentralWidget(m_pgc1);
 
     // FormCreate
-    GlobalHelper::CurrentLanguage = IniHelper::ReadIniString(Main, QStringLiteral("CurrentLanguage"), QStringLiteral("简体中文"));
+    LanguageHelper::InitCurrentLanguage();
     buildMenus();
     BuildLanguageMenu();
     LoadSkinSettings();
@@ -162,6 +161,9 @@ void TfrmMain::buildMenus()
     for (const QString &look : Looks::names()) {
         QAction *a = addItem(m_mniSkin, look, lookItemName(look), 0);
         a->setCheckable(true);
+        // Looks are known by these names in the settings; they are never reworded.
+        a->setProperty("lookName", look);
+        LanguageHelper::SetNoTranslate(a);
         m_lookItems << a;
     }
     connect(m_mniSkin, &QMenu::triggered, this, &TfrmMain::mniSkinClick);
@@ -196,6 +198,7 @@ void TfrmMain::buildMenus()
     m_userItem->setObjectName(QStringLiteral("tlbr1Items1"));
     m_userItem->setMinimumWidth(76);
     m_userItem->setAccessibleName(QStringLiteral("当前用户"));
+    LanguageHelper::SetNoTranslate(m_userItem);
     row->addWidget(m_calcItem);
     row->addWidget(m_userItem);
     mm1->setCornerWidget(corner, Qt::TopRightCorner);
@@ -397,7 +400,7 @@ void TfrmMain::LoadSkinSettings()
     m_skinName = IniHelper::ReadIniString(Main, QStringLiteral("Skin"), QStringLiteral("Notes Sport"));
     Looks::apply(on, m_skinName);
     for (QAction *a : std::as_const(m_lookItems))
-        a->setChecked(a->text() == m_skinName);
+        a->setChecked(a->property("lookName").toString() == m_skinName);
 }
 
 void TfrmMain::mniSkinClick(QAction *item)
@@ -411,7 +414,7 @@ void TfrmMain::mniSkinClick(QAction *item)
         return;
     for (QAction *a : std::as_const(m_lookItems))
         a->setChecked(false);
-    m_skinName = item->text();
+    m_skinName = item->property("lookName").toString();
     IniHelper::WriteIniString(Main, QStringLiteral("Skin"), m_skinName);
     Looks::apply(m_mniActiveSkin->isChecked(), m_skinName);
     item->setChecked(true);
@@ -419,9 +422,11 @@ void TfrmMain::mniSkinClick(QAction *item)
 
 void TfrmMain::BuildLanguageMenu()
 {
-    for (const QString &name : LanguageMenu::languageNames()) {
+    for (const QString &name : LanguageHelper::GetLanguageList()) {
         QAction *a = m_mniLanguage->addAction(name);
         a->setCheckable(true);
+        a->setProperty("languageName", name);
+        LanguageHelper::SetNoTranslate(a);
         a->setChecked(name == GlobalHelper::CurrentLanguage);
         a->setData(0);
         m_languageItems << a;
@@ -432,9 +437,10 @@ void TfrmMain::LanguageItemClick(QAction *item)
 {
     if (!m_languageItems.contains(item))
         return;
-    GlobalHelper::CurrentLanguage = item->text();
+    const QString name = item->property("languageName").toString();
+    GlobalHelper::CurrentLanguage = name;
     for (QAction *a : std::as_const(m_languageItems))
         a->setChecked(a == item);
-    IniHelper::WriteIniString(Main, QStringLiteral("CurrentLanguage"), item->text());
+    IniHelper::WriteIniString(Main, QStringLiteral("CurrentLanguage"), name);
     MessageSink::show(MessageSink::Kind::Hint, MessageSink::programTitle(), QStringLiteral("设置成功，重启软件后生效！"));
 }

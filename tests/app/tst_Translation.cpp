@@ -15,6 +15,10 @@
 #include <vector>
 
 // Window headers: one include per listed window.
+#include "ufrmDatabaseBackup.h"
+#include "ufrmDatabaseRestore.h"
+#include "ufrmLogin.h"
+#include "ufrmMain.h"
 
 namespace
 {
@@ -32,7 +36,12 @@ struct WindowFactory {
 //   3. review the appended lines and commit them with the window.
 const std::vector<WindowFactory> &windows()
 {
-    static const std::vector<WindowFactory> list = {};
+    static const std::vector<WindowFactory> list = {
+        {"TfrmLogin", [] { return new TfrmLogin; }},
+        {"TfrmMain", [] { return new TfrmMain; }},
+        {"TfrmDatabaseBackup", [] { return new TfrmDatabaseBackup; }},
+        {"TfrmDatabaseRestore", [] { return new TfrmDatabaseRestore; }},
+    };
     return list;
 }
 
