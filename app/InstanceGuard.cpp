@@ -45,7 +45,7 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
                 emit raiseRequested();
             });
         }
-        return Outcome::Acquired;
+        return m_outcome = Outcome::Acquired;
     }
 
     if (m_lock->error() == QLockFile::LockFailedError) {
@@ -55,7 +55,7 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
             s.write("raise\n");
             s.waitForBytesWritten(1000);
             s.disconnectFromServer();
-            return Outcome::OtherRaised;
+            return m_outcome = Outcome::OtherRaised;
         }
         m_error = QStringLiteral("砚溪开单宝已在使用这个数据目录，不能同时打开两次：\n%1")
                       .arg(QDir::toNativeSeparators(dataDir));
@@ -64,5 +64,5 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
                       .arg(QDir::toNativeSeparators(dataDir));
     }
     m_lock.reset();
-    return Outcome::Refused;
+    return m_outcome = Outcome::Refused;
 }

@@ -20,6 +20,7 @@ public:
 
     Outcome acquire(const QString &dataDir);
     QString error() const { return m_error; }   // user-facing, for Refused
+    Outcome outcome() const { return m_outcome; }
 
     static QString serverName(const QString &dataDir);
 
@@ -30,4 +31,5 @@ private:
     std::unique_ptr<QLockFile> m_lock;
     QLocalServer *m_server = nullptr;
     QString m_error;
+    Outcome m_outcome = Outcome::Refused;
 };

@@ -30,7 +30,7 @@ int main(int argc, char *argv[])
     Startup::applyFont();
     InstanceGuard guard;
     if (!Startup::prepareData(opts.dataDir, &guard))
-        return 1;
+        return guard.outcome() == InstanceGuard::Outcome::OtherRaised ? 0 : 1;
 
     LanguageHelper::InitCurrentLanguage();
     if (!ShowLogin()) {

@@ -179,8 +179,9 @@ void TfrmMain::buildMenus()
     addItem(m_mniHelper, QStringLiteral("联系旺旺客服"), QStringLiteral("mniContactWangWang"), 4);
     connect(m_mniHelper, &QMenu::triggered, this, byTag(&TfrmMain::mniHelperClick, this));
 
-    // The two title-bar items sit at the right end of the menu bar.
-    auto *corner = new QWidget(mm1);
+    // The two title-bar items sit at the right end of the tab row, where they
+    // never push a menu out of sight.
+    auto *corner = new QWidget(m_pgc1);
     corner->setObjectName(QStringLiteral("tlbr1"));
     auto *row = new QHBoxLayout(corner);
     row->setContentsMargins(0, 0, 8, 0);
@@ -201,7 +202,7 @@ void TfrmMain::buildMenus()
     LanguageHelper::SetNoTranslate(m_userItem);
     row->addWidget(m_calcItem);
     row->addWidget(m_userItem);
-    mm1->setCornerWidget(corner, Qt::TopRightCorner);
+    m_pgc1->setCornerWidget(corner, Qt::TopRightCorner);
 }
 
 QAction *TfrmMain::menuAction(const QString &objectName) const
