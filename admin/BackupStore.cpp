@@ -15,13 +15,18 @@
 #include <filesystem>
 #include <system_error>
 
-namespace BackupStore {
+namespace BackupStore
+{
 
-namespace {
+namespace
+{
 
 const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
 
-QString native(const QString &p) { return QDir::toNativeSeparators(p); }
+QString native(const QString &p)
+{
+    return QDir::toNativeSeparators(p);
+}
 
 bool makeFolder(const QString &folder)
 {
@@ -55,7 +60,10 @@ QString backupFileName(const QDateTime &when, int suffix)
     return name + QStringLiteral(".bak");
 }
 
-QString fallbackFolder() { return AppPaths::pathInData(QStringLiteral("backup")); }
+QString fallbackFolder()
+{
+    return AppPaths::pathInData(QStringLiteral("backup"));
+}
 
 BackupResult backup(const QString &folder)
 {

@@ -4,7 +4,8 @@
 
 // Copies of the database file: taking them while the database is open, and
 // putting one back in place of the live file.
-namespace BackupStore {
+namespace BackupStore
+{
 
 // "Data_" + yyyy_MM_dd_HH：mm：ss + ".bak" (full-width colons, as the files
 // have always been named); suffix 2, 3, … gives "Data_…_2.bak".
@@ -15,10 +16,10 @@ QString fallbackFolder();
 
 struct BackupResult {
     bool ok = false;
-    QString file;        // the backup written
-    QString folder;      // where it went (the fallback when fellBack)
+    QString file;   // the backup written
+    QString folder; // where it went (the fallback when fellBack)
     bool fellBack = false;
-    QString error;       // user-facing reason when !ok, or why the fallback was used
+    QString error; // user-facing reason when !ok, or why the fallback was used
 };
 
 // A consistent copy of the open database (VACUUM INTO a temporary name, then
@@ -29,8 +30,8 @@ BackupResult backup(const QString &folder);
 
 struct RestoreResult {
     bool ok = false;
-    QString error;        // user-facing
-    QString safetyCopy;   // the database as it was before, kept as a backup
+    QString error;      // user-facing
+    QString safetyCopy; // the database as it was before, kept as a backup
 };
 
 // Checks that source is a sound database of this program, keeps the current

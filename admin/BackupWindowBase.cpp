@@ -17,7 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 // A small drawn folder, the picture of the chooser button.
 QIcon folderIcon()
@@ -130,8 +131,8 @@ BackupWindowBase::BackupWindowBase(const QString &caption, const QString &intro,
 
 QString BackupWindowBase::stamped(const QString &text)
 {
-    return QStringLiteral("提示：") + text + QLatin1Char(' ')
-           + QLocale().toString(Clock::now().time(), QStringLiteral("HH:mm:ss"));
+    return QStringLiteral("提示：") + text + QLatin1Char(' ') +
+           QLocale().toString(Clock::now().time(), QStringLiteral("HH:mm:ss"));
 }
 
 void BackupWindowBase::showStatus(const QString &text, const QString &detail)

@@ -8,7 +8,8 @@ class QToolButton;
 
 // The common build of the backup and restore windows: a text across the
 // top, a path row with a chooser, the status label and three buttons.
-class BackupWindowBase : public QDialog {
+class BackupWindowBase : public QDialog
+{
     Q_OBJECT
 public:
     BackupWindowBase(const QString &caption, const QString &intro, const QString &pathCaption,

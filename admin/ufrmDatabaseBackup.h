@@ -7,7 +7,8 @@
 // "备份数据": shows the backup folder, lets the user choose another one and
 // takes a backup on request; the main window also calls BackupDatabase when
 // it closes.
-class TfrmDatabaseBackup : public BackupWindowBase {
+class TfrmDatabaseBackup : public BackupWindowBase
+{
     Q_OBJECT
 public:
     explicit TfrmDatabaseBackup(QWidget *parent = nullptr);

@@ -5,7 +5,8 @@
 
 // "还原数据": an administrator puts a backup file back in place of the
 // database. The program has to be restarted afterwards.
-class TfrmDatabaseRestore : public BackupWindowBase {
+class TfrmDatabaseRestore : public BackupWindowBase
+{
     Q_OBJECT
 public:
     explicit TfrmDatabaseRestore(QWidget *parent = nullptr);

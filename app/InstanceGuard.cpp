@@ -60,8 +60,8 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
         m_error = QStringLiteral("砚溪开单宝已在使用这个数据目录，不能同时打开两次：\n%1")
                       .arg(QDir::toNativeSeparators(dataDir));
     } else {
-        m_error = QStringLiteral("无法在数据目录中建立锁文件，请检查目录权限：\n%1")
-                      .arg(QDir::toNativeSeparators(dataDir));
+        m_error =
+            QStringLiteral("无法在数据目录中建立锁文件，请检查目录权限：\n%1").arg(QDir::toNativeSeparators(dataDir));
     }
     m_lock.reset();
     return m_outcome = Outcome::Refused;

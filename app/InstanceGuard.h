@@ -10,7 +10,8 @@ class QLockFile;
 // One running program per data folder: a lock file in the folder (a lock
 // left by a program that died is taken over) and a local socket through
 // which a second start asks the running one to come to the front.
-class InstanceGuard : public QObject {
+class InstanceGuard : public QObject
+{
     Q_OBJECT
 public:
     enum class Outcome { Acquired, OtherRaised, Refused };
@@ -19,7 +20,7 @@ public:
     ~InstanceGuard() override;
 
     Outcome acquire(const QString &dataDir);
-    QString error() const { return m_error; }   // user-facing, for Refused
+    QString error() const { return m_error; } // user-facing, for Refused
     Outcome outcome() const { return m_outcome; }
 
     static QString serverName(const QString &dataDir);

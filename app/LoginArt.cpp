@@ -4,7 +4,8 @@
 #include <QPainterPath>
 #include <QRandomGenerator>
 
-namespace LoginArt {
+namespace LoginArt
+{
 
 QPixmap background(const QSize &size)
 {
@@ -100,7 +101,8 @@ QPixmap panel(const QSize &size)
     f.setBold(false);
     p.setFont(f);
     p.setPen(QColor(0xbf, 0xd9, 0xe4));
-    p.drawText(QRectF(r.width() - 130, 6, 116, 38), Qt::AlignVCenter | Qt::AlignRight, QStringLiteral("送货单 · 开单 · 打印"));
+    p.drawText(QRectF(r.width() - 130, 6, 116, 38), Qt::AlignVCenter | Qt::AlignRight,
+               QStringLiteral("送货单 · 开单 · 打印"));
 
     // A thin rule above the buttons.
     p.setPen(QPen(QColor(0x8f, 0xb8, 0xc8, 70), 1));

@@ -4,13 +4,15 @@
 
 // The login window's pictures, drawn rather than shipped: a dusk sky over a
 // winding stream for the background, an ink-stone panel, and two buttons.
-namespace LoginArt {
+namespace LoginArt
+{
 QPixmap background(const QSize &size);
 QPixmap panel(const QSize &size);
-}
+} // namespace LoginArt
 
 // A picture used as a button: hand cursor, lighter when hovered, pressed look.
-class PictureButton : public QAbstractButton {
+class PictureButton : public QAbstractButton
+{
     Q_OBJECT
 public:
     enum class Kind { Login, Close };

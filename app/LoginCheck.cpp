@@ -6,7 +6,8 @@
 
 #include <QSqlQuery>
 
-namespace LoginCheck {
+namespace LoginCheck
+{
 
 QString trimPassword(const QString &typed)
 {

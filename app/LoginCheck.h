@@ -2,13 +2,14 @@
 #include <QString>
 
 // Checks a user name and password against the account table.
-namespace LoginCheck {
+namespace LoginCheck
+{
 
 enum class Outcome { LoggedIn, Refused, QueryFailed };
 
 struct Result {
     Outcome outcome = Outcome::Refused;
-    QString userName;   // as stored, whatever case was typed
+    QString userName; // as stored, whatever case was typed
     QString realName;
     QString power;
 };

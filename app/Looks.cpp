@@ -5,9 +5,11 @@
 #include <QStyle>
 #include <QStyleFactory>
 
-namespace Looks {
+namespace Looks
+{
 
-namespace {
+namespace
+{
 
 struct Look {
     const char *name;
@@ -17,26 +19,36 @@ struct Look {
 };
 
 const Look kLooks[] = {
-    {"Cold", {"#e4ebf1", "#1d2a35", "#f7fafc", "#eaf0f5", "#1d2a35", "#d3dee7", "#1d2a35", "#4a7fa7", "#ffffff",
-              "#b9cbd9", "#93adc2", "#15222d", "#8aa3b8"}},
-    {"Emerald", {"#e1f0e8", "#123524", "#f7fcf9", "#e8f4ee", "#123524", "#c9e6d6", "#123524", "#1f8a5b", "#ffffff",
-                 "#34a874", "#1b7a4e", "#ffffff", "#5fae8a"}},
-    {"Notes Leather", {"#d8c4a8", "#3a2414", "#f7efe3", "#efe3d2", "#3a2414", "#c9ad88", "#3a2414", "#7b4a26",
-                       "#ffffff", "#8f5f38", "#5a3620", "#fbefdd", "#8c6a4a"}},
-    {"Notes Sport", {"#dfe4ea", "#1b2631", "#ffffff", "#edf1f5", "#1b2631", "#cfd7e0", "#1b2631", "#e67e22",
-                     "#ffffff", "#34495e", "#1b2631", "#ffffff", "#7f8c99"}},
-    {"Notes Wood", {"#ecdcc0", "#3b2a16", "#fffaf1", "#f5ead6", "#3b2a16", "#dcc39b", "#3b2a16", "#a0622d",
-                    "#ffffff", "#c49559", "#956a34", "#fffaf1", "#b08a5a"}},
-    {"Sapphire", {"#1f2a44", "#e8eefc", "#27355a", "#2e3e66", "#e8eefc", "#2f4170", "#e8eefc", "#3d7be0", "#ffffff",
-                  "#2f4f9a", "#1a2a55", "#ffffff", "#4a5f94"}},
-    {"The Frog", {"#eef6d8", "#24380c", "#fbfef2", "#f2f9e1", "#24380c", "#d5e9a8", "#24380c", "#4e8a12", "#ffffff",
-                  "#8cc63f", "#5a8f1c", "#ffffff", "#8fb35a"}},
-    {"Ubuntu", {"#f2f1f0", "#3c3c3c", "#ffffff", "#f6f5f4", "#3c3c3c", "#e3e1de", "#3c3c3c", "#e95420", "#ffffff",
-                "#5e2750", "#2c001e", "#ffffff", "#a59f99"}},
-    {"Vista", {"#f0f4f9", "#1e2b3a", "#ffffff", "#f3f7fc", "#1e2b3a", "#e3edf8", "#1e2b3a", "#3399ff", "#ffffff",
-               "#eef5fd", "#c6dbf2", "#1e2b3a", "#9dbbdc"}},
-    {"Wood", {"#5a3e2b", "#f5e9d9", "#f6ead8", "#eddcc4", "#2f1d10", "#7a573d", "#f5e9d9", "#c98b4b", "#ffffff",
-              "#6b4a32", "#3b2619", "#f5e9d9", "#8a6a50"}},
+    {"Cold",
+     {"#e4ebf1", "#1d2a35", "#f7fafc", "#eaf0f5", "#1d2a35", "#d3dee7", "#1d2a35", "#4a7fa7", "#ffffff", "#b9cbd9",
+      "#93adc2", "#15222d", "#8aa3b8"}},
+    {"Emerald",
+     {"#e1f0e8", "#123524", "#f7fcf9", "#e8f4ee", "#123524", "#c9e6d6", "#123524", "#1f8a5b", "#ffffff", "#34a874",
+      "#1b7a4e", "#ffffff", "#5fae8a"}},
+    {"Notes Leather",
+     {"#d8c4a8", "#3a2414", "#f7efe3", "#efe3d2", "#3a2414", "#c9ad88", "#3a2414", "#7b4a26", "#ffffff", "#8f5f38",
+      "#5a3620", "#fbefdd", "#8c6a4a"}},
+    {"Notes Sport",
+     {"#dfe4ea", "#1b2631", "#ffffff", "#edf1f5", "#1b2631", "#cfd7e0", "#1b2631", "#e67e22", "#ffffff", "#34495e",
+      "#1b2631", "#ffffff", "#7f8c99"}},
+    {"Notes Wood",
+     {"#ecdcc0", "#3b2a16", "#fffaf1", "#f5ead6", "#3b2a16", "#dcc39b", "#3b2a16", "#a0622d", "#ffffff", "#c49559",
+      "#956a34", "#fffaf1", "#b08a5a"}},
+    {"Sapphire",
+     {"#1f2a44", "#e8eefc", "#27355a", "#2e3e66", "#e8eefc", "#2f4170", "#e8eefc", "#3d7be0", "#ffffff", "#2f4f9a",
+      "#1a2a55", "#ffffff", "#4a5f94"}},
+    {"The Frog",
+     {"#eef6d8", "#24380c", "#fbfef2", "#f2f9e1", "#24380c", "#d5e9a8", "#24380c", "#4e8a12", "#ffffff", "#8cc63f",
+      "#5a8f1c", "#ffffff", "#8fb35a"}},
+    {"Ubuntu",
+     {"#f2f1f0", "#3c3c3c", "#ffffff", "#f6f5f4", "#3c3c3c", "#e3e1de", "#3c3c3c", "#e95420", "#ffffff", "#5e2750",
+      "#2c001e", "#ffffff", "#a59f99"}},
+    {"Vista",
+     {"#f0f4f9", "#1e2b3a", "#ffffff", "#f3f7fc", "#1e2b3a", "#e3edf8", "#1e2b3a", "#3399ff", "#ffffff", "#eef5fd",
+      "#c6dbf2", "#1e2b3a", "#9dbbdc"}},
+    {"Wood",
+     {"#5a3e2b", "#f5e9d9", "#f6ead8", "#eddcc4", "#2f1d10", "#7a573d", "#f5e9d9", "#c98b4b", "#ffffff", "#6b4a32",
+      "#3b2619", "#f5e9d9", "#8a6a50"}},
 };
 
 QString g_active;
@@ -121,7 +133,10 @@ QStringList names()
     return out;
 }
 
-bool has(const QString &name) { return find(name) != nullptr; }
+bool has(const QString &name)
+{
+    return find(name) != nullptr;
+}
 
 void apply(bool active, const QString &name)
 {
@@ -141,7 +156,13 @@ void apply(bool active, const QString &name)
     app->setStyleSheet(sheetOf(*look));
 }
 
-QString activeName() { return g_active; }
-bool isActive() { return g_on; }
+QString activeName()
+{
+    return g_active;
+}
+bool isActive()
+{
+    return g_on;
+}
 
 } // namespace Looks

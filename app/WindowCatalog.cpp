@@ -1,5 +1,5 @@
-#include "WindowRegistry.h"
 #include "ufrmMain.h"
+#include "WindowRegistry.h"
 
 #include "ufrmDatabaseBackup.h"
 #include "ufrmDatabaseRestore.h"
@@ -13,9 +13,10 @@ void WindowCatalog::registerAll()
                         [](TfrmMain *main) -> QWidget * { return new TfrmDeliveryNO(main); });
     WindowRegistry::add(QStringLiteral("TfrmDatabaseBackup"), QStringLiteral("备份数据"),
                         [](TfrmMain *main) -> QWidget * { return new TfrmDatabaseBackup(main); });
-    WindowRegistry::add(QStringLiteral("TfrmDatabaseRestore"), QStringLiteral("还原数据"), [](TfrmMain *main) -> QWidget * {
-        auto *w = new TfrmDatabaseRestore(main);
-        QObject::connect(w, &TfrmDatabaseRestore::restored, main, &TfrmMain::endAfterRestore);
-        return w;
-    });
+    WindowRegistry::add(QStringLiteral("TfrmDatabaseRestore"), QStringLiteral("还原数据"),
+                        [](TfrmMain *main) -> QWidget * {
+                            auto *w = new TfrmDatabaseRestore(main);
+                            QObject::connect(w, &TfrmDatabaseRestore::restored, main, &TfrmMain::endAfterRestore);
+                            return w;
+                        });
 }

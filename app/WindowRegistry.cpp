@@ -2,9 +2,11 @@
 
 #include <QList>
 
-namespace WindowRegistry {
+namespace WindowRegistry
+{
 
-namespace {
+namespace
+{
 struct Entry {
     QString name;
     QString caption;
@@ -35,7 +37,10 @@ void add(const QString &name, const QString &caption, Factory factory)
     entries().append({name, caption, std::move(factory)});
 }
 
-bool has(const QString &name) { return find(name) != nullptr; }
+bool has(const QString &name)
+{
+    return find(name) != nullptr;
+}
 
 QStringList names()
 {
@@ -57,6 +62,9 @@ QWidget *create(const QString &name, TfrmMain *main)
     return e && e->factory ? e->factory(main) : nullptr;
 }
 
-void clear() { entries().clear(); }
+void clear()
+{
+    entries().clear();
+}
 
 } // namespace WindowRegistry

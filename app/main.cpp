@@ -2,12 +2,12 @@
 
 #include "Database.h"
 #include "GlobalHelper.h"
-#include "LanguageHelper.h"
 #include "InstanceGuard.h"
+#include "LanguageHelper.h"
 #include "MessageSink.h"
-#include "WindowRegistry.h"
 #include "ufrmLogin.h"
 #include "ufrmMain.h"
+#include "WindowRegistry.h"
 
 #include <QApplication>
 

@@ -17,7 +17,8 @@
 #include <QLineEdit>
 #include <QScreen>
 
-namespace {
+namespace
+{
 
 QLabel *whiteLabel(const QString &name, const QString &text, const QRect &place, QWidget *parent)
 {
@@ -30,8 +31,7 @@ QLabel *whiteLabel(const QString &name, const QString &text, const QRect &place,
 
 } // namespace
 
-TfrmLogin::TfrmLogin(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
 {
     setObjectName(QStringLiteral("TfrmLogin"));
     setWindowTitle(QStringLiteral("登录"));
@@ -64,7 +64,7 @@ TfrmLogin::TfrmLogin(QWidget *parent)
     m_edtPWD = new QLineEdit(m_spnlLoginUI);
     m_edtPWD->setObjectName(QStringLiteral("edtPWD"));
     m_edtPWD->setEchoMode(QLineEdit::Password);
-    m_edtPWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));   // "*"
+    m_edtPWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
     m_edtPWD->setGeometry(120, 118, 200, 24);
     m_edtPWD->setToolTip(QStringLiteral("初始密码为空"));
     m_edtPWD->setAccessibleName(QStringLiteral("密码"));
@@ -151,7 +151,10 @@ bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void TfrmLogin::imgExitClick() { reject(); }
+void TfrmLogin::imgExitClick()
+{
+    reject();
+}
 
 void TfrmLogin::actLoginExecute()
 {

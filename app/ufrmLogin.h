@@ -10,7 +10,8 @@ class PictureButton;
 // "登录": a borderless window covering the screen with the login panel in
 // its middle. Enter logs in from any field; Esc or the close picture ends
 // the program.
-class TfrmLogin : public QDialog {
+class TfrmLogin : public QDialog
+{
     Q_OBJECT
 public:
     explicit TfrmLogin(QWidget *parent = nullptr);

@@ -8,26 +8,27 @@
 #include "LanguageHelper.h"
 #include "Looks.h"
 #include "MessageSink.h"
-#include "WindowRegistry.h"
 #include "ufrmDatabaseBackup.h"
+#include "WindowRegistry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
-#include <QKeyEvent>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
-namespace {
+namespace
+{
 
 const QString Main = QString::fromLatin1(ConfigKeys::Main);
 
@@ -49,16 +50,17 @@ QWidget *makePage(const QString &name, QTabWidget *owner)
 
 // Dialogs close on Esc by themselves; other windows get the same: an Esc
 // that no control used travels up to the window and closes (hides) it.
-class EscCloses : public QObject {
+class EscCloses : public QObject
+{
 public:
     explicit EscCloses(QWidget *window) : QObject(window), m_window(window) {}
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::KeyPress
-            && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
-            && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        if (watched == m_window && event->type() == QEvent::KeyPress &&
+            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape &&
+            static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
             m_window->close();
             return true;
         }
@@ -267,8 +269,8 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::FormShow()
 {
     m_pgc1->setCurrentWidget(m_tsEdit);
-    m_userItem->setText(QStringLiteral("当前用户：") + GlobalHelper::CurrentRealName + QStringLiteral(" [ ")
-                        + GlobalHelper::CurrentPower + QStringLiteral(" ]"));
+    m_userItem->setText(QStringLiteral("当前用户：") + GlobalHelper::CurrentRealName + QStringLiteral(" [ ") +
+                        GlobalHelper::CurrentPower + QStringLiteral(" ]"));
     GlobalHelper::BackupFolder =
         IniHelper::ReadIniString(Main, QStringLiteral("DatabaseBackupPath"), ConfigKeys::defaultBackupFolder());
     emit formShown();
@@ -327,19 +329,30 @@ void TfrmMain::endAfterRestore()
 void TfrmMain::mniSystemClick(int tag)
 {
     switch (tag) {
-    case 1: showWindow(QStringLiteral("TfrmUser")); break;
-    case 2: showWindow(QStringLiteral("TfrmDatabaseBackup")); break;
-    case 3: showWindow(QStringLiteral("TfrmDatabaseRestore")); break;
-    case 4: showWindow(QStringLiteral("TfrmTranslate")); break;
-    case 5: openBackupFolder(); break;
-    default: break;
+    case 1:
+        showWindow(QStringLiteral("TfrmUser"));
+        break;
+    case 2:
+        showWindow(QStringLiteral("TfrmDatabaseBackup"));
+        break;
+    case 3:
+        showWindow(QStringLiteral("TfrmDatabaseRestore"));
+        break;
+    case 4:
+        showWindow(QStringLiteral("TfrmTranslate"));
+        break;
+    case 5:
+        openBackupFolder();
+        break;
+    default:
+        break;
     }
 }
 
 void TfrmMain::mniBaseDataClick(int tag)
 {
-    static const char *const windows[] = {nullptr, "TfrmCustomer", "TfrmProduct", "TfrmProductUnit",
-                                          "TfrmDeliveryNO", "TfrmRemark", "TfrmImportCustomer", "TfrmImportProduct"};
+    static const char *const windows[] = {nullptr,          "TfrmCustomer", "TfrmProduct",        "TfrmProductUnit",
+                                          "TfrmDeliveryNO", "TfrmRemark",   "TfrmImportCustomer", "TfrmImportProduct"};
     if (tag > 0 && tag < int(std::size(windows)))
         showWindow(QLatin1String(windows[tag]));
 }
@@ -352,17 +365,32 @@ void TfrmMain::mniStatClick(int tag)
         showWindow(QStringLiteral("TfrmStatSale"));
 }
 
-void TfrmMain::mniPrintSettingClick() { showWindow(QStringLiteral("TfrmPrintSetting")); }
-void TfrmMain::mniTemplateClick() { showWindow(QStringLiteral("TfrmTemplate")); }
+void TfrmMain::mniPrintSettingClick()
+{
+    showWindow(QStringLiteral("TfrmPrintSetting"));
+}
+void TfrmMain::mniTemplateClick()
+{
+    showWindow(QStringLiteral("TfrmTemplate"));
+}
 
 void TfrmMain::mniHelperClick(int tag)
 {
     switch (tag) {
-    case 1: showWindow(QStringLiteral("TfrmHelp")); break;
-    case 2: openAddress(QStringLiteral("HomePageUrl"), QStringLiteral("砚溪软件官网")); break;
-    case 3: openAddress(QStringLiteral("ContactQQUrl"), QStringLiteral("QQ客服")); break;
-    case 4: openAddress(QStringLiteral("ContactWangWangUrl"), QStringLiteral("旺旺客服")); break;
-    default: break;
+    case 1:
+        showWindow(QStringLiteral("TfrmHelp"));
+        break;
+    case 2:
+        openAddress(QStringLiteral("HomePageUrl"), QStringLiteral("砚溪软件官网"));
+        break;
+    case 3:
+        openAddress(QStringLiteral("ContactQQUrl"), QStringLiteral("QQ客服"));
+        break;
+    case 4:
+        openAddress(QStringLiteral("ContactWangWangUrl"), QStringLiteral("旺旺客服"));
+        break;
+    default:
+        break;
     }
 }
 
@@ -371,7 +399,8 @@ void TfrmMain::openAddress(const QString &key, const QString &what)
     const QString address = IniHelper::ReadIniString(Main, key, QString()).trimmed();
     const QUrl url = QUrl::fromUserInput(address);
     if (address.isEmpty() || !url.isValid() || url.isLocalFile()) {
-        ADOHelper::ShowHintBox(QStringLiteral("尚未设置%1的网址。\r请在 Config.ini 的 [Main] 节中填写 %2。").arg(what, key));
+        ADOHelper::ShowHintBox(
+            QStringLiteral("尚未设置%1的网址。\r请在 Config.ini 的 [Main] 节中填写 %2。").arg(what, key));
         return;
     }
     QDesktopServices::openUrl(url);
@@ -391,7 +420,8 @@ void TfrmMain::tlbr1Items0Click()
         if (!exe.isEmpty() && QProcess::startDetached(exe, {}))
             return;
     }
-    ADOHelper::ShowHintBox(QStringLiteral("没有找到系统计算器程序。\r可安装 gnome-calculator、kcalc 或 galculator 后再试。"));
+    ADOHelper::ShowHintBox(
+        QStringLiteral("没有找到系统计算器程序。\r可安装 gnome-calculator、kcalc 或 galculator 后再试。"));
 }
 
 void TfrmMain::LoadSkinSettings()
@@ -443,5 +473,6 @@ void TfrmMain::LanguageItemClick(QAction *item)
     for (QAction *a : std::as_const(m_languageItems))
         a->setChecked(a == item);
     IniHelper::WriteIniString(Main, QStringLiteral("CurrentLanguage"), name);
-    MessageSink::show(MessageSink::Kind::Hint, MessageSink::programTitle(), QStringLiteral("设置成功，重启软件后生效！"));
+    MessageSink::show(MessageSink::Kind::Hint, MessageSink::programTitle(),
+                      QStringLiteral("设置成功，重启软件后生效！"));
 }

@@ -11,7 +11,8 @@ class QToolButton;
 
 // The main window: the two delivery-note pages, the menus that open every
 // other window, the looks, the language menu and the window state.
-class TfrmMain : public QMainWindow {
+class TfrmMain : public QMainWindow
+{
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);

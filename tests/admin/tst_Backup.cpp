@@ -20,7 +20,8 @@
 
 using MessageSink::Kind;
 
-namespace {
+namespace
+{
 
 QStringList remarks()
 {
@@ -51,7 +52,8 @@ void click(QWidget *w, const char *name)
 
 } // namespace
 
-class TestBackupStore : public QObject {
+class TestBackupStore : public QObject
+{
     Q_OBJECT
 private slots:
     void fileNameUsesFullWidthColons()
@@ -65,12 +67,12 @@ private slots:
     {
         TestEnv env;
         addRemark(QStringLiteral("易碎品"));
-        const QString folder = env.path(QStringLiteral("a/b/c"));   // missing levels
+        const QString folder = env.path(QStringLiteral("a/b/c")); // missing levels
         const BackupStore::BackupResult r = BackupStore::backup(folder);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(!r.fellBack);
         QCOMPARE(QFileInfo(r.file).fileName(), QStringLiteral("Data_2026_03_31_10：00：00.bak"));
-        QCOMPARE(bakFiles(folder).size(), 1);   // no temporary file left behind
+        QCOMPARE(bakFiles(folder).size(), 1); // no temporary file left behind
         QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1);
         QVERIFY(Database::verifyFile(r.file).ok);
 
@@ -107,7 +109,8 @@ private slots:
     }
 };
 
-class TestBackupWindow : public QObject {
+class TestBackupWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void backupButtonReportsWithTime()
@@ -135,7 +138,8 @@ private slots:
         w.show();
         QTest::mouseClick(w.findChild<QWidget *>(QStringLiteral("imgSelect")), Qt::LeftButton);
         QCOMPARE(GlobalHelper::BackupFolder, chosen);
-        QCOMPARE(IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DatabaseBackupPath"), QString()), chosen);
+        QCOMPARE(IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DatabaseBackupPath"), QString()),
+                 chosen);
     }
 
     void openFolderBeforeAnyBackup()
@@ -150,12 +154,13 @@ private slots:
     }
 };
 
-class TestRestoreWindow : public QObject {
+class TestRestoreWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void restoreCases_data()
     {
-        QTest::addColumn<QString>("source");   // garbage, truncated, good, missing, empty
+        QTest::addColumn<QString>("source"); // garbage, truncated, good, missing, empty
         QTest::addColumn<bool>("replaces");
         QTest::addColumn<QString>("status");
         QTest::newRow("garbage file") << "garbage" << false << "提示：还原数据失败！";
@@ -251,7 +256,7 @@ private slots:
         w.show();
         w.pathEdit()->setText(taken.file);
         click(&w, "btnRestore");
-        QCOMPARE(env.sink.messages.size(), 0);   // not even asked
+        QCOMPARE(env.sink.messages.size(), 0); // not even asked
         QCOMPARE(w.statusLabel()->text(), QStringLiteral("提示：只有管理员才能还原数据 10:00:00"));
         QCOMPARE(remarks(), QStringList{QStringLiteral("现有数据")});
         QCOMPARE(restored.size(), 0);

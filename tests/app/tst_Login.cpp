@@ -14,7 +14,8 @@
 
 using MessageSink::Kind;
 
-namespace {
+namespace
+{
 
 const QString FailText = QStringLiteral("登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。");
 
@@ -33,7 +34,8 @@ void typeInto(QComboBox *box, const QString &text)
 
 } // namespace
 
-class TestLogin : public QObject {
+class TestLogin : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
@@ -61,24 +63,60 @@ private slots:
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::addColumn<QString>("keyIn");        // "pwd" or "user": where the key is pressed
+        QTest::addColumn<QString>("keyIn"); // "pwd" or "user": where the key is pressed
         QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("outcome");      // "in", "refused", "ended"
+        QTest::addColumn<QString>("outcome"); // "in", "refused", "ended"
         QTest::addColumn<QString>("storedName");
 
         const int ret = Qt::Key_Return;
-        QTest::newRow("right password") << "zhang" << "s3cret" << "pwd" << ret << "in" << "zhang";
-        QTest::newRow("keypad enter") << "zhang" << "s3cret" << "pwd" << int(Qt::Key_Enter) << "in" << "zhang";
-        QTest::newRow("wrong password") << "zhang" << "S3cret" << "pwd" << ret << "refused" << "";
-        QTest::newRow("unknown user") << "nobody" << "" << "pwd" << ret << "refused" << "";
-        QTest::newRow("disabled account") << "li" << "pw" << "pwd" << ret << "refused" << "";
-        QTest::newRow("blanks around password") << "zhang" << "  s3cret  " << "pwd" << ret << "in" << "zhang";
-        QTest::newRow("blank inside password") << "zhang" << "s3 cret" << "pwd" << ret << "refused" << "";
-        QTest::newRow("name in other case") << "ZHANG" << "s3cret" << "pwd" << ret << "in" << "zhang";
-        QTest::newRow("enter in user name box") << "zhang" << "s3cret" << "user" << ret << "in" << "zhang";
-        QTest::newRow("injection in name") << "' OR '1'='1" << "" << "pwd" << ret << "refused" << "";
-        QTest::newRow("esc in password") << "zhang" << "s3cret" << "pwd" << int(Qt::Key_Escape) << "ended" << "";
-        QTest::newRow("esc in user name") << "zhang" << "" << "user" << int(Qt::Key_Escape) << "ended" << "";
+        QTest::newRow("right password") << "zhang"
+                                        << "s3cret"
+                                        << "pwd" << ret << "in"
+                                        << "zhang";
+        QTest::newRow("keypad enter") << "zhang"
+                                      << "s3cret"
+                                      << "pwd" << int(Qt::Key_Enter) << "in"
+                                      << "zhang";
+        QTest::newRow("wrong password") << "zhang"
+                                        << "S3cret"
+                                        << "pwd" << ret << "refused"
+                                        << "";
+        QTest::newRow("unknown user") << "nobody"
+                                      << ""
+                                      << "pwd" << ret << "refused"
+                                      << "";
+        QTest::newRow("disabled account") << "li"
+                                          << "pw"
+                                          << "pwd" << ret << "refused"
+                                          << "";
+        QTest::newRow("blanks around password") << "zhang"
+                                                << "  s3cret  "
+                                                << "pwd" << ret << "in"
+                                                << "zhang";
+        QTest::newRow("blank inside password") << "zhang"
+                                               << "s3 cret"
+                                               << "pwd" << ret << "refused"
+                                               << "";
+        QTest::newRow("name in other case") << "ZHANG"
+                                            << "s3cret"
+                                            << "pwd" << ret << "in"
+                                            << "zhang";
+        QTest::newRow("enter in user name box") << "zhang"
+                                                << "s3cret"
+                                                << "user" << ret << "in"
+                                                << "zhang";
+        QTest::newRow("injection in name") << "' OR '1'='1"
+                                           << ""
+                                           << "pwd" << ret << "refused"
+                                           << "";
+        QTest::newRow("esc in password") << "zhang"
+                                         << "s3cret"
+                                         << "pwd" << int(Qt::Key_Escape) << "ended"
+                                         << "";
+        QTest::newRow("esc in user name") << "zhang"
+                                          << ""
+                                          << "user" << int(Qt::Key_Escape) << "ended"
+                                          << "";
     }
     void outcomes()
     {
@@ -100,18 +138,19 @@ private slots:
         dlg.show();
         typeInto(dlg.userNameBox(), user);
         QTest::keyClicks(dlg.passwordEdit(), password);
-        QWidget *target = keyIn == QLatin1String("user") ? static_cast<QWidget *>(dlg.userNameBox()->lineEdit())
-                                                         : dlg.passwordEdit();
+        QWidget *target =
+            keyIn == QLatin1String("user") ? static_cast<QWidget *>(dlg.userNameBox()->lineEdit()) : dlg.passwordEdit();
         QTest::keyClick(target, Qt::Key(key), key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
 
-        const QString lastLogin = IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QString());
+        const QString lastLogin =
+            IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("LastLogin"), QString());
         if (outcome == QLatin1String("in")) {
             QCOMPARE(dlg.result(), int(QDialog::Accepted));
             QVERIFY(!dlg.isVisible());
             QCOMPARE(GlobalHelper::CurrentUserName, storedName);
             QCOMPARE(GlobalHelper::CurrentRealName, QStringLiteral("张三"));
             QCOMPARE(GlobalHelper::CurrentPower, GlobalHelper::PowerUser);
-            QCOMPARE(lastLogin, user);   // as typed
+            QCOMPARE(lastLogin, user); // as typed
             QCOMPARE(env.sink.messages.size(), 0);
         } else if (outcome == QLatin1String("refused")) {
             QVERIFY(dlg.isVisible());

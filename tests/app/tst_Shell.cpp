@@ -5,8 +5,8 @@
 #include "Looks.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
-#include "WindowRegistry.h"
 #include "ufrmMain.h"
+#include "WindowRegistry.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,17 +22,27 @@
 
 using MessageSink::Kind;
 
-namespace {
+namespace
+{
 
 const QString Main = QStringLiteral("Main");
 
-const QStringList allWindows = {
-    QStringLiteral("TfrmUser"), QStringLiteral("TfrmDatabaseBackup"), QStringLiteral("TfrmDatabaseRestore"),
-    QStringLiteral("TfrmTranslate"), QStringLiteral("TfrmCustomer"), QStringLiteral("TfrmProduct"),
-    QStringLiteral("TfrmProductUnit"), QStringLiteral("TfrmDeliveryNO"), QStringLiteral("TfrmRemark"),
-    QStringLiteral("TfrmImportCustomer"), QStringLiteral("TfrmImportProduct"), QStringLiteral("TfrmPrintSetting"),
-    QStringLiteral("TfrmTemplate"), QStringLiteral("TfrmStatDelivery"), QStringLiteral("TfrmStatSale"),
-    QStringLiteral("TfrmHelp")};
+const QStringList allWindows = {QStringLiteral("TfrmUser"),
+                                QStringLiteral("TfrmDatabaseBackup"),
+                                QStringLiteral("TfrmDatabaseRestore"),
+                                QStringLiteral("TfrmTranslate"),
+                                QStringLiteral("TfrmCustomer"),
+                                QStringLiteral("TfrmProduct"),
+                                QStringLiteral("TfrmProductUnit"),
+                                QStringLiteral("TfrmDeliveryNO"),
+                                QStringLiteral("TfrmRemark"),
+                                QStringLiteral("TfrmImportCustomer"),
+                                QStringLiteral("TfrmImportProduct"),
+                                QStringLiteral("TfrmPrintSetting"),
+                                QStringLiteral("TfrmTemplate"),
+                                QStringLiteral("TfrmStatDelivery"),
+                                QStringLiteral("TfrmStatSale"),
+                                QStringLiteral("TfrmHelp")};
 
 // Stand-ins for every window, so the menus can be followed to a window.
 void registerStandIns()
@@ -74,7 +84,8 @@ QStringList bakFiles(const QString &folder)
 
 } // namespace
 
-class TestShell : public QObject {
+class TestShell : public QObject
+{
     Q_OBJECT
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
@@ -84,23 +95,40 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("window");
-        QTest::newRow("用户管理") << "mniUserMgr" << "TfrmUser";
-        QTest::newRow("备份数据") << "mniBackupDatabase" << "TfrmDatabaseBackup";
-        QTest::newRow("还原数据") << "mniRestoreDatabase" << "TfrmDatabaseRestore";
-        QTest::newRow("自定义文字") << "mniTranslate" << "TfrmTranslate";
-        QTest::newRow("客户信息") << "mniCustomer" << "TfrmCustomer";
-        QTest::newRow("产品信息") << "mniProduct" << "TfrmProduct";
-        QTest::newRow("产品单位") << "mniProductUnit" << "TfrmProductUnit";
-        QTest::newRow("送货单号") << "mniDeliveryNO" << "TfrmDeliveryNO";
-        QTest::newRow("备注信息") << "mniRemark" << "TfrmRemark";
-        QTest::newRow("批量导入客户信息") << "mniImportCustomer" << "TfrmImportCustomer";
-        QTest::newRow("批量导入产品信息") << "mniImportProduct" << "TfrmImportProduct";
-        QTest::newRow("打印设置") << "mniPrintSetting" << "TfrmPrintSetting";
-        QTest::newRow("设计打印模板") << "mniTemplate" << "TfrmTemplate";
-        QTest::newRow("单据统计") << "mniStatDelivery" << "TfrmStatDelivery";
-        QTest::newRow("销量统计") << "mniStatSale" << "TfrmStatSale";
-        QTest::newRow("帮助") << "mniHelp" << "TfrmHelp";
-        QTest::newRow("group item, tag 0") << "mniSystemItem" << "";
+        QTest::newRow("用户管理") << "mniUserMgr"
+                                  << "TfrmUser";
+        QTest::newRow("备份数据") << "mniBackupDatabase"
+                                  << "TfrmDatabaseBackup";
+        QTest::newRow("还原数据") << "mniRestoreDatabase"
+                                  << "TfrmDatabaseRestore";
+        QTest::newRow("自定义文字") << "mniTranslate"
+                                    << "TfrmTranslate";
+        QTest::newRow("客户信息") << "mniCustomer"
+                                  << "TfrmCustomer";
+        QTest::newRow("产品信息") << "mniProduct"
+                                  << "TfrmProduct";
+        QTest::newRow("产品单位") << "mniProductUnit"
+                                  << "TfrmProductUnit";
+        QTest::newRow("送货单号") << "mniDeliveryNO"
+                                  << "TfrmDeliveryNO";
+        QTest::newRow("备注信息") << "mniRemark"
+                                  << "TfrmRemark";
+        QTest::newRow("批量导入客户信息") << "mniImportCustomer"
+                                          << "TfrmImportCustomer";
+        QTest::newRow("批量导入产品信息") << "mniImportProduct"
+                                          << "TfrmImportProduct";
+        QTest::newRow("打印设置") << "mniPrintSetting"
+                                  << "TfrmPrintSetting";
+        QTest::newRow("设计打印模板") << "mniTemplate"
+                                      << "TfrmTemplate";
+        QTest::newRow("单据统计") << "mniStatDelivery"
+                                  << "TfrmStatDelivery";
+        QTest::newRow("销量统计") << "mniStatSale"
+                                  << "TfrmStatSale";
+        QTest::newRow("帮助") << "mniHelp"
+                              << "TfrmHelp";
+        QTest::newRow("group item, tag 0") << "mniSystemItem"
+                                           << "";
     }
     void menuTagsReachTheirWindows()
     {
@@ -119,7 +147,7 @@ private slots:
         if (!window.isEmpty()) {
             QWidget *w = main.shellWindow(window);
             QVERIFY(w->isWindow());
-            QTest::keyClick(w, Qt::Key_Escape);   // Esc closes, which only hides
+            QTest::keyClick(w, Qt::Key_Escape); // Esc closes, which only hides
             QVERIFY(!w->isVisible());
             QCOMPARE(main.shellWindow(window), w);
         }
@@ -130,11 +158,18 @@ private slots:
     {
         QTest::addColumn<QString>("item");
         QTest::addColumn<QString>("hint");
-        QTest::newRow("window not there yet") << "mniCustomer" << "“客户信息”功能即将推出，敬请期待！";
-        QTest::newRow("backup folder missing") << "mniOpenBackupFolder" << "尚未备份，目录不存在！";
-        QTest::newRow("home page unset") << "mniHomePage" << "尚未设置砚溪软件官网的网址。\r请在 Config.ini 的 [Main] 节中填写 HomePageUrl。";
-        QTest::newRow("QQ unset") << "mniContactQQ" << "尚未设置QQ客服的网址。\r请在 Config.ini 的 [Main] 节中填写 ContactQQUrl。";
-        QTest::newRow("旺旺 unset") << "mniContactWangWang" << "尚未设置旺旺客服的网址。\r请在 Config.ini 的 [Main] 节中填写 ContactWangWangUrl。";
+        QTest::newRow("window not there yet") << "mniCustomer"
+                                              << "“客户信息”功能即将推出，敬请期待！";
+        QTest::newRow("backup folder missing") << "mniOpenBackupFolder"
+                                               << "尚未备份，目录不存在！";
+        QTest::newRow("home page unset")
+            << "mniHomePage"
+            << "尚未设置砚溪软件官网的网址。\r请在 Config.ini 的 [Main] 节中填写 HomePageUrl。";
+        QTest::newRow("QQ unset") << "mniContactQQ"
+                                  << "尚未设置QQ客服的网址。\r请在 Config.ini 的 [Main] 节中填写 ContactQQUrl。";
+        QTest::newRow("旺旺 unset")
+            << "mniContactWangWang"
+            << "尚未设置旺旺客服的网址。\r请在 Config.ini 的 [Main] 节中填写 ContactWangWangUrl。";
     }
     void menuItemsWithoutWindow()
     {
@@ -237,12 +272,12 @@ private slots:
             Looks::apply(true, look);
             QCoreApplication::processEvents();
             const QImage shot = main.grab().toImage();
-            const QString key = QApplication::palette().color(QPalette::Window).name()
-                                + shot.pixelColor(40, 10).name();
+            const QString key = QApplication::palette().color(QPalette::Window).name() + shot.pixelColor(40, 10).name();
             QVERIFY2(!seen.contains(key), qPrintable(look));
             seen.insert(key);
             if (!dir.isEmpty())
-                shot.save(dir + QStringLiteral("/look-") + QString(look).remove(QLatin1Char(' ')) + QStringLiteral(".png"));
+                shot.save(dir + QStringLiteral("/look-") + QString(look).remove(QLatin1Char(' ')) +
+                          QStringLiteral(".png"));
         }
         QCOMPARE(seen.size(), 10);
         if (dir.isEmpty())
@@ -290,7 +325,8 @@ private slots:
         english->trigger();
         QVERIFY(english->isChecked() && !chinese->isChecked());
         QCOMPARE(GlobalHelper::CurrentLanguage, QStringLiteral("English"));
-        QCOMPARE(IniHelper::ReadIniString(Main, QStringLiteral("CurrentLanguage"), QString()), QStringLiteral("English"));
+        QCOMPARE(IniHelper::ReadIniString(Main, QStringLiteral("CurrentLanguage"), QString()),
+                 QStringLiteral("English"));
         QCOMPARE(env.sink.lastText(), QStringLiteral("设置成功，重启软件后生效！"));
         GlobalHelper::CurrentLanguage = QStringLiteral("简体中文");
     }
@@ -306,10 +342,11 @@ private slots:
         main.show();
         main.menuAction(QStringLiteral("mniBackupDatabase"))->trigger();
         main.shellWindow(QStringLiteral("TfrmDatabaseBackup"))->findChild<QWidget *>(QStringLiteral("btnBackup"));
-        QTest::mouseClick(main.shellWindow(QStringLiteral("TfrmDatabaseBackup"))->findChild<QWidget *>(QStringLiteral("btnBackup")),
-                          Qt::LeftButton);
+        QTest::mouseClick(
+            main.shellWindow(QStringLiteral("TfrmDatabaseBackup"))->findChild<QWidget *>(QStringLiteral("btnBackup")),
+            Qt::LeftButton);
         QCOMPARE(bakFiles(folder).size(), 1);
-        main.close();   // one more, also right after a backup in the same second
+        main.close(); // one more, also right after a backup in the same second
         QCOMPARE(bakFiles(folder).size(), 2);
         QCOMPARE(env.sink.messages.size(), 0);
     }
@@ -329,6 +366,19 @@ private slots:
         main.close();
         QCOMPARE(env.sink.count(Kind::Warning), 1);
         QVERIFY(env.sink.lastText().startsWith(QStringLiteral("退出时自动备份数据失败")));
+    }
+
+    void calculatorMissing()
+    {
+        TestEnv env;
+        const QByteArray path = qgetenv("PATH");
+        qputenv("PATH", env.dir().toLocal8Bit());   // no calculator program here
+        TfrmMain main;
+        main.show();
+        QTest::mouseClick(main.findChild<QWidget *>(QStringLiteral("tlbr1Items0")), Qt::LeftButton);
+        qputenv("PATH", path);
+        QCOMPARE(env.sink.count(Kind::Hint), 1);
+        QVERIFY(env.sink.lastText().startsWith(QStringLiteral("没有找到系统计算器程序")));
     }
 
     void noBackupAfterRestore()
