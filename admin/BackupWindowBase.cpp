@@ -126,7 +126,7 @@ BackupWindowBase::BackupWindowBase(const QString &caption, const QString &intro,
     connect(m_btnOpen, &QPushButton::clicked, this, &BackupWindowBase::btnOpenClick);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::close);
 
-    setFixedSize(560, 300);
+    setFixedSize(640, 310);
 }
 
 QString BackupWindowBase::stamped(const QString &text)
