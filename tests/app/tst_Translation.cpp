@@ -19,6 +19,15 @@
 #include "ufrmDatabaseRestore.h"
 #include "ufrmLogin.h"
 #include "ufrmMain.h"
+#include "DeliveryEntryPage.h"
+#include "DeliveryHistoryPage.h"
+#include "ufrmDeliveryNO.h"
+#include "ufrmPrintSetting.h"
+#include "ufrmCustomer.h"
+#include "ufrmProduct.h"
+#include "ufrmProductUnit.h"
+#include "ufrmRemark.h"
+#include "ufrmUser.h"
 
 namespace
 {
@@ -41,6 +50,15 @@ const std::vector<WindowFactory> &windows()
         {"TfrmMain", [] { return new TfrmMain; }},
         {"TfrmDatabaseBackup", [] { return new TfrmDatabaseBackup; }},
         {"TfrmDatabaseRestore", [] { return new TfrmDatabaseRestore; }},
+        {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
+        {"DeliveryEntryPage", [] { return new DeliveryEntryPage; }},
+        {"DeliveryHistoryPage", [] { return new DeliveryHistoryPage; }},
+        {"TfrmPrintSetting", [] { return new TfrmPrintSetting; }},
+        {"TfrmProductUnit", [] { return new TfrmProductUnit; }},
+        {"TfrmRemark", [] { return new TfrmRemark; }},
+        {"TfrmCustomer", [] { return new TfrmCustomer; }},
+        {"TfrmProduct", [] { return new TfrmProduct; }},
+        {"TfrmUser", [] { return new TfrmUser; }},
     };
     return list;
 }
