@@ -32,7 +32,7 @@ Result check(const QString &userName, const QString &password)
         return r;
     }
     const QString pwd = trimPassword(password);
-    // Names differing only in case may exist side by side; the first whose
+    // Older data may hold names differing only in case; the first whose
     // password matches logs in.
     while (q.next()) {
         if (PasswordHash::verify(q.value(3).toString(), pwd)) {

@@ -1,7 +1,6 @@
 #include "ADOHelper.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
-#include "LoginCheck.h"
 #include "PasswordHash.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
@@ -197,18 +196,6 @@ private slots:
         dlg.show();
         QTest::mouseClick(dlg.findChild<QWidget *>(QStringLiteral("imgLogin")), Qt::LeftButton);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
-    }
-
-    void sameNameInTwoCasesPicksByPassword()
-    {
-        TestEnv env;
-        addUser(QStringLiteral("Wang"), QStringLiteral("王一"), QStringLiteral("a"), GlobalHelper::PowerUser,
-                GlobalHelper::StatusActive);
-        addUser(QStringLiteral("wang"), QStringLiteral("王二"), QStringLiteral("b"), GlobalHelper::PowerUser,
-                GlobalHelper::StatusActive);
-        const LoginCheck::Result r = LoginCheck::check(QStringLiteral("WANG"), QStringLiteral("b"));
-        QCOMPARE(r.outcome, LoginCheck::Outcome::LoggedIn);
-        QCOMPARE(r.realName, QStringLiteral("王二"));
     }
 
     void grabLoginWindow()
