@@ -15,6 +15,10 @@
 #include <vector>
 
 // Window headers: one include per listed window.
+#include "ufrmDatabaseBackup.h"
+#include "ufrmDatabaseRestore.h"
+#include "ufrmLogin.h"
+#include "ufrmMain.h"
 #include "DeliveryEntryPage.h"
 #include "DeliveryHistoryPage.h"
 #include "ufrmDeliveryNO.h"
@@ -44,6 +48,10 @@ struct WindowFactory {
 const std::vector<WindowFactory> &windows()
 {
     static const std::vector<WindowFactory> list = {
+        {"TfrmLogin", [] { return new TfrmLogin; }},
+        {"TfrmMain", [] { return new TfrmMain; }},
+        {"TfrmDatabaseBackup", [] { return new TfrmDatabaseBackup; }},
+        {"TfrmDatabaseRestore", [] { return new TfrmDatabaseRestore; }},
         {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
         {"DeliveryEntryPage", [] { return new DeliveryEntryPage; }},
         {"DeliveryHistoryPage", [] { return new DeliveryHistoryPage; }},

@@ -1,0 +1,40 @@
+#include "ufrmMain.h"
+#include "WindowRegistry.h"
+
+#include "ufrmCustomer.h"
+#include "ufrmDatabaseBackup.h"
+#include "ufrmDatabaseRestore.h"
+#include "ufrmDeliveryNO.h"
+#include "ufrmPrintSetting.h"
+#include "ufrmProduct.h"
+#include "ufrmProductUnit.h"
+#include "ufrmRemark.h"
+#include "ufrmUser.h"
+
+namespace
+{
+template <typename W> WindowRegistry::Factory plain()
+{
+    return [](TfrmMain *main) -> QWidget * { return new W(main); };
+}
+} // namespace
+
+// One line per window, in the order they are created after login. A module
+// that brings a new window adds it here; the menus find it by name.
+void WindowCatalog::registerAll()
+{
+    WindowRegistry::add(QStringLiteral("TfrmProduct"), QStringLiteral("产品信息"), plain<TfrmProduct>());
+    WindowRegistry::add(QStringLiteral("TfrmProductUnit"), QStringLiteral("产品单位"), plain<TfrmProductUnit>());
+    WindowRegistry::add(QStringLiteral("TfrmRemark"), QStringLiteral("备注信息"), plain<TfrmRemark>());
+    WindowRegistry::add(QStringLiteral("TfrmPrintSetting"), QStringLiteral("打印设置"), plain<TfrmPrintSetting>());
+    WindowRegistry::add(QStringLiteral("TfrmUser"), QStringLiteral("用户管理"), plain<TfrmUser>());
+    WindowRegistry::add(QStringLiteral("TfrmDeliveryNO"), QStringLiteral("送货单号"), plain<TfrmDeliveryNO>());
+    WindowRegistry::add(QStringLiteral("TfrmCustomer"), QStringLiteral("客户信息"), plain<TfrmCustomer>());
+    WindowRegistry::add(QStringLiteral("TfrmDatabaseBackup"), QStringLiteral("备份数据"), plain<TfrmDatabaseBackup>());
+    WindowRegistry::add(QStringLiteral("TfrmDatabaseRestore"), QStringLiteral("还原数据"),
+                        [](TfrmMain *main) -> QWidget * {
+                            auto *w = new TfrmDatabaseRestore(main);
+                            QObject::connect(w, &TfrmDatabaseRestore::restored, main, &TfrmMain::endAfterRestore);
+                            return w;
+                        });
+}
