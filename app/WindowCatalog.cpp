@@ -5,10 +5,12 @@
 #include "ufrmDatabaseBackup.h"
 #include "ufrmDatabaseRestore.h"
 #include "ufrmDeliveryNO.h"
+#include "ufrmHelp.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmProduct.h"
 #include "ufrmProductUnit.h"
 #include "ufrmRemark.h"
+#include "ufrmTranslate.h"
 #include "ufrmUser.h"
 
 namespace
@@ -30,6 +32,8 @@ void WindowCatalog::registerAll()
     WindowRegistry::add(QStringLiteral("TfrmUser"), QStringLiteral("用户管理"), plain<TfrmUser>());
     WindowRegistry::add(QStringLiteral("TfrmDeliveryNO"), QStringLiteral("送货单号"), plain<TfrmDeliveryNO>());
     WindowRegistry::add(QStringLiteral("TfrmCustomer"), QStringLiteral("客户信息"), plain<TfrmCustomer>());
+    WindowRegistry::add(QStringLiteral("TfrmHelp"), QStringLiteral("帮助"), plain<TfrmHelp>());
+    WindowRegistry::add(QStringLiteral("TfrmTranslate"), QStringLiteral("自定义文字"), plain<TfrmTranslate>());
     WindowRegistry::add(QStringLiteral("TfrmDatabaseBackup"), QStringLiteral("备份数据"), plain<TfrmDatabaseBackup>());
     WindowRegistry::add(QStringLiteral("TfrmDatabaseRestore"), QStringLiteral("还原数据"),
                         [](TfrmMain *main) -> QWidget * {

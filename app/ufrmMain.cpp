@@ -1,5 +1,7 @@
 #include "ufrmMain.h"
 
+#include "DeliveryHookup.h"
+
 #include "ADOHelper.h"
 #include "BackupStore.h"
 #include "ConfigKeys.h"
@@ -86,6 +88,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     m_pgc1->addTab(m_tsEdit, QStringLiteral("【送货单编辑】"));
     m_pgc1->addTab(m_tsHistory, QStringLiteral("【送货单记录：0】"));
     setCentralWidget(m_pgc1);
+    m_delivery = new DeliveryHookup(this);
 
     // FormCreate
     LanguageHelper::InitCurrentLanguage();
@@ -236,6 +239,7 @@ void TfrmMain::createWindows()
         w->hide();
         m_windows.insert(name, w);
     }
+    m_delivery->connectWindows();
 }
 
 void TfrmMain::showWindow(const QString &name)
@@ -469,10 +473,11 @@ void TfrmMain::LanguageItemClick(QAction *item)
     if (!m_languageItems.contains(item))
         return;
     const QString name = item->property("languageName").toString();
-    GlobalHelper::CurrentLanguage = name;
+    // Every open window takes the new wording at once.
+    if (!LanguageHelper::SwitchLanguage(name)) {
+        ADOHelper::ShowWarningBox(QStringLiteral("无法切换到语言“%1”。").arg(name));
+        return;
+    }
     for (QAction *a : std::as_const(m_languageItems))
         a->setChecked(a == item);
-    IniHelper::WriteIniString(Main, QStringLiteral("CurrentLanguage"), name);
-    MessageSink::show(MessageSink::Kind::Hint, MessageSink::programTitle(),
-                      QStringLiteral("设置成功，重启软件后生效！"));
 }

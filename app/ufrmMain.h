@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class DeliveryHookup;
 class QAction;
 class QLabel;
 class QMenu;
@@ -30,6 +31,7 @@ public:
 
     QAction *menuAction(const QString &objectName) const;
     QLabel *currentUserItem() const { return m_userItem; }
+    DeliveryHookup *delivery() const { return m_delivery; }
 
     // After a restore: end without the closing backup, which would copy the
     // freshly restored data over nothing but waste a file.
@@ -83,6 +85,7 @@ private:
     QLabel *m_userItem;
 
     QHash<QString, QPointer<QWidget>> m_windows;
+    DeliveryHookup *m_delivery = nullptr;
     bool m_shownOnce = false;
     bool m_skipCloseBackup = false;
     int m_lastWrittenState = -1;
