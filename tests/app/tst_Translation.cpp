@@ -15,6 +15,10 @@
 #include <vector>
 
 // Window headers: one include per listed window.
+#include "DeliveryEntryPage.h"
+#include "DeliveryHistoryPage.h"
+#include "ufrmDeliveryNO.h"
+#include "ufrmPrintSetting.h"
 
 namespace
 {
@@ -32,7 +36,12 @@ struct WindowFactory {
 //   3. review the appended lines and commit them with the window.
 const std::vector<WindowFactory> &windows()
 {
-    static const std::vector<WindowFactory> list = {};
+    static const std::vector<WindowFactory> list = {
+        {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
+        {"DeliveryEntryPage", [] { return new DeliveryEntryPage; }},
+        {"DeliveryHistoryPage", [] { return new DeliveryHistoryPage; }},
+        {"TfrmPrintSetting", [] { return new TfrmPrintSetting; }},
+    };
     return list;
 }
 
