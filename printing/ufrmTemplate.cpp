@@ -2,11 +2,11 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "designer/DesignerDocument.h"
+#include "designer/ufrmDesigner.h"
 #include "GlobalHelper.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
-#include "designer/DesignerDocument.h"
-#include "designer/ufrmDesigner.h"
 #include "report/Fr3Io.h"
 
 #include <QDesktopServices>
@@ -52,19 +52,17 @@ TfrmTemplate::TfrmTemplate(QWidget *parent) : QWidget(parent, Qt::Window)
                                            "修改模块：双击模块，弹出编辑框")),
                  QStringLiteral("lbl4"), QStringLiteral("使用说明"));
     lbl4->setWordWrap(true);
-    btnOpenFolder =
-        named(new QPushButton(QStringLiteral("打开模板目录")), QStringLiteral("btnOpenFolder"), QStringLiteral("打开模板目录"));
-    btnRefresh =
-        named(new QPushButton(QStringLiteral("刷新模板列表")), QStringLiteral("btnRefresh"), QStringLiteral("刷新模板列表"));
+    btnOpenFolder = named(new QPushButton(QStringLiteral("打开模板目录")), QStringLiteral("btnOpenFolder"),
+                          QStringLiteral("打开模板目录"));
+    btnRefresh = named(new QPushButton(QStringLiteral("刷新模板列表")), QStringLiteral("btnRefresh"),
+                       QStringLiteral("刷新模板列表"));
     sg = named(new ListGrid, QStringLiteral("sg"), QStringLiteral("模板列表"));
     sg->setColumns(2);
     sg->setHeadings({QStringLiteral("序号"), QStringLiteral("模板名称")});
     sg->setDefaultRowHeight(30);
     sg->setRowSelect(true);
     sg->setToolTip(QStringLiteral("双击修改"));
-    sg->setAlignmentFn([](int, int col) {
-        return (col == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter;
-    });
+    sg->setAlignmentFn([](int, int col) { return (col == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter; });
 
     auto *lay = new QGridLayout(this);
     lay->addWidget(lbl4, 0, 0, 2, 1);

@@ -13,8 +13,8 @@ class DesignerDocument;
 class SnapshotCommand : public QUndoCommand
 {
 public:
-    SnapshotCommand(DesignerDocument *doc, QString nameBefore, QByteArray before, QString nameAfter,
-                    QByteArray after, const QString &text);
+    SnapshotCommand(DesignerDocument *doc, QString nameBefore, QByteArray before, QString nameAfter, QByteArray after,
+                    const QString &text);
     void undo() override;
     void redo() override;
 
@@ -28,8 +28,8 @@ private:
 class InsertRemoveCommand : public QUndoCommand
 {
 public:
-    InsertRemoveCommand(DesignerDocument *doc, bool insert, QString parentName, int index, QString name,
-                        QByteArray xml, const QString &text);
+    InsertRemoveCommand(DesignerDocument *doc, bool insert, QString parentName, int index, QString name, QByteArray xml,
+                        const QString &text);
     void undo() override { apply(!m_insert); }
     void redo() override { apply(m_insert); }
 

@@ -191,8 +191,7 @@ QByteArray DesignerDocument::snapshot(const QString &name) const
     return n ? Report::Fr3::writeNode(*n) : QByteArray();
 }
 
-bool DesignerDocument::change(const QString &name, const QString &what,
-                              const std::function<void(Report::Node &)> &edit)
+bool DesignerDocument::change(const QString &name, const QString &what, const std::function<void(Report::Node &)> &edit)
 {
     Report::Node *n = node(name);
     if (!n)
@@ -254,8 +253,8 @@ void DesignerDocument::removeObjects(const QStringList &names)
     std::iota(order.begin(), order.end(), 0);
     std::sort(order.begin(), order.end(), [&](int a, int b) { return found[a].second > found[b].second; });
     for (int i : order)
-        m_undo->push(new InsertRemoveCommand(this, false, found[i].first, found[i].second, valid[i],
-                                             snapshot(valid[i]), QString()));
+        m_undo->push(new InsertRemoveCommand(this, false, found[i].first, found[i].second, valid[i], snapshot(valid[i]),
+                                             QString()));
     m_undo->endMacro();
 }
 

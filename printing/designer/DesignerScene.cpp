@@ -206,8 +206,7 @@ void DesignerScene::mousePressEvent(QGraphicsSceneMouseEvent *e)
         if (oi->isSelected()) {
             m_drag = Drag::Move;
             for (QGraphicsItem *i : selectedItems())
-                m_startGeometry.insert(static_cast<ObjectItem *>(i)->name(),
-                                       static_cast<ObjectItem *>(i)->geometry());
+                m_startGeometry.insert(static_cast<ObjectItem *>(i)->name(), static_cast<ObjectItem *>(i)->geometry());
         }
         e->accept();
         return;

@@ -115,6 +115,16 @@ void DesignerView::resizeEvent(QResizeEvent *e)
     placeRulers();
 }
 
+void DesignerView::showEvent(QShowEvent *e)
+{
+    QGraphicsView::showEvent(e);
+    if (!m_shown) { // open on the band captions and the paper's top-left corner
+        m_shown = true;
+        horizontalScrollBar()->setValue(horizontalScrollBar()->minimum());
+        verticalScrollBar()->setValue(verticalScrollBar()->minimum());
+    }
+}
+
 void DesignerView::scrollContentsBy(int dx, int dy)
 {
     QGraphicsView::scrollContentsBy(dx, dy);

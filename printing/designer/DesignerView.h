@@ -24,6 +24,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
     void scrollContentsBy(int dx, int dy) override;
     void wheelEvent(QWheelEvent *e) override;
 
@@ -32,6 +33,7 @@ private:
 
     Ruler *m_top, *m_left;
     int m_zoom = 100;
+    bool m_shown = false;
 };
 
 } // namespace Designer

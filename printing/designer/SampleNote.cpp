@@ -28,8 +28,17 @@ QString tableOf(const QString &dataSet)
 QStringList builtInFields(const QString &dataSet)
 {
     if (dataSet == MainName)
-        return {"ID",           "DeliveryNO", "DeliveryDate",  "CustomerName", "CustomerRealName", "CustomerPhone",
-                "CustomerAddress", "TotalMoney", "TotalMoneyBig", "Remark",     "CreateRealName"};
+        return {"ID",
+                "DeliveryNO",
+                "DeliveryDate",
+                "CustomerName",
+                "CustomerRealName",
+                "CustomerPhone",
+                "CustomerAddress",
+                "TotalMoney",
+                "TotalMoneyBig",
+                "Remark",
+                "CreateRealName"};
     if (dataSet == DetailName)
         return {"ID",     "index",  "DeliveryNO", "Product", "ProUnit", "Price",  "Num",    "SubTotal", "Remark",
                 "Money1", "Money2", "Money3",     "Money4",  "Money5",  "Money6", "Money7", "Money8",   "Money9"};
@@ -70,12 +79,11 @@ QStringList fields(const QString &dataSet)
 
 QList<Report::DataSet> dataSets(int lines)
 {
-    const QString no = QStringLiteral("SH") + Clock::today().toString(QStringLiteral("yyyyMMdd")) +
-                       QStringLiteral("0001");
+    const QString no =
+        QStringLiteral("SH") + Clock::today().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral("0001");
     const QStringList products = {QStringLiteral("PPR 热水管 25mm"), QStringLiteral("不锈钢合页 4寸"),
                                   QStringLiteral("内墙乳胶漆 18L"), QStringLiteral("六角螺栓 M8×40")};
-    const QStringList units = {QStringLiteral("米"), QStringLiteral("副"), QStringLiteral("桶"),
-                               QStringLiteral("盒")};
+    const QStringList units = {QStringLiteral("米"), QStringLiteral("副"), QStringLiteral("桶"), QStringLiteral("盒")};
     const QStringList detailFields = fields(DetailName);
     QList<QVariantList> detailRows;
     qint64 totalCents = 0;

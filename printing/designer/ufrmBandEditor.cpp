@@ -37,8 +37,8 @@ TfrmBandEditor::TfrmBandEditor(const Report::Band &band, const QStringList &chil
     edtHeight->setSuffix(QStringLiteral(" mm"));
     edtHeight->setValue(Report::pxToMm(band.height));
     addRow(QStringLiteral("lblHeight"), QStringLiteral("高度"), edtHeight);
-    chkVisible = named(new QCheckBox(QStringLiteral("打印此带区")), QStringLiteral("chkVisible"),
-                       QStringLiteral("打印此带区"));
+    chkVisible =
+        named(new QCheckBox(QStringLiteral("打印此带区")), QStringLiteral("chkVisible"), QStringLiteral("打印此带区"));
     chkVisible->setChecked(band.visible);
     form->addRow(chkVisible);
     cbbChild = named(new QComboBox, QStringLiteral("cbbChild"), QStringLiteral("子带区"));
@@ -64,8 +64,8 @@ TfrmBandEditor::TfrmBandEditor(const Report::Band &band, const QStringList &chil
         connect(chkFixedRows, &QCheckBox::toggled, edtPageMaxRow, &QWidget::setEnabled);
         addRow(QStringLiteral("lblPageMaxRow"), QStringLiteral("每页行数"), edtPageMaxRow);
     }
-    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
-                      QStringLiteral("btnsBand"), QStringLiteral("确定取消"));
+    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), QStringLiteral("btnsBand"),
+                      QStringLiteral("确定取消"));
     m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));

@@ -8,9 +8,9 @@
 #include "FieldTree.h"
 #include "LanguageHelper.h"
 #include "PrintService.h"
-#include "SampleNote.h"
 #include "report/ReportLayout.h"
 #include "report/ufrmPreview.h"
+#include "SampleNote.h"
 #include "ufrmBandEditor.h"
 #include "ufrmMemoEditor.h"
 #include "ufrmObjectEditor.h"
@@ -75,10 +75,16 @@ TfrmDesigner::TfrmDesigner(std::unique_ptr<Report::Document> doc, const QString 
     connect(m_doc->undoStack(), &QUndoStack::cleanChanged, this, &TfrmDesigner::updateTitle);
 
     resize(1180, 760);
-    updateTitle();
-    m_scene->rebuild();
     m_view->setFocus();
+    setWindowTitle(QStringLiteral("报表设计器"));
     LanguageHelper::TranslateForm(this);
+    m_caption = windowTitle(); // the template's name is added when shown
+}
+
+void TfrmDesigner::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    updateTitle();
 }
 
 TfrmDesigner::~TfrmDesigner() = default;
@@ -111,10 +117,12 @@ void TfrmDesigner::buildToolBar()
     connect(undo, &QUndoStack::canRedoChanged, r, &QAction::setEnabled);
     add(QStringLiteral("actPreview"), QStringLiteral("预览"), QKeySequence(Qt::Key_F5), [this] { preview(); });
     m_toolBar->addSeparator();
-    add(QStringLiteral("actAddMemo"), QStringLiteral("文本"), QKeySequence(), [this] { addObject(QStringLiteral("Memo")); });
+    add(QStringLiteral("actAddMemo"), QStringLiteral("文本"), QKeySequence(),
+        [this] { addObject(QStringLiteral("Memo")); });
     add(QStringLiteral("actAddPicture"), QStringLiteral("图片"), QKeySequence(),
         [this] { addObject(QStringLiteral("Picture")); });
-    add(QStringLiteral("actAddLine"), QStringLiteral("线条"), QKeySequence(), [this] { addObject(QStringLiteral("Line")); });
+    add(QStringLiteral("actAddLine"), QStringLiteral("线条"), QKeySequence(),
+        [this] { addObject(QStringLiteral("Line")); });
     add(QStringLiteral("actAddShape"), QStringLiteral("矩形"), QKeySequence(),
         [this] { addObject(QStringLiteral("Shape")); });
     add(QStringLiteral("actDelete"), QStringLiteral("删除"), QKeySequence(), [this] { deleteSelected(); });
@@ -161,8 +169,10 @@ void TfrmDesigner::showStatus(const QString &text)
 
 void TfrmDesigner::updateTitle()
 {
-    setWindowTitle(QStringLiteral("报表设计器 - %1%2")
-                       .arg(m_templateName, m_doc->isModified() ? QStringLiteral(" *") : QString()));
+    if (!isVisible())
+        return;
+    setWindowTitle(QStringLiteral("%1 - %2%3")
+                       .arg(m_caption, m_templateName, m_doc->isModified() ? QStringLiteral(" *") : QString()));
 }
 
 QString TfrmDesigner::addObject(const QString &kind, const QString &text)

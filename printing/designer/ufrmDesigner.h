@@ -45,6 +45,9 @@ public:
 public slots:
     void reject() override;
 
+protected:
+    void showEvent(QShowEvent *e) override;
+
 private:
     void buildToolBar();
     void editObject(const QString &name);
@@ -63,4 +66,5 @@ private:
     QCheckBox *chkSnap;
     QLabel *lblStatus;
     QString m_templateName;
+    QString m_caption;
 };

@@ -55,8 +55,8 @@ TfrmMemoEditor::TfrmMemoEditor(const Report::MemoView &memo, QWidget *parent)
     mmText->setTabChangesFocus(true);
     m_fields = new FieldTree;
     connect(m_fields, &FieldTree::fieldChosen, this, &TfrmMemoEditor::insertField);
-    auto *textBox = named(new QGroupBox(QStringLiteral("文本（双击右侧字段插入到光标处）")),
-                          QStringLiteral("grpText"), QStringLiteral("文本"));
+    auto *textBox = named(new QGroupBox(QStringLiteral("文本（双击右侧字段插入到光标处）")), QStringLiteral("grpText"),
+                          QStringLiteral("文本"));
     auto *split = new QSplitter(textBox);
     split->addWidget(mmText);
     split->addWidget(m_fields);
@@ -93,9 +93,9 @@ TfrmMemoEditor::TfrmMemoEditor(const Report::MemoView &memo, QWidget *parent)
     fg->addLayout(styles, 1, 2, 1, 2);
 
     // ---- alignment ----
-    cbbHAlign = combo(QStringLiteral("cbbHAlign"), QStringLiteral("水平对齐"),
-                      {QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("居中"),
-                       QStringLiteral("两端对齐")});
+    cbbHAlign =
+        combo(QStringLiteral("cbbHAlign"), QStringLiteral("水平对齐"),
+              {QStringLiteral("左对齐"), QStringLiteral("右对齐"), QStringLiteral("居中"), QStringLiteral("两端对齐")});
     cbbHAlign->setCurrentIndex(int(memo.hAlign));
     cbbVAlign = combo(QStringLiteral("cbbVAlign"), QStringLiteral("垂直对齐"),
                       {QStringLiteral("顶端"), QStringLiteral("底端"), QStringLiteral("居中")});
@@ -106,8 +106,7 @@ TfrmMemoEditor::TfrmMemoEditor(const Report::MemoView &memo, QWidget *parent)
     chkWordWrap =
         named(new QCheckBox(QStringLiteral("自动换行")), QStringLiteral("chkWordWrap"), QStringLiteral("自动换行"));
     chkWordWrap->setChecked(memo.wordWrap);
-    auto *alignBox =
-        named(new QGroupBox(QStringLiteral("对齐")), QStringLiteral("grpAlign"), QStringLiteral("对齐"));
+    auto *alignBox = named(new QGroupBox(QStringLiteral("对齐")), QStringLiteral("grpAlign"), QStringLiteral("对齐"));
     auto *ag = new QGridLayout(alignBox);
     ag->addWidget(label(QStringLiteral("lblHAlign"), QStringLiteral("水平"), cbbHAlign), 0, 0);
     ag->addWidget(cbbHAlign, 0, 1);
@@ -132,8 +131,7 @@ TfrmMemoEditor::TfrmMemoEditor(const Report::MemoView &memo, QWidget *parent)
     edtFrameWidth->setRange(0.1, 10);
     edtFrameWidth->setDecimals(1);
     edtFrameWidth->setValue(memo.frameWidth);
-    auto *frameBox =
-        named(new QGroupBox(QStringLiteral("边框")), QStringLiteral("grpFrame"), QStringLiteral("边框"));
+    auto *frameBox = named(new QGroupBox(QStringLiteral("边框")), QStringLiteral("grpFrame"), QStringLiteral("边框"));
     auto *frl = new QHBoxLayout(frameBox);
     for (QWidget *w : {static_cast<QWidget *>(chkFrameLeft), static_cast<QWidget *>(chkFrameTop),
                        static_cast<QWidget *>(chkFrameRight), static_cast<QWidget *>(chkFrameBottom)})
@@ -161,8 +159,8 @@ TfrmMemoEditor::TfrmMemoEditor(const Report::MemoView &memo, QWidget *parent)
         cbbFormat->setCurrentIndex(cbbFormat->count() > 0 ? 0 : -1);
     });
 
-    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
-                      QStringLiteral("btnsMemo"), QStringLiteral("确定取消"));
+    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), QStringLiteral("btnsMemo"),
+                      QStringLiteral("确定取消"));
     m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
@@ -203,8 +201,8 @@ void TfrmMemoEditor::formatKindChanged()
         cbbFormat->addItems({QStringLiteral("%2.2n"), QStringLiteral("%2.2f"), QStringLiteral("%g")});
         break;
     case 2:
-        cbbFormat->addItems({QStringLiteral("yyyy年mm月dd日"), QStringLiteral("yyyy-mm-dd"),
-                             QStringLiteral("yyyy-mm-dd hh:nn")});
+        cbbFormat->addItems(
+            {QStringLiteral("yyyy年mm月dd日"), QStringLiteral("yyyy-mm-dd"), QStringLiteral("yyyy-mm-dd hh:nn")});
         break;
     default:
         break;
@@ -233,10 +231,9 @@ std::unique_ptr<Report::MemoView> TfrmMemoEditor::result() const
     m->vAlign = Report::VAlign(cbbVAlign->currentIndex());
     m->rotation = cbbRotation->currentIndex() * 90;
     m->wordWrap = chkWordWrap->isChecked();
-    m->frameSides = (chkFrameLeft->isChecked() ? Report::FrameLeft : 0) |
-                    (chkFrameTop->isChecked() ? Report::FrameTop : 0) |
-                    (chkFrameRight->isChecked() ? Report::FrameRight : 0) |
-                    (chkFrameBottom->isChecked() ? Report::FrameBottom : 0);
+    m->frameSides =
+        (chkFrameLeft->isChecked() ? Report::FrameLeft : 0) | (chkFrameTop->isChecked() ? Report::FrameTop : 0) |
+        (chkFrameRight->isChecked() ? Report::FrameRight : 0) | (chkFrameBottom->isChecked() ? Report::FrameBottom : 0);
     if (!qFuzzyCompare(edtFrameWidth->value(), std::round(m_memo->frameWidth * 10) / 10))
         m->frameWidth = edtFrameWidth->value();
     m->formatKind = Report::FormatKind(cbbFormatKind->currentIndex());

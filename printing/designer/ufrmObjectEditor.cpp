@@ -22,7 +22,9 @@ TfrmObjectEditor::TfrmObjectEditor(const Report::View &view, QWidget *parent)
     setObjectName(QStringLiteral("frmObjectEditor"));
     const bool picture = view.as<Report::PictureView>();
     const bool line = view.as<Report::LineView>();
-    setWindowTitle(picture ? QStringLiteral("编辑图片") : line ? QStringLiteral("编辑线条") : QStringLiteral("编辑矩形"));
+    setWindowTitle(picture ? QStringLiteral("编辑图片")
+                   : line  ? QStringLiteral("编辑线条")
+                           : QStringLiteral("编辑矩形"));
     m_geometry = new GeometryBox;
     m_geometry->setValues(view.name, view.geometry);
     auto *lay = new QVBoxLayout(this);
@@ -37,8 +39,8 @@ TfrmObjectEditor::TfrmObjectEditor(const Report::View &view, QWidget *parent)
         chkKeepAspect = named(new QCheckBox(QStringLiteral("保持宽高比")), QStringLiteral("chkKeepAspect"),
                               QStringLiteral("保持宽高比"));
         chkKeepAspect->setChecked(p->keepAspectRatio);
-        chkCenter = named(new QCheckBox(QStringLiteral("居中显示")), QStringLiteral("chkCenter"),
-                          QStringLiteral("居中显示"));
+        chkCenter =
+            named(new QCheckBox(QStringLiteral("居中显示")), QStringLiteral("chkCenter"), QStringLiteral("居中显示"));
         chkCenter->setChecked(p->center);
         form->addRow(chkKeepAspect);
         form->addRow(chkCenter);

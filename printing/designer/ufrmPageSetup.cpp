@@ -60,7 +60,8 @@ TfrmPageSetup::TfrmPageSetup(const Report::Page &page, QWidget *parent)
     edtPaperHeight->setMinimum(10);
     edtPaperWidth->setValue(page.paperWidth);
     edtPaperHeight->setValue(page.paperHeight);
-    rbtnPortrait = named(new QRadioButton(QStringLiteral("纵向")), QStringLiteral("rbtnPortrait"), QStringLiteral("纵向"));
+    rbtnPortrait =
+        named(new QRadioButton(QStringLiteral("纵向")), QStringLiteral("rbtnPortrait"), QStringLiteral("纵向"));
     rbtnLandscape =
         named(new QRadioButton(QStringLiteral("横向")), QStringLiteral("rbtnLandscape"), QStringLiteral("横向"));
     (page.orientation == Report::Orientation::Portrait ? rbtnPortrait : rbtnLandscape)->setChecked(true);
@@ -103,8 +104,8 @@ TfrmPageSetup::TfrmPageSetup(const Report::Page &page, QWidget *parent)
                        QStringLiteral("lblOrientationHint"), QStringLiteral("方向说明"));
     hint->setWordWrap(true);
 
-    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
-                      QStringLiteral("btnsPage"), QStringLiteral("确定取消"));
+    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), QStringLiteral("btnsPage"),
+                      QStringLiteral("确定取消"));
     m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
     m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));

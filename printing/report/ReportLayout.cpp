@@ -227,7 +227,8 @@ private:
                 text = (!m_in.captionObject.isEmpty() && memo->name == m_in.captionObject)
                            ? m_caption
                            : Expression::expand(memo->text, m_ctx, memo->formatKind, memo->formatString);
-            std::optional<PreparedItem> item = ReportLayout::itemFor(*view, origin, text, m_in.pictures.value(view->name));
+            std::optional<PreparedItem> item =
+                ReportLayout::itemFor(*view, origin, text, m_in.pictures.value(view->name));
             if (!item)
                 continue;
             page.items.append(*item);
