@@ -21,6 +21,12 @@
 #include "ufrmMain.h"
 #include "DeliveryEntryPage.h"
 #include "DeliveryHistoryPage.h"
+#include "designer/DesignerDocument.h"
+#include "designer/ufrmBandEditor.h"
+#include "designer/ufrmDesigner.h"
+#include "designer/ufrmMemoEditor.h"
+#include "designer/ufrmObjectEditor.h"
+#include "designer/ufrmPageSetup.h"
 #include "ufrmDeliveryNO.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmCustomer.h"
@@ -30,6 +36,7 @@
 #include "ufrmUser.h"
 #include "ufrmHelp.h"
 #include "ufrmTranslate.h"
+#include "ufrmTemplate.h"
 
 namespace
 {
@@ -53,6 +60,21 @@ const std::vector<WindowFactory> &windows()
         {"TfrmDatabaseBackup", [] { return new TfrmDatabaseBackup; }},
         {"TfrmDatabaseRestore", [] { return new TfrmDatabaseRestore; }},
         {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
+        {"TfrmTemplate", [] { return new TfrmTemplate; }},
+        {"TfrmDesigner",
+         [] {
+             return new TfrmDesigner(Designer::DesignerDocument::emptyTemplate(),
+                                     AppPaths::templateDir() + QStringLiteral("/新模板.fr3"));
+         }},
+        {"TfrmMemoEditor", [] { return new Designer::TfrmMemoEditor(Report::MemoView()); }},
+        {"TfrmBandEditor",
+         [] {
+             return new Designer::TfrmBandEditor(Report::Band(Report::BandKind::MasterData),
+                                                 {QStringLiteral("Child1")});
+         }},
+        {"TfrmPageSetup", [] { return new Designer::TfrmPageSetup(Report::Page()); }},
+        {"TfrmObjectEditor.picture", [] { return new Designer::TfrmObjectEditor(Report::PictureView()); }},
+        {"TfrmObjectEditor.shape", [] { return new Designer::TfrmObjectEditor(Report::ShapeView()); }},
         {"DeliveryEntryPage", [] { return new DeliveryEntryPage; }},
         {"DeliveryHistoryPage", [] { return new DeliveryHistoryPage; }},
         {"TfrmPrintSetting", [] { return new TfrmPrintSetting; }},
