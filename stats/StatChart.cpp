@@ -164,8 +164,9 @@ void StatChart::buildBar(QChart *c)
     int longest = 0;
     for (const QString &l : labels)
         longest = std::max(longest, int(l.size()));
-    if (labels.size() > 8 && longest > 4)
-        x->setLabelsAngle(-45);
+    // Upright labels need room; turned ones fit any number of bars.
+    if (labels.size() * std::max(longest, 2) > 60)
+        x->setLabelsAngle(-90);
     c->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
     QValueAxis *y = amountAxis(pts);
@@ -242,13 +243,10 @@ void StatChart::buildXY(QChart *c)
     }
     shown->replace(xy);
     shown->setName(SeriesName);
-    if (n <= MaxValueMarks && m_style != Area) {
-        shown->setPointLabelsVisible(true);
-        shown->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        shown->setPointLabelsClipping(false);
-        if (m_style == Line)
-            line->setPointsVisible(true);
-    }
+    // No value marks here: Qt prints them with six significant digits,
+    // which drops the cents; the tooltip gives the exact amount.
+    if (n <= MaxValueMarks && m_style == Line)
+        line->setPointsVisible(true);
     auto tip = [this, pts](const QPointF &at, bool on) {
         const int i = qRound(at.x());
         if (on && i >= 0 && i < pts.size())
@@ -266,13 +264,6 @@ void StatChart::buildXY(QChart *c)
         connect(shown, &QXYSeries::hovered, this, tip);
     }
     c->addSeries(added);
-    if (m_style == Area && n <= MaxValueMarks) {
-        // Set once the area is in the chart: earlier, Qt 6.4 updates a
-        // graphics item that does not exist yet.
-        auto *area = static_cast<QAreaSeries *>(added);
-        area->setPointLabelsFormat(QStringLiteral("@yPoint"));
-        area->setPointLabelsVisible(true);
-    }
 
     // Category labels at the points themselves, thinned to a readable few.
     auto *x = new QCategoryAxis;

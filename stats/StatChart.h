@@ -23,7 +23,7 @@ public:
     static constexpr int MaxPieSlices = 12;
     static constexpr int MaxBars = 30;
     static constexpr int MaxAxisLabels = 12;
-    static constexpr int MaxValueMarks = 31;
+    static constexpr int MaxValueMarks = 10;
 
     explicit StatChart(QWidget *parent = nullptr);
 

@@ -194,6 +194,25 @@ Bucket bucketFor(const QString &firstDate, const QString &lastDate)
     return months <= 60 ? Bucket::Month : Bucket::Year;
 }
 
+QString axisLabel(const QString &key, Bucket bucket)
+{
+    const QStringList parts = key.split(QLatin1Char('-'));
+    QList<int> n;
+    for (const QString &p : parts) {
+        bool ok = false;
+        n << p.toInt(&ok);
+        if (!ok)
+            return key; // a hand-made date: shown as stored
+    }
+    if (bucket == Bucket::Day && n.size() == 3)
+        return QStringLiteral("%1月%2日").arg(n[1]).arg(n[2]);
+    if (bucket == Bucket::Month && n.size() == 2)
+        return QStringLiteral("%1年%2月").arg(n[0]).arg(n[1]);
+    if (bucket == Bucket::Year && n.size() == 1)
+        return QStringLiteral("%1年").arg(n[0]);
+    return key;
+}
+
 QVector<ChartPoint> deliveryChart(const StatConditions &c, Bucket bucket, bool *ok)
 {
     QVector<ChartPoint> points;
@@ -211,10 +230,10 @@ QVector<ChartPoint> deliveryChart(const StatConditions &c, Bucket bucket, bool *
         return points;
     while (q.next()) {
         ChartPoint p;
-        p.label = q.value(0).toString();
+        const QString key = q.value(0).toString();
+        p.label = axisLabel(key, bucket);
         p.cents = q.value(2).toLongLong();
-        p.tip =
-            QStringLiteral("%1\n金额：%2 元\n送货单：%3 张").arg(p.label, moneyText(p.cents)).arg(q.value(1).toInt());
+        p.tip = QStringLiteral("%1\n金额：%2 元\n送货单：%3 张").arg(key, moneyText(p.cents)).arg(q.value(1).toInt());
         points.append(p);
     }
     return points;

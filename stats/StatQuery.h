@@ -81,6 +81,8 @@ std::vector<QString> noteLines(const QString &deliveryNo, bool *ok);
 // month for up to five years, otherwise per year.
 enum class Bucket { Day, Month, Year };
 Bucket bucketFor(const QString &firstDate, const QString &lastDate);
+// Short axis text of a period key: "3月1日", "2026年3月", "2026年".
+QString axisLabel(const QString &key, Bucket bucket);
 QVector<ChartPoint> deliveryChart(const StatConditions &c, Bucket bucket, bool *ok);
 
 // --- sales statistics ---

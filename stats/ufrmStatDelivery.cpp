@@ -36,7 +36,7 @@ TfrmStatDelivery::TfrmStatDelivery(QWidget *parent) : QWidget(parent)
     StatWindow::setupGrid(sgMain, "sgMain", QStringLiteral("送货单信息"),
                           {{QStringLiteral("序号"), 60, C},
                            {QStringLiteral("送货单号"), 120, C},
-                           {QStringLiteral("送货日期"), 150, C},
+                           {QStringLiteral("送货日期"), 160, C},
                            {QStringLiteral("总金额"), 100, R, true},
                            {QStringLiteral("客户名称"), 150, L},
                            {QStringLiteral("联 系 人"), 100, C},

@@ -15,6 +15,8 @@
 #include <vector>
 
 // Window headers: one include per listed window.
+#include "ufrmStatDelivery.h"
+#include "ufrmStatSale.h"
 
 namespace
 {
@@ -32,7 +34,10 @@ struct WindowFactory {
 //   3. review the appended lines and commit them with the window.
 const std::vector<WindowFactory> &windows()
 {
-    static const std::vector<WindowFactory> list = {};
+    static const std::vector<WindowFactory> list = {
+        {"TfrmStatDelivery", [] { return new TfrmStatDelivery; }},
+        {"TfrmStatSale", [] { return new TfrmStatSale; }},
+    };
     return list;
 }
 
