@@ -53,12 +53,6 @@ bool idValue(const QString &id, qlonglong *out)
     return ok;
 }
 
-// Text columns are NOT NULL; an absent value is stored as empty text.
-QVariant text(const QString &s)
-{
-    return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s);
-}
-
 void clearSelection(QComboBox *combo)
 {
     combo->setCurrentIndex(-1);
@@ -108,7 +102,7 @@ bool AddName(const QString &table, const QString &name)
     QString t;
     if (!nameListTable(table, "AddName", &t))
         return false;
-    return ADOHelper::InsertData(QStringLiteral("INSERT INTO %1(Name) VALUES(?)").arg(t), {text(name)});
+    return ADOHelper::InsertData(QStringLiteral("INSERT INTO %1(Name) VALUES(?)").arg(t), {name});
 }
 
 bool UpdateName(const QString &table, const QString &id, const QString &name)
@@ -117,7 +111,7 @@ bool UpdateName(const QString &table, const QString &id, const QString &name)
     qlonglong key = 0;
     if (!nameListTable(table, "UpdateName", &t) || !idValue(id, &key))
         return false;
-    return ADOHelper::UpdateData(QStringLiteral("UPDATE %1 SET Name = ? WHERE ID = ?").arg(t), {text(name), key});
+    return ADOHelper::UpdateData(QStringLiteral("UPDATE %1 SET Name = ? WHERE ID = ?").arg(t), {name, key});
 }
 
 bool DeleteName(const QString &table, const QString &id)
@@ -297,7 +291,7 @@ bool AddCustomer(const QString &code, const QString &customerName, const QString
 {
     return ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer(Code, CustomerName, CustomerRealName, "
                                                 "CustomerPhone, CustomerAddress) VALUES(?, ?, ?, ?, ?)"),
-                                 {text(code), text(customerName), text(contact), text(phone), text(address)});
+                                 {code, customerName, contact, phone, address});
 }
 
 bool ProductExists(const QString &productName)
@@ -319,7 +313,7 @@ bool AddProduct(const QString &code, const QString &name, const QString &unit, c
     // as the number 12.5 without a detour through the program's doubles.
     return ADOHelper::InsertData(
         QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark) VALUES(?, ?, ?, ?, ?)"),
-        {text(code), text(name), text(unit), p, text(remark)});
+        {code, name, unit, p, remark});
 }
 
 } // namespace GlobalHelper

@@ -8,6 +8,9 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QSet>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <climits>
 
@@ -183,16 +186,30 @@ void setKey(IniFile &f, const QString &section, const QString &key, const QStrin
     }
 }
 
-bool save(const IniFile &f, const QString &path)
+// Written to a temporary file in the same folder and renamed over the old
+// one, so a crash leaves either file whole. Durable writes also wait for the
+// disk; relaxed ones skip that wait, for values that are cheap to lose.
+bool save(const IniFile &f, const QString &path, Durability durability)
 {
     const bool isNew = !QFileInfo::exists(path);
     const QString eol = f.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text = f.lines.join(eol);
     text += eol;
+    const QByteArray bytes = TextCodec::encode(text, f.encoding);
+    if (durability == Durability::Relaxed) {
+        QTemporaryFile tmp(path + QStringLiteral(".XXXXXX"));
+        tmp.setAutoRemove(true);
+        if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush())
+            return false;
+        tmp.setPermissions(isNew ? QFileDevice::ReadOwner | QFileDevice::WriteOwner : QFile::permissions(path));
+        if (::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+            return false;
+        tmp.setAutoRemove(false);
+        return true;
+    }
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = TextCodec::encode(text, f.encoding);
     if (out.write(bytes) != bytes.size()) {
         out.cancelWriting();
         return false;
@@ -205,7 +222,7 @@ bool save(const IniFile &f, const QString &path)
 }
 
 bool writeValues(const QString &section, const QList<QPair<QString, QString>> &values,
-                 const QString &fileName)
+                 const QString &fileName, Durability durability = Durability::Durable)
 {
     if (!validName(section, true))
         return false;
@@ -220,7 +237,7 @@ bool writeValues(const QString &section, const QList<QPair<QString, QString>> &v
         return false;
     for (const auto &kv : values)
         setKey(f, section, kv.first, kv.second);
-    return save(f, path);
+    return save(f, path, durability);
 }
 
 } // namespace
@@ -358,9 +375,9 @@ bool ReadIniBool(const QString &section, const QString &key, bool def, const QSt
 }
 
 bool WriteIniString(const QString &section, const QString &key, const QString &value,
-                    const QString &fileName)
+                    const QString &fileName, Durability durability)
 {
-    return writeValues(section, {{key, value}}, fileName);
+    return writeValues(section, {{key, value}}, fileName, durability);
 }
 
 bool WriteIniInteger(const QString &section, const QString &key, int value, const QString &fileName)

@@ -21,8 +21,12 @@ int ReadIniInteger(const QString &section, const QString &key, int def,
 bool ReadIniBool(const QString &section, const QString &key, bool def,
                  const QString &fileName = ConfigName);
 
+// Durable writes wait until the file is on disk; relaxed ones are just as
+// atomic (old or new file, never half of one) but may be lost to a power cut.
+enum class Durability { Durable, Relaxed };
+
 bool WriteIniString(const QString &section, const QString &key, const QString &value,
-                    const QString &fileName = ConfigName);
+                    const QString &fileName = ConfigName, Durability durability = Durability::Durable);
 bool WriteIniInteger(const QString &section, const QString &key, int value,
                      const QString &fileName = ConfigName);
 bool WriteIniBool(const QString &section, const QString &key, bool value,

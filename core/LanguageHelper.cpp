@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -22,10 +23,12 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QToolBox>
 #include <QToolButton>
+#include <QTreeView>
 #include <QWidgetAction>
 
 #include <functional>
@@ -127,6 +130,24 @@ void visitObject(QObject *o, const Visitor &fn)
             fn({grid, QStringLiteral("heading%1").arg(c), name, QStringLiteral("heading"),
                 [grid, c] { return grid->cell(0, c); }, [grid, c](const QString &t) { grid->setCell(0, c, t); },
                 nullptr});
+        }
+        return;
+    }
+    // Other lists show their model's headings; a model that takes
+    // setHeaderData gets them translated like a ListGrid's.
+    QHeaderView *header = nullptr;
+    if (auto *table = qobject_cast<QTableView *>(o))
+        header = table->horizontalHeader();
+    else if (auto *tree = qobject_cast<QTreeView *>(o))
+        header = tree->header();
+    if (header && header->model()) {
+        QAbstractItemModel *m = header->model();
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (header->isSectionHidden(c))
+                continue;
+            fn({o, QStringLiteral("heading%1").arg(c), name, QStringLiteral("heading"),
+                [m, c] { return m->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString(); },
+                [m, c](const QString &t) { m->setHeaderData(c, Qt::Horizontal, t, Qt::DisplayRole); }, nullptr});
         }
     }
 }

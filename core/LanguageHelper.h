@@ -54,7 +54,9 @@ bool WriteTranslation(const QString &section, const QString &key, const QString 
 
 // Applies the language in use (GlobalHelper::CurrentLanguage) to the window's
 // caption and to every menu item, label, button (and its hint), check box,
-// radio button, list heading, tab page and group box it holds. Windows call
+// radio button, list heading, tab page and group box it holds. List
+// headings are those of ListGrids and of other table and tree views whose
+// model takes setHeaderData (a read-only model keeps its own headings). Windows call
 // it as the last step of their constructor. Calling it again looks the
 // built-in texts up again (not the texts it put there).
 void TranslateForm(QWidget *form);

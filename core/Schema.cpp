@@ -132,11 +132,81 @@ bool step1(QSqlDatabase db, QString *error)
     return true;
 }
 
+// Columns whose values are unique regardless of letter case.
+struct UniqueColumn {
+    const char *table;
+    const char *column;
+    const char *index;
+};
+
+const UniqueColumn uniqueColumns[] = {
+    {"tb_ProductUnit", "Name", "ux_ProductUnit_Name"},   {"tb_Remark", "Name", "ux_Remark_Name"},
+    {"tb_Customer", "CustomerName", "ux_Customer_Name"}, {"tb_Product", "Name", "ux_Product_Name"},
+    {"tb_User", "UserName", "ux_User_UserName"},         {"tb_User", "RealName", "ux_User_RealName"},
+};
+
+// A name that no row of the column holds yet: "name (2)", "name (3)" …
+QString freeName(QSqlDatabase db, const QString &table, const QString &column, const QString &name)
+{
+    for (int n = 2;; ++n) {
+        const QString candidate = (name + QStringLiteral(" (%1)").arg(n)).trimmed();
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE").arg(table, column));
+        q.addBindValue(candidate);
+        if (!q.exec() || !q.next())
+            return candidate; // a failed look-up shows up when the index is made
+    }
+}
+
+// Names are compared trimmed and without letter case from now on, enforced
+// by unique indexes. Older data may hold names with blanks around them or
+// twice in different case: blanks are trimmed, and of each group of equal
+// names the oldest row keeps its name while the later ones are renamed
+// "name (2)", "name (3)" … so no row and no delivery note is lost, and the
+// user can merge or delete them by hand.
+bool step2(QSqlDatabase db, QString *error)
+{
+    for (const UniqueColumn &u : uniqueColumns) {
+        const QString table = QString::fromLatin1(u.table);
+        const QString column = QString::fromLatin1(u.column);
+        if (!exec(db,
+                  QStringLiteral("UPDATE %1 SET %2 = trim(%2, ' ' || char(9, 10, 13)) "
+                                 "WHERE %2 <> trim(%2, ' ' || char(9, 10, 13))")
+                      .arg(table, column),
+                  {}, error))
+            return false;
+        QSqlQuery dup(db);
+        if (!dup.exec(QStringLiteral("SELECT a.ID, a.%2 FROM %1 a WHERE EXISTS (SELECT 1 FROM %1 b "
+                                     "WHERE b.%2 = a.%2 COLLATE NOCASE AND b.ID < a.ID) ORDER BY a.ID")
+                          .arg(table, column))) {
+            *error = dup.lastError().text();
+            return false;
+        }
+        QList<QPair<qlonglong, QString>> later;
+        while (dup.next())
+            later.append({dup.value(0).toLongLong(), dup.value(1).toString()});
+        for (const auto &row : later) {
+            const QString renamed = freeName(db, table, column, row.second);
+            qWarning("%s.%s: row %lld renamed from \"%s\" to \"%s\" (same name as an older row)", u.table, u.column,
+                     row.first, qUtf8Printable(row.second), qUtf8Printable(renamed));
+            if (!exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, column), {renamed, row.first},
+                      error))
+                return false;
+        }
+        if (!exec(db,
+                  QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS %3 ON %1(%2 COLLATE NOCASE)")
+                      .arg(table, column, QString::fromLatin1(u.index)),
+                  {}, error))
+            return false;
+    }
+    return true;
+}
+
 using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1};
+    static const QList<Step> s = {step1, step2};
     return s;
 }
 

@@ -15,6 +15,8 @@ public:
     StatusLine(QLabel *label, QTimer *timer, const QString &restingText, int countdown = 5);
 
     void show(const QString &message);
+    // Starts the count again, so the next message stays its full time.
+    void restart() { m_count = m_start; }
     void setRestingText(const QString &text) { m_resting = text; }
     QString restingText() const { return m_resting; }
     int remaining() const { return m_count; }

@@ -106,7 +106,17 @@ QVariant DeliveryListModel::data(const QModelIndex &index, int role) const
 
 QVariant DeliveryListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
-        return headers().value(section);
+    if (orientation == Qt::Horizontal && (role == Qt::DisplayRole || role == Qt::EditRole))
+        return m_headers.value(section);
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+bool DeliveryListModel::setHeaderData(int section, Qt::Orientation orientation, const QVariant &value, int role)
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= m_headers.size()
+        || (role != Qt::DisplayRole && role != Qt::EditRole))
+        return false;
+    m_headers[section] = value.toString();
+    emit headerDataChanged(orientation, section, section);
+    return true;
 }

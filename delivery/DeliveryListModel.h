@@ -32,6 +32,9 @@ public:
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    // Headings can be reworded by the language in use.
+    bool setHeaderData(int section, Qt::Orientation orientation, const QVariant &value,
+                       int role = Qt::EditRole) override;
 
     static constexpr int PageSize = 256;
     static constexpr int MaxCachedPages = 64;
@@ -43,6 +46,7 @@ private:
     using Row = std::array<QString, ColumnCount - 1>;
     const QVector<Row> *page(int pageIndex) const;
 
+    QStringList m_headers = headers();
     int m_filter = 0;
     int m_count = 0;
     mutable QHash<int, QVector<Row>> m_pages;

@@ -85,7 +85,11 @@ bool SetDeliveryNOBeginNum(const QString &counter)
 {
     if (!isDigitText(counter))
         return false;
-    return IniHelper::WriteIniString(mainSection(), KeyBeginNum, counter);
+    // The counter moves with every stored note. Losing its last step to a
+    // power cut is harmless (the store steps over numbers already taken), so
+    // it does not wait for the disk.
+    return IniHelper::WriteIniString(mainSection(), KeyBeginNum, counter, IniHelper::ConfigName,
+                                     IniHelper::Durability::Relaxed);
 }
 
 bool IncDeliveryNOBeginNum()

@@ -14,16 +14,22 @@
 
 #include <cmath>
 
-namespace ExcelHelper {
+namespace ExcelHelper
+{
 
-namespace {
+namespace
+{
 
 // Guards against a crafted archive that inflates a tiny file into gigabytes.
 constexpr qint64 MaxPartSize = 512LL * 1024 * 1024;
 
-QString fileLabel(const QString &path) { return QDir::toNativeSeparators(path); }
+QString fileLabel(const QString &path)
+{
+    return QDir::toNativeSeparators(path);
+}
 
-class Zip {
+class Zip
+{
 public:
     explicit Zip(const QString &path) { m_zip = unzOpen64(QFile::encodeName(path).constData()); }
     ~Zip()
@@ -90,8 +96,8 @@ QString firstSheetPath(Zip &zip)
     if (!rid.isEmpty() && zip.read(QStringLiteral("xl/_rels/workbook.xml.rels"), &rels)) {
         QXmlStreamReader r(rels);
         while (!r.atEnd()) {
-            if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Relationship")
-                && r.attributes().value(QLatin1String("Id")) == rid)
+            if (r.readNext() == QXmlStreamReader::StartElement && r.name() == QLatin1String("Relationship") &&
+                r.attributes().value(QLatin1String("Id")) == rid)
                 return joinPath(QStringLiteral("xl"), r.attributes().value(QLatin1String("Target")).toString());
         }
     }
@@ -145,8 +151,8 @@ bool isDateFormatCode(const QString &code)
         else if (!quoted && !bracket)
             c += ch.toLower();
     }
-    return c.contains(QLatin1Char('y')) || c.contains(QLatin1Char('d')) || c.contains(QLatin1Char('h'))
-           || c.contains(QLatin1Char('m')) || c.contains(QLatin1Char('s'));
+    return c.contains(QLatin1Char('y')) || c.contains(QLatin1Char('d')) || c.contains(QLatin1Char('h')) ||
+           c.contains(QLatin1Char('m')) || c.contains(QLatin1Char('s'));
 }
 
 // For each cell style index: whether its number format shows a date.
@@ -345,8 +351,8 @@ Sheet ReadXls(const QString &path)
     }
     unsigned int rows = 0;
     unsigned short cols = 0;
-    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
+    if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
+        freexl_worksheet_dimensions(handle, &rows, &cols) != FREEXL_OK) {
         freexl_close(handle);
         s.error = QStringLiteral("工作簿中找不到工作表：%1").arg(fileLabel(path));
         return s;
@@ -358,14 +364,21 @@ Sheet ReadXls(const QString &path)
             QString text;
             if (freexl_get_cell_value(handle, r, c, &v) == FREEXL_OK) {
                 switch (v.type) {
-                case FREEXL_CELL_INT: text = QString::number(v.value.int_value); break;
-                case FREEXL_CELL_DOUBLE: text = numberText(v.value.double_value); break;
+                case FREEXL_CELL_INT:
+                    text = QString::number(v.value.int_value);
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    text = numberText(v.value.double_value);
+                    break;
                 case FREEXL_CELL_TEXT:
                 case FREEXL_CELL_SST_TEXT:
                 case FREEXL_CELL_DATE:
                 case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME: text = QString::fromUtf8(v.value.text_value); break;
-                default: break;
+                case FREEXL_CELL_TIME:
+                    text = QString::fromUtf8(v.value.text_value);
+                    break;
+                default:
+                    break;
                 }
             }
             line << text;

@@ -5,12 +5,13 @@
 
 // Reads the first worksheet of a workbook without any spreadsheet program:
 // .xlsx with our own reader (zip + XML), .xls through FreeXL.
-namespace ExcelHelper {
+namespace ExcelHelper
+{
 
 struct Sheet {
     bool ok = false;
-    QString error;            // user-facing, names the file
-    QList<QStringList> rows;  // row 0 is the sheet's first row; gaps are empty texts
+    QString error;           // user-facing, names the file
+    QList<QStringList> rows; // row 0 is the sheet's first row; gaps are empty texts
 };
 
 // Every cell as text: numbers in their shortest form (2, 2.5), dates as

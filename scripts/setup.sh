@@ -8,6 +8,7 @@ packages=(
   qt6-l10n-tools qt6-gtk-platformtheme ninja-build cmake g++ pkg-config
   libxlsxwriter-dev libminizip-dev libfreexl-dev libsodium-dev
   fonts-wqy-microhei xvfb xauth poppler-utils sqlite3 libbenchmark-dev ccache python3-xlwt
+  cups printer-driver-cups-pdf
 )
 
 missing=()

@@ -15,6 +15,15 @@
 #include <vector>
 
 // Window headers: one include per listed window.
+#include "DeliveryEntryPage.h"
+#include "DeliveryHistoryPage.h"
+#include "ufrmDeliveryNO.h"
+#include "ufrmPrintSetting.h"
+#include "ufrmCustomer.h"
+#include "ufrmProduct.h"
+#include "ufrmProductUnit.h"
+#include "ufrmRemark.h"
+#include "ufrmUser.h"
 #include "ufrmStatDelivery.h"
 #include "ufrmStatSale.h"
 
@@ -35,6 +44,15 @@ struct WindowFactory {
 const std::vector<WindowFactory> &windows()
 {
     static const std::vector<WindowFactory> list = {
+        {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
+        {"DeliveryEntryPage", [] { return new DeliveryEntryPage; }},
+        {"DeliveryHistoryPage", [] { return new DeliveryHistoryPage; }},
+        {"TfrmPrintSetting", [] { return new TfrmPrintSetting; }},
+        {"TfrmProductUnit", [] { return new TfrmProductUnit; }},
+        {"TfrmRemark", [] { return new TfrmRemark; }},
+        {"TfrmCustomer", [] { return new TfrmCustomer; }},
+        {"TfrmProduct", [] { return new TfrmProduct; }},
+        {"TfrmUser", [] { return new TfrmUser; }},
         {"TfrmStatDelivery", [] { return new TfrmStatDelivery; }},
         {"TfrmStatSale", [] { return new TfrmStatSale; }},
     };

@@ -262,6 +262,8 @@ private slots:
     {
         TestEnv env(false);
         const QString dir = AppPaths::templateDir();
+        for (const QFileInfo &shipped : QDir(dir).entryInfoList(QDir::Files))   // start from an empty folder
+            QVERIFY(QFile::remove(shipped.filePath()));
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/C.fr3"))); // a folder, never listed
         for (const char *n : {"z.fr3", "a.fr3", "b.FR3", "c.txt", ".fr3", "m.fr3.bak", ".hidden.fr3"})
             touch(dir + QLatin1Char('/') + QString::fromLatin1(n));

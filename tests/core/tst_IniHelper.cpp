@@ -219,6 +219,20 @@ private slots:
         }
     }
 
+    void relaxedWriteKeepsFileWhole()
+    {
+        TestEnv env(false);
+        const QString cfg = AppPaths::configFile();
+        const QFileDevice::Permissions before = QFile::permissions(cfg);
+        for (int i = 0; i < 20; ++i)
+            QVERIFY(WriteIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QString::number(i), ConfigName,
+                                   Durability::Relaxed));
+        QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QString()), QStringLiteral("19"));
+        QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("Lian1"), QString()), QStringLiteral("①存根联"));
+        QCOMPARE(QFile::permissions(cfg), before);
+        QCOMPARE(QDir(AppPaths::dataDir()).entryList({QStringLiteral("Config.ini.*")}, QDir::Files | QDir::Hidden).size(), 0);
+    }
+
     void seedAddsMissingKeysOnly()
     {
         TestEnv env(false);

@@ -17,6 +17,8 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStandardItemModel>
+#include <QTableView>
 #include <QTabWidget>
 #include <QTest>
 #include <QVBoxLayout>
@@ -66,6 +68,10 @@ public:
         sgList->setObjectName(QStringLiteral("sgList"));
         sgList->setHeadings({QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("客户名称")});
         sgList->setColumnWidthPx(1, -1);
+        tvOther = new QTableView(this);
+        auto *model = new QStandardItemModel(0, 2, tvOther);
+        model->setHorizontalHeaderLabels({QStringLiteral("单价"), QStringLiteral("金额")});
+        tvOther->setModel(model);
         for (QWidget *w : std::initializer_list<QWidget *>{btnStat, btnDel, btnAdd, lblTitle, lblNote, lblMsg, lblCount,
                                                            chkAll, rbDay, edtName, cbbKind, grpQuery, tabs, sgList})
             lay->addWidget(w);
@@ -81,6 +87,7 @@ public:
     QGroupBox *grpQuery;
     QTabWidget *tabs;
     ListGrid *sgList;
+    QTableView *tvOther;
 };
 
 namespace
@@ -122,7 +129,7 @@ private slots:
                     "提示: 增加成功！=Never\n"
                     "备份说明=Never\n"
                     "全部=All\n按日=Daily\n查询条件=Query\n历史记录=History\n"
-                    "序号=No.\nID=Never\n"
+                    "序号=No.\nID=Never\n单价=Price\n"
                     "TfrmSample.btnAdd.text=Add\n"); // one control only
         TfrmSample w;
         QCOMPARE(w.windowTitle(), QStringLiteral("Sales"));
@@ -142,6 +149,8 @@ private slots:
         QCOMPARE(w.tabs->tabText(0), QStringLiteral("开单"));
         QCOMPARE(w.tabs->tabText(1), QStringLiteral("History"));
         QCOMPARE(w.sgList->headings(), (QStringList{"No.", "ID", "Customer"})); // hidden column untouched
+        QCOMPARE(w.tvOther->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("Price"));
+        QCOMPARE(w.tvOther->model()->headerData(1, Qt::Horizontal).toString(), QStringLiteral("金额"));
         QCOMPARE(w.edtName->text(), QStringLiteral("统计"));
         QCOMPARE(w.cbbKind->itemText(0), QStringLiteral("统计"));
     }

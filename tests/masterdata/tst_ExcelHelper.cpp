@@ -10,7 +10,8 @@
 
 using ExcelHelper::Sheet;
 
-class TestExcelHelper : public QObject {
+class TestExcelHelper : public QObject
+{
     Q_OBJECT
 
     // A workbook as shops send them: heading row, Chinese text, numbers,
@@ -127,14 +128,14 @@ private slots:
         // Old binary workbooks are written here by xlwt, the way Excel 97-2003 saves them.
         TestEnv env(false);
         const QString path = env.path(QStringLiteral("old.xls"));
-        const QString script = QStringLiteral(
-            "import sys, xlwt, datetime\n"
-            "wb = xlwt.Workbook(encoding='utf-8')\n"
-            "ws = wb.add_sheet('s')\n"
-            "ws.write(0, 0, '名称'); ws.write(0, 1, '单价')\n"
-            "ws.write(1, 0, '螺丝'); ws.write(1, 1, 2.5); ws.write(1, 3, 7)\n"
-            "ws.write(2, 2, datetime.date(2026, 3, 31), xlwt.easyxf(num_format_str='YYYY-MM-DD'))\n"
-            "wb.save(sys.argv[1])\n");
+        const QString script =
+            QStringLiteral("import sys, xlwt, datetime\n"
+                           "wb = xlwt.Workbook(encoding='utf-8')\n"
+                           "ws = wb.add_sheet('s')\n"
+                           "ws.write(0, 0, '名称'); ws.write(0, 1, '单价')\n"
+                           "ws.write(1, 0, '螺丝'); ws.write(1, 1, 2.5); ws.write(1, 3, 7)\n"
+                           "ws.write(2, 2, datetime.date(2026, 3, 31), xlwt.easyxf(num_format_str='YYYY-MM-DD'))\n"
+                           "wb.save(sys.argv[1])\n");
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
         if (!py.waitForFinished(20000) || py.exitCode() != 0)
@@ -143,7 +144,8 @@ private slots:
         QVERIFY2(s.ok, qPrintable(s.error));
         QCOMPARE(s.rows.size(), 3);
         QCOMPARE(s.rows[0].mid(0, 2), QStringList({QStringLiteral("名称"), QStringLiteral("单价")}));
-        QCOMPARE(s.rows[1], QStringList({QStringLiteral("螺丝"), QStringLiteral("2.5"), QString(), QStringLiteral("7")}));
+        QCOMPARE(s.rows[1],
+                 QStringList({QStringLiteral("螺丝"), QStringLiteral("2.5"), QString(), QStringLiteral("7")}));
         QCOMPARE(s.rows[2].value(2), QStringLiteral("2026-03-31"));
     }
 };

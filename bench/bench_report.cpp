@@ -1,0 +1,107 @@
+// Printing a long note: a 50-line note in three labelled copies, laid out
+// from a shipped template and written to PDF, the way "导出PDF" and the
+// print path do it. Run with --benchmark_min_time to steady the figures.
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "Database.h"
+#include "IniHelper.h"
+#include "MessageSink.h"
+#include "PrintService.h"
+#include "report/ReportRenderer.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+namespace
+{
+
+class PrintingSink : public MessageSink::Sink
+{
+public:
+    bool show(MessageSink::Kind, const QString &caption, const QString &text) override
+    {
+        std::fprintf(stderr, "%s: %s\n", qPrintable(caption), qPrintable(text));
+        return false;
+    }
+};
+
+const QString NoteNO = QStringLiteral("BENCH0001");
+const QString Template = QStringLiteral("A4纸张（固定行数）");
+
+bool setUp(QTemporaryDir &dir)
+{
+    static PrintingSink sink;
+    MessageSink::setSink(&sink);
+    AppPaths::setDataDir(dir.path() + QStringLiteral("/Data"));
+    if (!AppPaths::seedDataDir().ok || !Database::open(AppPaths::databaseFile()).ok)
+        return false;
+    for (const char *key : {"isLian2", "isLian3"})
+        IniHelper::WriteIniString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("1"));
+    Transaction t;
+    ADOHelper::InsertData(
+        QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
+                       "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
+                       "Remark, CreateRealName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        {NoteNO, QStringLiteral("2026-03-31 09:15:00"), QStringLiteral("华丰建材商行"), QStringLiteral("王建国"),
+         QStringLiteral("13800138000"), QStringLiteral("苏州市吴中区东山镇太湖路88号"), 15937.5,
+         QStringLiteral("壹万伍仟玖佰叁拾柒元伍角"), QStringLiteral("货到请验收"), QStringLiteral("李会计")});
+    for (int i = 1; i <= 50; ++i)
+        ADOHelper::InsertData(
+            QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, "
+                           "Num, SubTotal, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+            {i, NoteNO, QStringLiteral("不锈钢六角螺栓 M%1×40 国标304").arg(i), QStringLiteral("盒"), 12.5, i, 12.5 * i,
+             i % 3 ? QStringLiteral("") : QStringLiteral("加急")});
+    return t.commit();
+}
+
+void BM_PrepareNote(benchmark::State &state)
+{
+    for (auto _ : state) {
+        auto doc = PrintService::prepare(NoteNO, Template);
+        benchmark::DoNotOptimize(doc);
+    }
+}
+
+void BM_RenderPdf(benchmark::State &state)
+{
+    const auto doc = PrintService::prepare(NoteNO, Template);
+    QTemporaryDir out;
+    for (auto _ : state)
+        Report::Renderer::writePdf(*doc, out.filePath(QStringLiteral("note.pdf")), nullptr);
+    state.counters["pages"] = double(doc->pages.size());
+}
+
+void BM_PrepareAndPdf(benchmark::State &state)
+{
+    QTemporaryDir out;
+    for (auto _ : state)
+        PrintService::exportPdf(NoteNO, Template, out.filePath(QStringLiteral("note.pdf")));
+}
+
+} // namespace
+
+BENCHMARK(BM_PrepareNote)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PrepareAndPdf)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+    QTemporaryDir dir;
+    if (!setUp(dir)) {
+        std::fprintf(stderr, "could not set up the data folder\n");
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    Database::close();
+    return 0;
+}

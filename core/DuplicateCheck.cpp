@@ -1,0 +1,22 @@
+#include "DuplicateCheck.h"
+
+#include "ADOHelper.h"
+
+#include <QSqlQuery>
+
+namespace DuplicateCheck
+{
+
+bool TakenByOther(const QString &table, const QString &column, const QString &value, qlonglong id)
+{
+    if (!ADOHelper::isIdentifier(table) || !ADOHelper::isIdentifier(column))
+        return true;
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(
+            q, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE AND ID <> ? LIMIT 1").arg(table, column),
+            {value, id}))
+        return true;
+    return q.next();
+}
+
+} // namespace DuplicateCheck

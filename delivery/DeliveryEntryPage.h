@@ -1,0 +1,111 @@
+#pragma once
+#include "DeliveryNote.h"
+
+#include <QPointer>
+#include <QWidget>
+
+class ListGrid;
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QTimeEdit;
+class QTimer;
+class QToolButton;
+
+// The entry tab: one delivery note composed on screen — customer, number,
+// date and time, fifty lines with a product picker that searches as the user
+// types, and the running total in figures and capital words.
+class DeliveryEntryPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeliveryEntryPage(QWidget *parent = nullptr);
+
+    static constexpr int LineRows = 50;
+
+    // Fills what depends on the data and the logged-in user; run when the
+    // main window is shown.
+    void prepare();
+
+    // Loads a stored note for editing; false (after telling the user) when
+    // the current user may not edit or the note is gone.
+    bool loadNoteForEditing(const QString &deliveryNo);
+
+    void ClearEntry();
+    void LoadCustomerNames();
+    void setDeliveryNumber(const QString &number);
+
+    bool isEditMode() const { return !m_loadedNo.isEmpty(); }
+    QString loadedNumber() const { return m_loadedNo; }
+    DeliveryNote collectNote() const;
+    ListGrid *lineGrid() const { return m_sgAdd; }
+    ListGrid *picker() const { return m_sgSelectProduct; }
+
+signals:
+    void noteStored(const QString &deliveryNo);          // the history list reloads
+    void previewRequested(const QString &deliveryNo);    // "新增并打印"
+    void numberingRequested();                           // double click on the number
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void buildUi();
+    void InitGridHeaders();
+    void cbbCustomerNameChange(const QString &text);
+    void sgAddClickCell(int row, int col);
+    void onEditorCreated(QWidget *editor, int row, int col);
+    bool productEditorKey(QKeyEvent *key);
+    void moveToNextCell();
+    QWidget *editorOf(QWidget *keyTarget) const;
+    void commitEditor(QWidget *editor);
+    void searchProducts(const QString &text);
+    void showPicker();
+    void hidePicker();
+    void takeProduct();
+    void recalc();
+    void tmrUpdateCurTimeTimer();
+    void btnOnlyAddClick();
+    void btnAddAndPrintClick();
+    void btnEditClick();
+    void btnCleanClick();
+    bool addNote(QString *storedNo);
+    void endEditMode();
+    void showStoreError(const QString &message, int line, int column);
+    void cleanRows(int first, int last);
+    void status(const QString &message);
+
+    QComboBox *m_cbbCustomerName;
+    QToolButton *m_imgRefreshCustomer;
+    QLineEdit *m_edtCustomerRealName;
+    QLineEdit *m_edtCustomerPhone;
+    QLineEdit *m_edtCustomerAddress;
+    QLineEdit *m_edtDeliveryNO;
+    QLabel *m_lblDeliveryNO;
+    QDateEdit *m_edtDeliveryDate;
+    QTimeEdit *m_stmpckrDeliveryTime;
+    QCheckBox *m_chkUpdateCurTime;
+    QLineEdit *m_edtTotalMoneyBig;
+    QLineEdit *m_edtTotalMoney;
+    QComboBox *m_cbbRemarkMain;
+    QToolButton *m_imgRefreshRemarkMain;
+    QLineEdit *m_edtCreateRealName;
+    QPushButton *m_btnOnlyAdd;
+    QPushButton *m_btnAddAndPrint;
+    QPushButton *m_btnClean;
+    QPushButton *m_btnEdit;
+    QLabel *m_lblMsg;
+    ListGrid *m_sgAdd;
+    ListGrid *m_sgSelectProduct;
+    QMenu *m_pmAdd;
+    QTimer *m_tmrUpdateCurTime;
+
+    QPointer<QWidget> m_productEditor;
+    int m_pickerTop = 40;
+    bool m_lookingUp = false;
+    QString m_loadedNo;   // the note being edited; empty in new mode
+};

@@ -1,0 +1,226 @@
+#include "DeliveryHistoryPage.h"
+
+#include "ADOHelper.h"
+#include "DeliveryListModel.h"
+#include "DeliveryPeriod.h"
+#include "DeliveryStore.h"
+#include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "LanguageHelper.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+DeliveryHistoryPage::DeliveryHistoryPage(QWidget *parent) : QWidget(parent), m_model(new DeliveryListModel(this))
+{
+    setObjectName(QStringLiteral("tsHistory"));
+    buildUi();
+    connect(m_cbbListFilter, &QComboBox::activated, this, &DeliveryHistoryPage::cbbListFilterChange);
+    connect(m_imgRefreshTemplate, &QToolButton::clicked, this, &DeliveryHistoryPage::LoadTemplateNames);
+    connect(m_cbbTemplate, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!m_loadingTemplates && i >= 0)
+            IniHelper::WriteIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryTemplateIndex"), i);
+    });
+    connect(m_btnPreview, &QPushButton::clicked, this, [this] { printSelected(true); });
+    connect(m_btnPrint, &QPushButton::clicked, this, [this] { printSelected(false); });
+    connect(m_sgList, &QTableView::doubleClicked, this, &DeliveryHistoryPage::editSelected);
+    connect(m_model, &DeliveryListModel::reloaded, this, [this] { emit captionChanged(caption()); });
+    LanguageHelper::TranslateForm(this);
+}
+
+void DeliveryHistoryPage::buildUi()
+{
+    m_cbbTemplate = new QComboBox;
+    m_cbbTemplate->setObjectName(QStringLiteral("cbbTemplate"));
+    m_cbbTemplate->setMinimumWidth(200);
+    m_imgRefreshTemplate = new QToolButton;
+    m_imgRefreshTemplate->setObjectName(QStringLiteral("imgRefreshTemplate"));
+    m_imgRefreshTemplate->setText(QStringLiteral("⟳"));
+    m_imgRefreshTemplate->setToolTip(QStringLiteral("刷新"));
+    m_imgRefreshTemplate->setAccessibleName(QStringLiteral("刷新"));
+    m_imgRefreshTemplate->setAutoRaise(true);
+    m_cbbListFilter = new QComboBox;
+    m_cbbListFilter->setObjectName(QStringLiteral("cbbListFilter"));
+    m_cbbListFilter->addItems(DeliveryPeriod::names());
+    m_btnPreview = new QPushButton(QStringLiteral("预览"));
+    m_btnPreview->setObjectName(QStringLiteral("btnPreview"));
+    m_btnPrint = new QPushButton(QStringLiteral("打印"));
+    m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    m_btnPrint->setDefault(true);
+    for (QPushButton *b : {m_btnPreview, m_btnPrint}) {
+        b->setAccessibleName(b->text());
+        b->setMinimumWidth(90);
+    }
+    auto *lblTemplate = new QLabel(QStringLiteral("打印模板"));
+    lblTemplate->setObjectName(QStringLiteral("lblTemplate"));
+    lblTemplate->setBuddy(m_cbbTemplate);
+    m_cbbTemplate->setAccessibleName(lblTemplate->text());
+    auto *lblFilter = new QLabel(QStringLiteral("显示范围"));
+    lblFilter->setObjectName(QStringLiteral("lblListFilter"));
+    lblFilter->setBuddy(m_cbbListFilter);
+    m_cbbListFilter->setAccessibleName(lblFilter->text());
+
+    m_sgList = new QTableView;
+    m_sgList->setObjectName(QStringLiteral("sgList"));
+    m_sgList->setAccessibleName(QStringLiteral("送货单记录"));
+    m_sgList->setToolTip(QStringLiteral("双击修改送货单"));
+    m_sgList->setModel(m_model);
+    m_sgList->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_sgList->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_sgList->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_sgList->setAlternatingRowColors(true);
+    m_sgList->verticalHeader()->hide();
+    m_sgList->verticalHeader()->setDefaultSectionSize(30);
+    m_sgList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    const int widths[] = {50, 130, 150, 90, 200, 80, 100, 150, 120, 80};
+    for (int c = 0; c < int(std::size(widths)); ++c)
+        m_sgList->setColumnWidth(c, widths[c]);
+    m_sgList->horizontalHeader()->setStretchLastSection(true);
+
+    m_pmList = new QMenu(this);
+    m_pmList->setObjectName(QStringLiteral("pmList"));
+    auto add = [this](const char *name, const QString &text, auto slot) {
+        QAction *a = m_pmList->addAction(text);
+        a->setObjectName(QString::fromLatin1(name));
+        connect(a, &QAction::triggered, this, slot);
+        return a;
+    };
+    add("mniPrintDelivery", QStringLiteral("打印选中收据(&P)"), [this] { printSelected(false); });
+    add("mniPreviewDelivery", QStringLiteral("预览选中收据(&V)"), [this] { printSelected(true); });
+    m_pmList->addSeparator();
+    add("mniEditDelivery", QStringLiteral("修改选中收据(&E)"), [this] { editSelected(); });
+    add("mniDeleteDelivery", QStringLiteral("删除选中收据(&D)"), [this] { deleteSelected(); });
+    m_pmList->addSeparator();
+    add("mniDeleteAllDelivery", QStringLiteral("删除所有收据(&C)"), [this] { deleteAll(); });
+    m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_sgList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &p) { m_pmList->popup(m_sgList->viewport()->mapToGlobal(p)); });
+
+    auto *bar = new QHBoxLayout;
+    bar->addWidget(lblTemplate);
+    bar->addWidget(m_cbbTemplate);
+    bar->addWidget(m_imgRefreshTemplate);
+    bar->addSpacing(24);
+    bar->addWidget(lblFilter);
+    bar->addWidget(m_cbbListFilter);
+    bar->addStretch(1);
+    bar->addWidget(m_btnPreview);
+    bar->addWidget(m_btnPrint);
+    auto *v = new QVBoxLayout(this);
+    v->addLayout(bar);
+    v->addWidget(m_sgList, 1);
+}
+
+void DeliveryHistoryPage::prepare()
+{
+    LoadTemplateNames();
+    const int filter = IniHelper::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryListFilter"), 0);
+    m_cbbListFilter->setCurrentIndex(filter >= 0 && filter <= 2 ? filter : 0);
+    LoadDeliveryList();
+}
+
+void DeliveryHistoryPage::LoadTemplateNames()
+{
+    m_loadingTemplates = true;
+    GlobalHelper::BindTemplateNames(m_cbbTemplate);
+    const int i = IniHelper::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryTemplateIndex"), 0);
+    if (i >= 0 && i < m_cbbTemplate->count())
+        m_cbbTemplate->setCurrentIndex(i);
+    m_loadingTemplates = false;
+}
+
+void DeliveryHistoryPage::LoadDeliveryList()
+{
+    m_model->reload(qMax(0, m_cbbListFilter->currentIndex()));
+    if (m_model->rowCount() > 0)
+        m_sgList->selectRow(0);
+}
+
+QString DeliveryHistoryPage::caption() const
+{
+    return QStringLiteral("【送货单记录：%1】").arg(m_model->noteCount());
+}
+
+void DeliveryHistoryPage::cbbListFilterChange(int index)
+{
+    LoadDeliveryList();
+    IniHelper::WriteIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryListFilter"), index);
+}
+
+QString DeliveryHistoryPage::selectedNumber() const
+{
+    const QModelIndex i = m_sgList->currentIndex();
+    return i.isValid() ? m_model->deliveryNo(i.row()) : QString();
+}
+
+QString DeliveryHistoryPage::templateName() const { return m_cbbTemplate->currentText(); }
+
+void DeliveryHistoryPage::editSelected()
+{
+    if (!GlobalHelper::IsAdmin()) {
+        ADOHelper::ShowHintBox(DeliveryStore::AdminOnlyEdit);
+        return;
+    }
+    const QString no = selectedNumber();
+    if (!no.isEmpty())
+        emit editRequested(no);
+}
+
+void DeliveryHistoryPage::deleteSelected()
+{
+    if (!GlobalHelper::IsAdmin()) {
+        ADOHelper::ShowHintBox(DeliveryStore::AdminOnlyDelete);
+        return;
+    }
+    const QString no = selectedNumber();
+    if (no.isEmpty())
+        return;
+    if (!ADOHelper::ShowConfirmBox(QStringLiteral("确定要删除送货单【%1】吗？删除后不能恢复！").arg(no)))
+        return;
+    const DeliveryStore::Result r = DeliveryStore::DeleteNote(no);
+    if (!r.ok)
+        ADOHelper::ShowWarningBox(r.message);
+    LoadDeliveryList();
+    emit notesDeleted();
+}
+
+void DeliveryHistoryPage::deleteAll()
+{
+    if (!GlobalHelper::IsAdmin()) {
+        ADOHelper::ShowHintBox(DeliveryStore::AdminOnlyDelete);
+        return;
+    }
+    const int filter = qMax(0, m_cbbListFilter->currentIndex());
+    const int n = m_model->noteCount();
+    if (n == 0)
+        return;
+    const QString text = QStringLiteral("将删除全部送货单，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")
+                         + QStringLiteral("\r\r范围：%1，共 %2 张送货单。").arg(m_cbbListFilter->currentText()).arg(n);
+    if (!ADOHelper::ShowConfirmBox(text))
+        return;
+    const DeliveryStore::Result r = DeliveryStore::DeleteAll(filter);
+    if (!r.ok)
+        ADOHelper::ShowWarningBox(r.message);
+    LoadDeliveryList();
+    emit notesDeleted();
+}
+
+void DeliveryHistoryPage::printSelected(bool preview)
+{
+    const QString no = selectedNumber();
+    if (no.isEmpty()) {
+        ADOHelper::ShowHintBox(QStringLiteral("请先选择要打印的送货单。"));
+        return;
+    }
+    if (preview)
+        emit previewRequested(no, templateName());
+    else
+        emit printRequested(no, templateName());
+}

@@ -1,0 +1,56 @@
+#pragma once
+#include <QWidget>
+
+class DeliveryListModel;
+class QComboBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QTableView;
+class QToolButton;
+
+// The history tab: stored notes of the chosen period, newest first, with
+// print and preview for everyone, edit and delete for administrators.
+class DeliveryHistoryPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit DeliveryHistoryPage(QWidget *parent = nullptr);
+
+    // Reads the filter from the settings and loads the list; run when the
+    // main window is shown.
+    void prepare();
+    void LoadDeliveryList();
+
+    QString selectedNumber() const;
+    QString templateName() const;
+    QTableView *list() const { return m_sgList; }
+    DeliveryListModel *model() const { return m_model; }
+    QComboBox *templateBox() const { return m_cbbTemplate; }
+    QString caption() const;
+
+signals:
+    void captionChanged(const QString &caption);   // "【送货单记录：N】"
+    void editRequested(const QString &deliveryNo);
+    void previewRequested(const QString &deliveryNo, const QString &templateName);
+    void printRequested(const QString &deliveryNo, const QString &templateName);
+    void notesDeleted();
+
+private:
+    void buildUi();
+    void LoadTemplateNames();
+    void cbbListFilterChange(int index);
+    void editSelected();
+    void deleteSelected();
+    void deleteAll();
+    void printSelected(bool preview);
+
+    QComboBox *m_cbbTemplate;
+    QToolButton *m_imgRefreshTemplate;
+    QComboBox *m_cbbListFilter;
+    QPushButton *m_btnPreview;
+    QPushButton *m_btnPrint;
+    QTableView *m_sgList;
+    QMenu *m_pmList;
+    DeliveryListModel *m_model;
+    bool m_loadingTemplates = false;
+};

@@ -1,0 +1,112 @@
+#include "TableStore.h"
+
+#include "ADOHelper.h"
+#include "DuplicateCheck.h"
+
+#include <QSqlQuery>
+
+namespace
+{
+
+bool idValue(const QString &id, qlonglong *out)
+{
+    bool ok = false;
+    *out = id.trimmed().toLongLong(&ok);
+    return ok;
+}
+
+QVariantList values(const QStringList &fields)
+{
+    QVariantList v;
+    for (const QString &f : fields)
+        v << f;
+    return v;
+}
+
+} // namespace
+
+TableStore::TableStore(const QString &table, const QStringList &columns, int nameField)
+    : m_table(table), m_columns(columns), m_nameField(nameField)
+{
+}
+
+int TableStore::load(std::vector<QString> &cells) const
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!ADOHelper::GetQuery(q, QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID DESC")
+                                    .arg(m_columns.join(QStringLiteral(", ")), m_table)))
+        return -1;
+    const int fields = fieldCount();
+    const size_t cols = size_t(fields) + 2;
+    cells.clear();
+    int n = 0;
+    while (q.next()) {
+        cells.resize(cells.size() + cols);
+        QString *row = &cells[size_t(n) * cols];
+        row[0] = QString::number(n + 1);
+        row[1] = q.value(0).toString();
+        for (int f = 0; f < fields; ++f)
+            row[2 + f] = listed(f, q.value(1 + f));
+        ++n;
+    }
+    return n;
+}
+
+bool TableStore::normalize(QStringList &fields) const
+{
+    for (QString &f : fields)
+        f = f.trimmed();
+    return true;
+}
+
+QString TableStore::listed(int, const QVariant &value) const
+{
+    return value.toString();
+}
+
+bool TableStore::prepare(QStringList &fields) const
+{
+    while (fields.size() < m_columns.size())
+        fields << QString();
+    fields = fields.mid(0, m_columns.size());
+    return normalize(fields);
+}
+
+EditResult TableStore::add(QStringList fields) const
+{
+    if (!prepare(fields))
+        return EditResult::Invalid;
+    if (ADOHelper::Exists(m_table, m_columns[m_nameField], fields[m_nameField], true))
+        return EditResult::Duplicate;
+    const QString marks = QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    const QString sql =
+        QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(m_table, m_columns.join(QStringLiteral(", ")), marks);
+    return ADOHelper::InsertData(sql, values(fields)) ? EditResult::Done : EditResult::Failed;
+}
+
+EditResult TableStore::update(const QString &id, QStringList fields) const
+{
+    qlonglong key = 0;
+    if (!idValue(id, &key))
+        return EditResult::Failed;
+    if (!prepare(fields))
+        return EditResult::Invalid;
+    if (DuplicateCheck::TakenByOther(m_table, m_columns[m_nameField], fields[m_nameField], key))
+        return EditResult::Duplicate;
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_table, m_columns.join(QStringLiteral(" = ?, ")));
+    QVariantList params = values(fields);
+    params << key;
+    return ADOHelper::UpdateData(sql, params) ? EditResult::Done : EditResult::Failed;
+}
+
+EditResult TableStore::remove(const QString &id) const
+{
+    qlonglong key = 0;
+    if (!idValue(id, &key))
+        return EditResult::Failed;
+    return ADOHelper::DeleteData(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_table), {key})
+               ? EditResult::Done
+               : EditResult::Failed;
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <vector>
+
+enum class EditResult {
+    Done,
+    Duplicate, // another record already has the name (letter case ignored)
+    Invalid,   // a field the table cannot take; nothing was run
+    Failed,    // the statement failed or found no row
+};
+
+// The records of one master-data table: list, add, change, delete. Fields
+// are the table's columns after ID, in list order; one of them is the name
+// that stays unique. Every value is trimmed and travels as a bound
+// parameter; table and column names are program constants.
+class TableStore
+{
+public:
+    TableStore(const QString &table, const QStringList &columns, int nameField);
+    virtual ~TableStore() = default;
+
+    QString table() const { return m_table; }
+    int fieldCount() const { return int(m_columns.size()); }
+    int nameField() const { return m_nameField; }
+
+    // Newest first, row-major: the running number, the ID, then the fields.
+    // Returns the number of records, or -1 when the query failed.
+    int load(std::vector<QString> &cells) const;
+
+    EditResult add(QStringList fields) const;
+    EditResult update(const QString &id, QStringList fields) const;
+    EditResult remove(const QString &id) const;
+
+protected:
+    // Brings the fields into the form they are stored in; false refuses the
+    // record. The base trims every field.
+    virtual bool normalize(QStringList &fields) const;
+    // The text a stored value is listed with.
+    virtual QString listed(int field, const QVariant &value) const;
+
+private:
+    bool prepare(QStringList &fields) const;
+
+    QString m_table;
+    QStringList m_columns;
+    int m_nameField;
+};
+
+// Product units and remark texts: a name only.
+class NameListStore : public TableStore
+{
+public:
+    explicit NameListStore(const QString &table) : TableStore(table, {QStringLiteral("Name")}, 0) {}
+};

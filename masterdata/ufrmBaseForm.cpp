@@ -1,0 +1,290 @@
+#include "ufrmBaseForm.h"
+
+#include "LanguageHelper.h"
+#include "ListGrid.h"
+#include "StatusLine.h"
+
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+TfrmBaseForm::TfrmBaseForm(std::unique_ptr<TableStore> store, const QString &countText, QWidget *parent)
+    : ToolWindow(parent), m_store(std::move(store)), m_countText(countText)
+{
+    setObjectName(QStringLiteral("frmBaseForm"));
+    setWindowTitle(QStringLiteral("I'm Base Form"));
+    resize(900, 620);
+
+    grpCtrl = new QGroupBox(QStringLiteral("编辑"), this);
+    grpCtrl->setObjectName(QStringLiteral("grpCtrl"));
+    m_fieldGrid = new QGridLayout;
+    m_fieldGrid->setColumnStretch(1, 1);
+    m_fieldGrid->setColumnStretch(4, 1);
+    m_fieldGrid->setColumnMinimumWidth(2, 16);
+
+    lblName = MakeLabel(grpCtrl, "lblName", QStringLiteral("名称"));
+    edtName = MakeEdit(grpCtrl, "edtName", QStringLiteral("名称"));
+    lblMsg = MakeLabel(grpCtrl, "lblMsg", QStringLiteral("提示"));
+    lblMsg->setAccessibleName(QStringLiteral("状态"));
+    LanguageHelper::SetNoTranslate(lblMsg);
+    btnAdd = MakeButton(grpCtrl, "btnAdd", QStringLiteral("增加"));
+    btnUpdate = MakeButton(grpCtrl, "btnUpdate", QStringLiteral("修改"));
+    btnDelete = MakeButton(grpCtrl, "btnDelete", QStringLiteral("删除"));
+    btnClean = MakeButton(grpCtrl, "btnClean", QStringLiteral("清空"));
+    btnUpdate->setEnabled(false);
+    btnDelete->setEnabled(false);
+    setDefaultButton(btnAdd);
+
+    m_buttonRow = new QHBoxLayout;
+    m_buttonRow->addWidget(lblMsg, 1);
+    for (QPushButton *b : {btnAdd, btnUpdate, btnDelete, btnClean}) {
+        b->setMinimumWidth(80);
+        m_buttonRow->addWidget(b);
+    }
+    auto *editLayout = new QVBoxLayout(grpCtrl);
+    editLayout->addLayout(m_fieldGrid);
+    editLayout->addLayout(m_buttonRow);
+
+    gbList = new QGroupBox(m_countText + QStringLiteral("0"), this);
+    gbList->setObjectName(QStringLiteral("gbList"));
+    sgList = new ListGrid(gbList);
+    sgList->setObjectName(QStringLiteral("sgList"));
+    sgList->setAccessibleName(QStringLiteral("记录列表"));
+    m_listTop = new QHBoxLayout;
+    auto *listLayout = new QVBoxLayout(gbList);
+    listLayout->addLayout(m_listTop);
+    listLayout->addWidget(sgList);
+
+    auto *main = new QVBoxLayout(this);
+    main->addWidget(grpCtrl);
+    main->addWidget(gbList, 1);
+
+    tmrAutoHideMsg = new QTimer(this);
+    tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));
+    m_status = new StatusLine(lblMsg, tmrAutoHideMsg, QStringLiteral("提示"));
+
+    connect(btnAdd, &QPushButton::clicked, this, &TfrmBaseForm::btnAddClick);
+    connect(btnUpdate, &QPushButton::clicked, this, &TfrmBaseForm::btnUpdateClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmBaseForm::btnDeleteClick);
+    connect(btnClean, &QPushButton::clicked, this, &TfrmBaseForm::btnCleanClick);
+    OnRowPicked(sgList, this, [this](int row) { sgListClick(row); });
+}
+
+void TfrmBaseForm::addField(QLabel *label, QWidget *input, int span, QWidget *extra)
+{
+    if (span > 1 && m_nextCol > 0) {
+        ++m_nextRow;
+        m_nextCol = 0;
+    }
+    const int col = m_nextCol * 3;
+    m_fieldGrid->addWidget(label, m_nextRow, col);
+    if (extra) {
+        auto *box = new QHBoxLayout;
+        box->addWidget(input, 1);
+        box->addWidget(extra);
+        m_fieldGrid->addLayout(box, m_nextRow, col + 1, 1, span > 1 ? 4 : 1);
+    } else {
+        m_fieldGrid->addWidget(input, m_nextRow, col + 1, 1, span > 1 ? 4 : 1);
+    }
+    label->setBuddy(input);
+    m_inputs << input;
+    if (span > 1 || m_nextCol == 1) {
+        ++m_nextRow;
+        m_nextCol = 0;
+    } else {
+        m_nextCol = 1;
+    }
+}
+
+void TfrmBaseForm::addButton(QPushButton *button)
+{
+    button->setMinimumWidth(80);
+    m_buttonRow->addWidget(button);
+}
+
+void TfrmBaseForm::addSearch()
+{
+    lblSearch = MakeLabel(gbList, "lblSearch", QStringLiteral("查找"));
+    edtSearch = MakeEdit(gbList, "edtSearch", QStringLiteral("查找"));
+    edtSearch->setPlaceholderText(QStringLiteral("输入任一字段的部分内容，列表随输入筛选"));
+    edtSearch->setClearButtonEnabled(true);
+    lblSearch->setBuddy(edtSearch);
+    m_listTop->addWidget(lblSearch);
+    m_listTop->addWidget(edtSearch, 1);
+    connect(edtSearch, &QLineEdit::textChanged, this, &TfrmBaseForm::showRows);
+}
+
+void TfrmBaseForm::finishForm()
+{
+    if (m_inputs.isEmpty())
+        addField(lblName, edtName, 2);
+    QList<QWidget *> order = m_inputs;
+    for (int i = 0; i < m_buttonRow->count(); ++i)
+        if (auto *b = qobject_cast<QPushButton *>(m_buttonRow->itemAt(i)->widget()))
+            order << b;
+    if (edtSearch)
+        order << edtSearch;
+    order << sgList;
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    LanguageHelper::TranslateForm(this);
+    // The count caption keeps the wording the language gave its "…0" form.
+    const QString title = gbList->title();
+    if (title.endsWith(QLatin1Char('0')))
+        m_countText = title.chopped(1);
+}
+
+void TfrmBaseForm::FormShow()
+{
+    LoadList();
+}
+
+void TfrmBaseForm::LoadList()
+{
+    std::vector<QString> rows;
+    const int n = m_store->load(rows);
+    if (n < 0)
+        return; // the error box was shown; the list keeps what it held
+    m_rows = std::move(rows);
+    m_count = n;
+    showRows();
+}
+
+void TfrmBaseForm::showRows()
+{
+    const QString typed = edtSearch ? edtSearch->text().trimmed() : QString();
+    QString caption = m_countText + QString::number(m_count);
+    if (typed.isEmpty()) {
+        sgList->fill(std::vector<QString>(m_rows));
+    } else {
+        const size_t cols = size_t(m_store->fieldCount()) + 2;
+        std::vector<QString> shown;
+        int n = 0;
+        for (size_t r = 0; r + cols <= m_rows.size(); r += cols) {
+            bool hit = false;
+            for (size_t c = 2; c < cols && !hit; ++c)
+                hit = m_rows[r + c].contains(typed, Qt::CaseInsensitive);
+            if (!hit)
+                continue;
+            shown.insert(shown.end(), m_rows.begin() + qsizetype(r), m_rows.begin() + qsizetype(r + cols));
+            shown[size_t(n) * cols] = QString::number(n + 1);
+            ++n;
+        }
+        sgList->fill(std::move(shown));
+        caption += QStringLiteral("（筛选出 %1）").arg(n);
+    }
+    gbList->setTitle(caption);
+}
+
+void TfrmBaseForm::say(const QString &message)
+{
+    m_status->restart();
+    m_status->show(message);
+}
+
+bool TfrmBaseForm::readInput(QStringList *fields)
+{
+    const QString name = edtName->text().trimmed();
+    if (name.isEmpty()) {
+        say(QStringLiteral("提示: 请填写名称！"));
+        edtName->setFocus();
+        return false;
+    }
+    *fields = {name};
+    return true;
+}
+
+void TfrmBaseForm::showRecord(const QStringList &fields)
+{
+    edtName->setText(fields.value(0));
+}
+
+void TfrmBaseForm::clearInput()
+{
+    edtName->clear();
+}
+
+QString TfrmBaseForm::duplicateText(const QStringList &fields) const
+{
+    return QStringLiteral("提示: 名称已存在: ") + fields.value(m_store->nameField());
+}
+
+void TfrmBaseForm::btnAddClick()
+{
+    m_status->restart();
+    QStringList fields;
+    if (!readInput(&fields))
+        return;
+    switch (m_store->add(fields)) {
+    case EditResult::Done:
+        say(QStringLiteral("提示: 增加成功！"));
+        LoadList();
+        clearInput();
+        break;
+    case EditResult::Duplicate:
+        say(duplicateText(fields));
+        break;
+    default:
+        say(QStringLiteral("提示: 增加失败！"));
+    }
+}
+
+void TfrmBaseForm::btnUpdateClick()
+{
+    m_status->restart();
+    QStringList fields;
+    if (!readInput(&fields))
+        return;
+    switch (m_store->update(m_selectedId, fields)) {
+    case EditResult::Done:
+        afterChange(QStringLiteral("提示: 修改成功！"));
+        break;
+    case EditResult::Duplicate:
+        say(duplicateText(fields));
+        break;
+    default:
+        say(QStringLiteral("提示: 修改失败！"));
+    }
+}
+
+void TfrmBaseForm::btnDeleteClick()
+{
+    if (m_store->remove(m_selectedId) == EditResult::Done)
+        afterChange(QStringLiteral("提示: 删除成功！"));
+    else
+        say(QStringLiteral("提示: 删除失败！"));
+}
+
+// The record just changed or deleted is let go: a second click must pick a
+// row again rather than act on emptied fields or a vanished row.
+void TfrmBaseForm::afterChange(const QString &message)
+{
+    say(message);
+    LoadList();
+    btnUpdate->setEnabled(false);
+    btnDelete->setEnabled(false);
+    clearInput();
+}
+
+void TfrmBaseForm::btnCleanClick()
+{
+    clearInput();
+}
+
+void TfrmBaseForm::sgListClick(int row)
+{
+    if (row < 1 || row >= sgList->rows())
+        return;
+    m_selectedId = sgList->cell(row, 1);
+    QStringList fields;
+    for (int c = 2; c < sgList->columns(); ++c)
+        fields << sgList->cell(row, c);
+    showRecord(fields);
+    btnUpdate->setEnabled(true);
+    btnDelete->setEnabled(true);
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include "TableStore.h"
+#include "ToolWindow.h"
+
+#include <memory>
+#include <vector>
+
+class ListGrid;
+class QGridLayout;
+class QGroupBox;
+class QHBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class StatusLine;
+
+// The common editing form of the master-data windows: an edit group with
+// the input fields, a status line and the buttons add, change, delete and
+// clear; below it the list of all records, newest first, with their count in
+// the group caption. A click on a row loads it into the fields and enables
+// change and delete.
+//
+// On its own it edits a name list (one name field); a derived window adds
+// its fields with addField(), overrides the input hooks and ends its
+// constructor with finishForm().
+class TfrmBaseForm : public ToolWindow
+{
+    Q_OBJECT
+public:
+    // Reloads the list from the database (also called after an import).
+    void LoadList();
+    const TableStore &store() const { return *m_store; }
+
+protected:
+    // countText: the caption of the list group before the count.
+    TfrmBaseForm(std::unique_ptr<TableStore> store, const QString &countText, QWidget *parent = nullptr);
+
+    // Places a labelled input in the edit group, two to a line; span 2 takes
+    // a whole line. extra sits right of the input (a refresh button).
+    void addField(QLabel *label, QWidget *input, int span = 1, QWidget *extra = nullptr);
+    void addButton(QPushButton *button); // after clear
+    // A box above the list that filters the rows as the user types.
+    void addSearch();
+    // Input order, then the translation; the last call of a constructor.
+    void finishForm();
+
+    // Reads and checks the inputs into the store's fields; on a problem it
+    // shows the message, focuses the input and returns false.
+    virtual bool readInput(QStringList *fields);
+    virtual void showRecord(const QStringList &fields);
+    virtual void clearInput();
+    virtual QString duplicateText(const QStringList &fields) const;
+
+    void FormShow() override;
+    void say(const QString &message);
+
+    QGroupBox *grpCtrl;
+    QLabel *lblName;
+    QLineEdit *edtName;
+    QLabel *lblMsg;
+    QPushButton *btnAdd;
+    QPushButton *btnUpdate;
+    QPushButton *btnDelete;
+    QPushButton *btnClean;
+    QGroupBox *gbList;
+    ListGrid *sgList;
+    QLabel *lblSearch = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    QTimer *tmrAutoHideMsg;
+
+private:
+    void btnAddClick();
+    void btnUpdateClick();
+    void btnDeleteClick();
+    void btnCleanClick();
+    void sgListClick(int row);
+    void afterChange(const QString &message);
+    void showRows();
+
+    std::unique_ptr<TableStore> m_store;
+    StatusLine *m_status;
+    QString m_countText;
+    QString m_selectedId;
+    std::vector<QString> m_rows; // every record as loaded, for the search box
+    int m_count = 0;
+    QGridLayout *m_fieldGrid;
+    QHBoxLayout *m_buttonRow;
+    QHBoxLayout *m_listTop;
+    QList<QWidget *> m_inputs;
+    int m_nextRow = 0;
+    int m_nextCol = 0;
+};

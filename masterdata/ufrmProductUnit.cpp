@@ -1,0 +1,15 @@
+#include "ufrmProductUnit.h"
+
+#include "GlobalHelper.h"
+#include "ListGrid.h"
+
+TfrmProductUnit::TfrmProductUnit(QWidget *parent)
+    : TfrmBaseForm(std::make_unique<NameListStore>(GlobalHelper::ProductUnitTable), QStringLiteral("记录总数: "),
+                   parent)
+{
+    setObjectName(QStringLiteral("frmProductUnit"));
+    setWindowTitle(QStringLiteral("产品单位"));
+    setAccessibleName(windowTitle());
+    InitListGrid(sgList, {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("产品单位")}, {60, -1, 800});
+    finishForm();
+}

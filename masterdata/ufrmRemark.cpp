@@ -1,0 +1,14 @@
+#include "ufrmRemark.h"
+
+#include "GlobalHelper.h"
+#include "ListGrid.h"
+
+TfrmRemark::TfrmRemark(QWidget *parent)
+    : TfrmBaseForm(std::make_unique<NameListStore>(GlobalHelper::RemarkTable), QStringLiteral("记录总数: "), parent)
+{
+    setObjectName(QStringLiteral("frmRemark"));
+    setWindowTitle(QStringLiteral("备注信息"));
+    setAccessibleName(windowTitle());
+    InitListGrid(sgList, {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("备注")}, {60, -1, 1020});
+    finishForm();
+}

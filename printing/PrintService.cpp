@@ -1,0 +1,185 @@
+#include "PrintService.h"
+
+#include "ADOHelper.h"
+#include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "PrintSettingStore.h"
+#include "report/Fr3Io.h"
+#include "report/ReportLayout.h"
+#include "report/ReportRenderer.h"
+#include "report/ufrmPreview.h"
+
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QSqlQuery>
+
+namespace PrintService
+{
+
+namespace
+{
+
+const QString Main = QStringLiteral("Main");
+
+// A picture named by the settings: skipped when missing or unreadable.
+QImage readPicture(const QString &path)
+{
+    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
+        return QImage();
+    QImageReader reader(path);
+    reader.setAutoTransform(true);
+    return reader.read();
+}
+
+bool readDataSet(const QString &name, const QString &sql, const QVariantList &params, Report::DataSet *out)
+{
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!ADOHelper::GetQuery(q, sql, params))
+        return false;
+    *out = Report::DataSet::fromQuery(name, q);
+    return true;
+}
+
+QString documentName(const QString &deliveryNO)
+{
+    return QStringLiteral("送货单_%1").arg(deliveryNO);
+}
+
+} // namespace
+
+Options readOptions()
+{
+    Options o;
+    o.portrait = IniHelper::ReadIniBool(Main, QStringLiteral("isPortrait"), true);
+    const QString copies = IniHelper::ReadIniString(Main, QStringLiteral("PrintCopies"), QStringLiteral("1")).trimmed();
+    o.sets = PrintSettingStore::isValidCopies(copies) ? copies.toInt() : 1;
+    o.captions << IniHelper::ReadIniString(Main, QStringLiteral("Lian1"), QStringLiteral("① 存根联"));
+    if (IniHelper::ReadIniBool(Main, QStringLiteral("isLian2"), false))
+        o.captions << IniHelper::ReadIniString(Main, QStringLiteral("Lian2"), QStringLiteral("② 客户联"));
+    if (IniHelper::ReadIniBool(Main, QStringLiteral("isLian3"), false))
+        o.captions << IniHelper::ReadIniString(Main, QStringLiteral("Lian3"), QStringLiteral("③ 财务联"));
+    return o;
+}
+
+QString chosenTemplateName()
+{
+    const QStringList names = GlobalHelper::GetTemplateNames();
+    if (names.isEmpty())
+        return QString();
+    const int i = IniHelper::ReadIniInteger(Main, QStringLiteral("DeliveryTemplateIndex"), 0);
+    return names.value(i >= 0 && i < names.size() ? i : 0);
+}
+
+std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const QString &templateName)
+{
+    if (templateName.trimmed().isEmpty()) {
+        ADOHelper::ShowWarningBox(QStringLiteral("没有选择打印模板。请在模板目录中放入 .fr3 模板文件后刷新模板列表。"));
+        return std::nullopt;
+    }
+    const QString path = GlobalHelper::TemplatePath(templateName);
+    if (path.isEmpty()) {
+        ADOHelper::ShowWarningBox(QStringLiteral("打印模板名称无效：%1").arg(templateName));
+        return std::nullopt;
+    }
+    Report::LayoutInput in;
+    Report::DataSet main;
+    if (!readDataSet(QStringLiteral("frxDsMain"), QStringLiteral("SELECT * FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
+                     {deliveryNO}, &main))
+        return std::nullopt;
+    if (main.rowCount() == 0) {
+        ADOHelper::ShowWarningBox(QStringLiteral("送货单“%1”不存在，可能已被删除，无法打印。").arg(deliveryNO));
+        return std::nullopt;
+    }
+    Report::Fr3::LoadResult loaded = Report::Fr3::loadFile(path);
+    if (!loaded.ok()) {
+        ADOHelper::ShowWarningBox(loaded.error);
+        return std::nullopt;
+    }
+    Report::DataSet detail, setting;
+    // Lines print in the order they were entered, whatever order the database returns.
+    if (!readDataSet(QStringLiteral("frxDsDetail"),
+                     QStringLiteral("SELECT * FROM tb_DeliveryDetail WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
+                     {deliveryNO}, &detail) ||
+        !readDataSet(QStringLiteral("frxDsSetting"), QStringLiteral("SELECT * FROM tb_PrintSetting WHERE id = 1"), {},
+                     &setting))
+        return std::nullopt;
+    in.dataSets = {main, detail, setting};
+
+    const Options o = readOptions();
+    in.copyCaptions = o.captions;
+    in.orientation = o.portrait ? Report::Orientation::Portrait : Report::Orientation::Landscape;
+    const QImage logo = readPicture(setting.value(0, QStringLiteral("Logo")).toString());
+    const QImage qr = readPicture(setting.value(0, QStringLiteral("QRCode")).toString());
+    if (!logo.isNull())
+        in.pictures.insert(QStringLiteral("PicLogo"), logo);
+    if (!qr.isNull())
+        in.pictures.insert(QStringLiteral("picQRCode"), qr);
+
+    Report::PreparedReport doc = Report::ReportLayout::prepare(*loaded.document, in);
+    if (doc.pages.isEmpty()) {
+        ADOHelper::ShowWarningBox(QStringLiteral("打印模板“%1”没有产生任何页面。").arg(templateName));
+        return std::nullopt;
+    }
+    return doc;
+}
+
+TfrmPreview *preview(const QString &deliveryNO, const QString &templateName, QWidget *parent)
+{
+    auto doc = prepare(deliveryNO, templateName);
+    if (!doc)
+        return nullptr;
+    auto *w = new TfrmPreview(std::move(*doc), parent);
+    w->setPrintSets(readOptions().sets);
+    w->setPdfName(documentName(deliveryNO));
+    w->show();
+    return w;
+}
+
+bool print(const QString &deliveryNO, const QString &templateName, QWidget *parent, QPrinter *printer)
+{
+    auto doc = prepare(deliveryNO, templateName);
+    if (!doc)
+        return false;
+    QPrinter own(QPrinter::HighResolution);
+    QPrinter *target = printer ? printer : &own;
+    target->setDocName(documentName(deliveryNO));
+    if (!printer) {
+        QPrintDialog dlg(target, parent);
+        dlg.setWindowTitle(QStringLiteral("打印"));
+        if (dlg.exec() != QDialog::Accepted)
+            return false;
+    }
+    QString error;
+    if (!Report::Renderer::print(*doc, *target, &error, readOptions().sets)) {
+        ADOHelper::ShowWarningBox(error);
+        return false;
+    }
+    return true;
+}
+
+bool exportPdf(const QString &deliveryNO, const QString &templateName, const QString &path, QWidget *parent)
+{
+    auto doc = prepare(deliveryNO, templateName);
+    if (!doc)
+        return false;
+    QString target = path;
+    if (target.isEmpty()) {
+        target = QFileDialog::getSaveFileName(parent, QStringLiteral("导出PDF"),
+                                              documentName(deliveryNO) + QStringLiteral(".pdf"),
+                                              QStringLiteral("PDF 文件 (*.pdf)"));
+        if (target.isEmpty())
+            return false;
+    }
+    QString error;
+    if (!Report::Renderer::writePdf(*doc, target, &error, 1, documentName(deliveryNO))) {
+        ADOHelper::ShowWarningBox(error);
+        return false;
+    }
+    return true;
+}
+
+} // namespace PrintService

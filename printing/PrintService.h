@@ -1,0 +1,48 @@
+#pragma once
+#include "report/PreparedReport.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class QPrinter;
+class QWidget;
+class TfrmPreview;
+
+// Prints one stored delivery note through a template: reads the note, its
+// lines in line order and the print settings back from the database, lays
+// out one copy per enabled caption and hands the pages to the preview, the
+// printer or a PDF file. Every failure is told to the user in a message box
+// naming what is wrong; nothing half-filled is ever printed.
+namespace PrintService
+{
+
+struct Options {
+    bool portrait = true;
+    int sets = 1;         // PrintCopies: how often the whole document is printed
+    QStringList captions; // one per prepared copy, in order
+};
+
+// The print keys of Config.ini; a copies value that is no whole number
+// from 1 to 99 counts as 1.
+Options readOptions();
+
+// The template at DeliveryTemplateIndex in the sorted template list; the
+// first one when the stored position is out of range; empty when none.
+QString chosenTemplateName();
+
+std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const QString &templateName);
+
+// Opens a non-modal preview; nullptr after an error box.
+TfrmPreview *preview(const QString &deliveryNO, const QString &templateName, QWidget *parent = nullptr);
+
+// With printer null the system's print dialog asks where to print.
+bool print(const QString &deliveryNO, const QString &templateName, QWidget *parent = nullptr,
+           QPrinter *printer = nullptr);
+
+// With path empty a save dialog asks for the file.
+bool exportPdf(const QString &deliveryNO, const QString &templateName, const QString &path = QString(),
+               QWidget *parent = nullptr);
+
+} // namespace PrintService

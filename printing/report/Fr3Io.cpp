@@ -1,0 +1,195 @@
+#include "Fr3Io.h"
+
+#include "ReportFactory.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace Report::Fr3
+{
+
+namespace
+{
+
+// Far beyond any real template; guards against a file that is not one.
+constexpr qint64 MaxFileSize = 32 * 1024 * 1024;
+constexpr int MaxDepth = 64;
+
+struct Reader {
+    QXmlStreamReader xml;
+    QString error;
+
+    std::unique_ptr<Node> element(int depth)
+    {
+        if (depth > MaxDepth) {
+            error = QStringLiteral("元素嵌套过深");
+            return nullptr;
+        }
+        const QString tag = xml.name().toString();
+        std::unique_ptr<Node> node = Factory::create(tag);
+        if (depth == 0 && !dynamic_cast<Document *>(node.get())) {
+            error = QStringLiteral("根元素应为 TfrxReport，而不是 %1").arg(tag);
+            return nullptr;
+        }
+        if (depth > 0 && dynamic_cast<Document *>(node.get()))
+            node = std::make_unique<UnknownNode>(tag); // a nested report is not ours to read
+        if (!node)
+            node = std::make_unique<UnknownNode>(tag);
+
+        AttributeList attrs;
+        for (const QXmlStreamAttribute &a : xml.attributes())
+            attrs.append({a.qualifiedName().toString(), a.value().toString()});
+        node->readFields(attrs);
+        node->extraAttributes = attrs;
+
+        auto *unknown = dynamic_cast<UnknownNode *>(node.get());
+        while (!xml.atEnd()) {
+            switch (xml.readNext()) {
+            case QXmlStreamReader::StartElement: {
+                auto child = element(depth + 1);
+                if (!child)
+                    return nullptr;
+                node->children.push_back(std::move(child));
+                break;
+            }
+            case QXmlStreamReader::EndElement:
+                return node;
+            case QXmlStreamReader::Characters:
+                if (unknown && !xml.isWhitespace())
+                    unknown->text += xml.text();
+                break;
+            case QXmlStreamReader::DTD:
+            case QXmlStreamReader::EntityReference:
+                error = QStringLiteral("模板中不允许 DTD 或实体声明");
+                return nullptr;
+            default:
+                break;
+            }
+        }
+        if (!xml.hasError())
+            error = QStringLiteral("文件在元素 %1 结束前中断").arg(tag);
+        return nullptr;
+    }
+};
+
+QString describe(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+} // namespace
+
+LoadResult read(const QByteArray &data)
+{
+    LoadResult r;
+    if (data.trimmed().isEmpty()) {
+        r.error = QStringLiteral("文件是空的");
+        return r;
+    }
+    Reader rd;
+    rd.xml.addData(data);
+    std::unique_ptr<Node> root;
+    while (!rd.xml.atEnd() && rd.error.isEmpty()) {
+        const auto t = rd.xml.readNext();
+        if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference) {
+            rd.error = QStringLiteral("模板中不允许 DTD 或实体声明");
+        } else if (t == QXmlStreamReader::StartElement) {
+            if (root) {
+                rd.error = QStringLiteral("文件含有多个根元素");
+                break;
+            }
+            root = rd.element(0);
+            if (!root)
+                break;
+        }
+    }
+    if (rd.error.isEmpty() && rd.xml.hasError())
+        rd.error = rd.xml.errorString();
+    if (!rd.error.isEmpty()) {
+        r.error = QStringLiteral("第 %1 行：%2").arg(rd.xml.lineNumber()).arg(rd.error);
+        return r;
+    }
+    if (!root) {
+        r.error = QStringLiteral("文件中没有模板内容");
+        return r;
+    }
+    std::unique_ptr<Document> doc(static_cast<Document *>(root.release()));
+    if (doc->pages().isEmpty()) {
+        r.error = QStringLiteral("模板中没有报表页（TfrxReportPage）");
+        return r;
+    }
+    r.document = std::move(doc);
+    return r;
+}
+
+LoadResult loadFile(const QString &path)
+{
+    LoadResult r;
+    const QString shown = describe(path);
+    QFile f(path);
+    if (!f.exists()) {
+        r.error = QStringLiteral("打印模板文件不存在：%1").arg(shown);
+        return r;
+    }
+    if (!f.open(QIODevice::ReadOnly)) {
+        r.error = QStringLiteral("无法打开打印模板文件 %1：%2").arg(shown, f.errorString());
+        return r;
+    }
+    if (f.size() > MaxFileSize) {
+        r.error = QStringLiteral("打印模板文件过大，不是有效的模板：%1").arg(shown);
+        return r;
+    }
+    r = read(f.readAll());
+    if (!r.ok())
+        r.error = QStringLiteral("打印模板文件 %1 无法使用。\n%2").arg(shown, r.error);
+    return r;
+}
+
+namespace
+{
+
+void writeNode(QXmlStreamWriter &w, const Node &n)
+{
+    w.writeStartElement(n.elementName());
+    AttributeList attrs;
+    n.writeFields(attrs);
+    attrs += n.extraAttributes;
+    for (const auto &[k, v] : attrs)
+        w.writeAttribute(k, v);
+    if (auto *u = dynamic_cast<const UnknownNode *>(&n); u && !u->text.isEmpty())
+        w.writeCharacters(u->text);
+    for (const auto &c : n.children)
+        writeNode(w, *c);
+    w.writeEndElement();
+}
+
+} // namespace
+
+QByteArray write(const Document &doc)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(2);
+    w.writeStartDocument();
+    writeNode(w, doc);
+    w.writeEndDocument();
+    return out;
+}
+
+bool saveFile(const Document &doc, const QString &path, QString *error)
+{
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(write(doc)) < 0 || !f.commit()) {
+        if (error)
+            *error = QStringLiteral("无法保存打印模板 %1：%2").arg(describe(path), f.errorString());
+        return false;
+    }
+    return true;
+}
+
+} // namespace Report::Fr3

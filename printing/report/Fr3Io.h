@@ -1,0 +1,24 @@
+#pragma once
+#include "ReportModel.h"
+
+#include <QByteArray>
+
+// Reading and writing .fr3 template files. The reader takes no DTD (so no
+// entity of any kind is expanded or fetched) and interprets no script:
+// script text and event names are kept as inert attributes.
+namespace Report::Fr3
+{
+
+struct LoadResult {
+    std::unique_ptr<Document> document; // null on failure
+    QString error;                      // user-facing, names the file when loaded from one
+    bool ok() const { return document != nullptr; }
+};
+
+LoadResult read(const QByteArray &data);
+LoadResult loadFile(const QString &path);
+
+QByteArray write(const Document &doc);
+bool saveFile(const Document &doc, const QString &path, QString *error);
+
+} // namespace Report::Fr3

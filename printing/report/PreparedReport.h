@@ -1,0 +1,50 @@
+#pragma once
+#include <QColor>
+#include <QImage>
+#include <QLineF>
+#include <QList>
+#include <QRectF>
+#include <QSizeF>
+#include <QString>
+
+// The laid-out document: absolute positions in millimetres from each
+// page's top-left corner, ready for any painter.
+namespace Report
+{
+
+struct PreparedItem {
+    enum class Kind { Text, Line, Rect, Ellipse, Image };
+    Kind kind = Kind::Text;
+    QRectF rect;
+    QLineF line;
+    // text
+    QString text;
+    QString fontFamily;
+    double fontPoints = 10;
+    int fontStyle = 0; // 1 bold, 2 italic, 4 underline, 8 strike-out
+    QColor color = Qt::black;
+    int alignment = 0; // Qt::Alignment bits
+    bool wordWrap = false;
+    int rotation = 0;
+    int frameSides = 0;       // FrameSide bits; for Rect the whole outline
+    double frameWidth = 0.26; // millimetres
+    QColor fill;              // invalid: none
+    bool roundCorners = false;
+    // image
+    QImage image;
+    bool keepAspect = true;
+    bool center = true;
+};
+
+struct PreparedPage {
+    QSizeF paperSize; // millimetres
+    QList<PreparedItem> items;
+};
+
+struct PreparedReport {
+    QList<PreparedPage> pages;
+    // Index of the first page of each labelled copy.
+    QList<int> copyStarts;
+};
+
+} // namespace Report

@@ -1,0 +1,34 @@
+#pragma once
+#include "DataSet.h"
+#include "PreparedReport.h"
+#include "ReportModel.h"
+
+#include <QHash>
+#include <QImage>
+#include <QStringList>
+
+#include <optional>
+
+namespace Report
+{
+
+struct LayoutInput {
+    QList<DataSet> dataSets; // by their names, e.g. frxDsMain
+    QString detailDataSet = QStringLiteral("frxDsDetail");
+    QStringList copyCaptions; // one prepared copy per caption (at least one)
+    QString captionObject = QStringLiteral("mmLian");
+    QHash<QString, QImage> pictures;        // named picture objects to fill
+    std::optional<Orientation> orientation; // overrides every page's orientation
+};
+
+// Turns a template and its data into pages: bands repeat per detail row,
+// pages break where the band no longer fits or, for fixed-row masters,
+// after every pageMaxRow rows, with the last page padded by the master's
+// child band. The whole note is laid out once per copy caption.
+class ReportLayout
+{
+public:
+    static PreparedReport prepare(const Document &doc, const LayoutInput &input);
+};
+
+} // namespace Report

@@ -1,0 +1,33 @@
+#pragma once
+#include "PreparedReport.h"
+
+#include <QImage>
+#include <QString>
+
+class QPainter;
+class QPrinter;
+
+namespace Report
+{
+
+// The one painter of laid-out pages: screen preview, printer and PDF all
+// go through paintPage, so what is previewed is what comes out.
+namespace Renderer
+{
+
+// Paints with the page's top-left corner at the painter's origin, at the
+// given device resolution (dots per inch); fonts follow the device's DPI.
+void paintPage(QPainter &painter, const PreparedPage &page, double dpi);
+
+QImage renderImage(const PreparedPage &page, double dpi);
+
+// The document repeated `sets` times, one after the other.
+bool writePdf(const PreparedReport &doc, const QString &path, QString *error, int sets = 1,
+              const QString &title = QString());
+bool print(const PreparedReport &doc, QPrinter &printer, QString *error, int sets = 1);
+
+// The family used for a template font this machine lacks; it carries CJK.
+QString fallbackFamily();
+
+} // namespace Renderer
+} // namespace Report

@@ -1,0 +1,240 @@
+#include "ufrmPreview.h"
+
+#include "ADOHelper.h"
+#include "LanguageHelper.h"
+#include "ReportRenderer.h"
+
+#include <QComboBox>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace
+{
+
+TfrmPreview::PdfPathChooser &pdfChooser()
+{
+    static TfrmPreview::PdfPathChooser f = [](QWidget *parent, const QString &suggested) {
+        return QFileDialog::getSaveFileName(parent, QStringLiteral("导出PDF"), suggested,
+                                            QStringLiteral("PDF 文件 (*.pdf)"));
+    };
+    return f;
+}
+
+TfrmPreview::PrinterChooser &printerChooser()
+{
+    static TfrmPreview::PrinterChooser f = [](QPrinter &printer, QWidget *parent) {
+        QPrintDialog dlg(&printer, parent);
+        dlg.setWindowTitle(QStringLiteral("打印"));
+        return dlg.exec() == QDialog::Accepted;
+    };
+    return f;
+}
+
+const int zoomLevels[] = {50, 75, 100, 125, 150, 200, 300};
+
+QPushButton *button(const QString &name, const QString &text, QWidget *parent)
+{
+    auto *b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    b->setAccessibleName(text);
+    b->setAutoDefault(false);
+    return b;
+}
+
+} // namespace
+
+void TfrmPreview::setPdfPathChooser(PdfPathChooser f)
+{
+    pdfChooser() = std::move(f);
+}
+void TfrmPreview::setPrinterChooser(PrinterChooser f)
+{
+    printerChooser() = std::move(f);
+}
+
+TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(parent), m_doc(std::move(doc))
+{
+    setObjectName(QStringLiteral("frmPreview"));
+    setWindowTitle(QStringLiteral("打印预览"));
+    setWindowFlags(Qt::Window | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_btnFirst = button(QStringLiteral("btnFirst"), QStringLiteral("首页"), this);
+    m_btnPrior = button(QStringLiteral("btnPrior"), QStringLiteral("上一页"), this);
+    m_btnNext = button(QStringLiteral("btnNext"), QStringLiteral("下一页"), this);
+    m_btnLast = button(QStringLiteral("btnLast"), QStringLiteral("末页"), this);
+    m_lblPage = new QLabel(this);
+    m_lblPage->setObjectName(QStringLiteral("lblPage"));
+    m_lblPage->setMinimumWidth(90);
+    m_lblPage->setAlignment(Qt::AlignCenter);
+    m_cbbZoom = new QComboBox(this);
+    m_cbbZoom->setObjectName(QStringLiteral("cbbZoom"));
+    m_cbbZoom->setAccessibleName(QStringLiteral("缩放"));
+    for (int z : zoomLevels)
+        m_cbbZoom->addItem(QStringLiteral("%1%").arg(z), z);
+    m_cbbZoom->setCurrentIndex(2);
+    m_btnPrint = button(QStringLiteral("btnPrint"), QStringLiteral("打印"), this);
+    m_btnExportPdf = button(QStringLiteral("btnExportPdf"), QStringLiteral("导出PDF"), this);
+    m_btnClose = button(QStringLiteral("btnClose"), QStringLiteral("关闭"), this);
+    m_btnPrint->setToolTip(QStringLiteral("打印 (Ctrl+P)"));
+    m_btnExportPdf->setToolTip(QStringLiteral("导出PDF (Ctrl+S)"));
+
+    auto *bar = new QHBoxLayout;
+    for (QWidget *w :
+         {static_cast<QWidget *>(m_btnFirst), static_cast<QWidget *>(m_btnPrior), static_cast<QWidget *>(m_lblPage),
+          static_cast<QWidget *>(m_btnNext), static_cast<QWidget *>(m_btnLast), static_cast<QWidget *>(m_cbbZoom)})
+        bar->addWidget(w);
+    bar->addStretch();
+    bar->addWidget(m_btnPrint);
+    bar->addWidget(m_btnExportPdf);
+    bar->addWidget(m_btnClose);
+
+    m_view = new QLabel;
+    m_view->setObjectName(QStringLiteral("lblPageView"));
+    m_view->setAccessibleName(QStringLiteral("页面"));
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("scrPages"));
+    m_scroll->setAlignment(Qt::AlignCenter);
+    m_scroll->setBackgroundRole(QPalette::Dark);
+    m_scroll->setWidget(m_view);
+
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(bar);
+    lay->addWidget(m_scroll, 1);
+
+    connect(m_btnFirst, &QPushButton::clicked, this, [this] { showPage(0); });
+    connect(m_btnPrior, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
+    connect(m_btnNext, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
+    connect(m_btnLast, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
+    connect(m_cbbZoom, &QComboBox::currentIndexChanged, this, [this] { renderCurrent(); });
+    connect(m_btnPrint, &QPushButton::clicked, this, &TfrmPreview::btnPrintClick);
+    connect(m_btnExportPdf, &QPushButton::clicked, this, &TfrmPreview::btnExportPdfClick);
+    connect(m_btnClose, &QPushButton::clicked, this, &QDialog::close);
+
+    resize(1000, 720);
+    showPage(0);
+    LanguageHelper::TranslateForm(this);
+}
+
+int TfrmPreview::zoomPercent() const
+{
+    return m_cbbZoom->currentData().toInt();
+}
+
+void TfrmPreview::showPage(int index)
+{
+    m_page = qBound(0, index, qMax(0, pageCount() - 1));
+    m_btnFirst->setEnabled(m_page > 0);
+    m_btnPrior->setEnabled(m_page > 0);
+    m_btnNext->setEnabled(m_page + 1 < pageCount());
+    m_btnLast->setEnabled(m_page + 1 < pageCount());
+    m_lblPage->setText(QStringLiteral("第 %1 / %2 页").arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
+    renderCurrent();
+}
+
+void TfrmPreview::renderCurrent()
+{
+    if (m_doc.pages.isEmpty()) {
+        m_view->clear();
+        return;
+    }
+    const double ratio = devicePixelRatioF();
+    QImage img = Report::Renderer::renderImage(m_doc.pages[m_page], 96.0 * zoomPercent() / 100.0 * ratio);
+    img.setDevicePixelRatio(ratio);
+    m_view->setPixmap(QPixmap::fromImage(img));
+    m_view->resize(img.size() / ratio);
+}
+
+void TfrmPreview::stepZoom(int delta)
+{
+    m_cbbZoom->setCurrentIndex(qBound(0, m_cbbZoom->currentIndex() + delta, m_cbbZoom->count() - 1));
+}
+
+void TfrmPreview::keyPressEvent(QKeyEvent *e)
+{
+    const bool ctrl = e->modifiers() & Qt::ControlModifier;
+    switch (e->key()) {
+    case Qt::Key_PageDown:
+        showPage(m_page + 1);
+        return;
+    case Qt::Key_PageUp:
+        showPage(m_page - 1);
+        return;
+    case Qt::Key_Home:
+        if (ctrl) {
+            showPage(0);
+            return;
+        }
+        break;
+    case Qt::Key_End:
+        if (ctrl) {
+            showPage(pageCount() - 1);
+            return;
+        }
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        if (ctrl) {
+            stepZoom(1);
+            return;
+        }
+        break;
+    case Qt::Key_Minus:
+        if (ctrl) {
+            stepZoom(-1);
+            return;
+        }
+        break;
+    case Qt::Key_P:
+        if (ctrl) {
+            btnPrintClick();
+            return;
+        }
+        break;
+    case Qt::Key_S:
+        if (ctrl) {
+            btnExportPdfClick();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QDialog::keyPressEvent(e); // Esc closes
+}
+
+void TfrmPreview::btnPrintClick()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(m_pdfName.isEmpty() ? QStringLiteral("送货单") : m_pdfName);
+    if (!printerChooser()(printer, this))
+        return;
+    QString error;
+    if (!Report::Renderer::print(m_doc, printer, &error, m_sets))
+        ADOHelper::ShowWarningBox(error);
+}
+
+void TfrmPreview::btnExportPdfClick()
+{
+    QString suggested = m_pdfName.isEmpty() ? QStringLiteral("送货单") : m_pdfName;
+    suggested = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QLatin1Char('/') + suggested +
+                QStringLiteral(".pdf");
+    QString path = pdfChooser()(this, suggested);
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QLatin1String(".pdf"), Qt::CaseInsensitive))
+        path += QStringLiteral(".pdf");
+    QString error;
+    if (Report::Renderer::writePdf(m_doc, path, &error, 1, m_pdfName))
+        ADOHelper::ShowDoneBox(QStringLiteral("已导出PDF：%1").arg(path));
+    else
+        ADOHelper::ShowWarningBox(error);
+}

@@ -1,0 +1,242 @@
+#include "ADOHelper.h"
+#include "DeliveryEntryPage.h"
+#include "DeliveryHistoryPage.h"
+#include "DeliveryListModel.h"
+#include "DeliveryStore.h"
+#include "GlobalHelper.h"
+#include "ListGrid.h"
+#include "TestEnv.h"
+#include "TestRunner.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QTest>
+
+namespace {
+
+QVariant scalar(const QString &sql, const QVariantList &params = {})
+{
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q, sql, params) || !q.next())
+        return QVariant();
+    return q.value(0);
+}
+
+// Keys go where a user's keys would go: to the widget that has the focus.
+void type(const QString &text)
+{
+    for (QChar c : text) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QCoreApplication::processEvents(); // a person is slower than this
+    }
+}
+
+void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
+{
+    QTest::keyClick(QApplication::focusWidget(), k, m);
+    QCoreApplication::processEvents();
+}
+
+void seed()
+{
+    ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName, CustomerRealName, CustomerPhone, "
+                                         "CustomerAddress) VALUES ('DF', '东风五金', '王经理', '0571-1', '杭州')"));
+    ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('XY', 'DF')"));
+    ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('HX', '华星商行')"));
+    ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES ('LS8', '不锈钢螺丝 M8', '个', 0.5)"));
+    ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES ('FM', '铜球阀 DN20', '只', 38)"));
+}
+
+} // namespace
+
+class TestDeliveryPages : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        GlobalHelper::CurrentRealName = QStringLiteral("张会计");
+        GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
+    }
+
+    void customerLookup_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("contact");
+        QTest::newRow("code fills the customer") << "HX" << "华星商行" << "";
+        QTest::newRow("code of one, name of another: nothing") << "DF" << "DF" << "";
+        QTest::newRow("unknown") << "ZZ" << "ZZ" << "";
+    }
+    void customerLookup()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        QFETCH(QString, contact);
+        TestEnv env;
+        seed();
+        DeliveryEntryPage page;
+        page.prepare();
+        auto *combo = page.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"));
+        QTest::keyClicks(combo->lineEdit(), typed);
+        QCOMPARE(combo->currentText(), name);
+        QCOMPARE(page.findChild<QLineEdit *>(QStringLiteral("edtCustomerRealName"))->text(), contact);
+    }
+
+    void keyboardOnlyNote()
+    {
+        TestEnv env;
+        seed();
+        DeliveryEntryPage page;
+        page.resize(1100, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        page.prepare();
+        const QString number = page.findChild<QLineEdit *>(QStringLiteral("edtDeliveryNO"))->text();
+
+        auto *combo = page.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"));
+        combo->setFocus();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("DF"));
+        QCOMPARE(combo->currentText(), QStringLiteral("DF")); // a code of one customer and another's name: stays as typed
+        // Correct it by the other customer's code instead.
+        combo->lineEdit()->clear();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
+        QCOMPARE(combo->currentText(), QStringLiteral("华星商行"));
+
+        ListGrid *grid = page.lineGrid();
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        type(QStringLiteral("ls")); // first key opens the editor, the rest go into it
+        QVERIFY(page.picker()->isVisible());
+        QCOMPARE(page.picker()->rows(), 2);
+        key(Qt::Key_Return);                           // takes the picked product
+        QVERIFY(!page.picker()->isVisible());
+        QCOMPARE(grid->cell(1, 1), QStringLiteral("不锈钢螺丝 M8"));
+        QCOMPARE(grid->cell(1, 3), QStringLiteral("1"));
+        QCOMPARE(grid->cell(1, 5), QStringLiteral("0.50"));
+        QCOMPARE(grid->currentCol(), 3);
+        type(QStringLiteral("12"));
+        key(Qt::Key_Return);                           // quantity done, on to the price
+        QCOMPARE(grid->cell(1, 3), QStringLiteral("12"));
+        QCOMPARE(grid->cell(1, 5), QStringLiteral("6.00"));
+        QCOMPARE(grid->currentCol(), 4);
+
+        grid->setCurrentCell(2, 1);
+        type(QStringLiteral("f"));
+        QCOMPARE(page.picker()->rows(), 2);            // only the valve matches "f" (code FM)
+        key(Qt::Key_Escape);                           // closes the picker, keeps typing
+        QVERIFY(!page.picker()->isVisible());
+        type(QStringLiteral("m"));                     // typing opens it again: "fm" is the valve's code
+        QVERIFY(page.picker()->isVisible());
+        key(Qt::Key_Down);                             // stays on the only row
+        QCOMPARE(page.picker()->currentRow(), 1);
+        key(Qt::Key_Return);
+        QCOMPARE(grid->cell(2, 1), QStringLiteral("铜球阀 DN20"));
+
+        QCOMPARE(page.findChild<QLineEdit *>(QStringLiteral("edtTotalMoney"))->text(), QStringLiteral("44.00"));
+        key(Qt::Key_S, Qt::ControlModifier);           // 新增
+        QCOMPARE(env.sink.messages.size(), 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT CustomerName FROM tb_DeliveryMain WHERE DeliveryNO = ?"), {number}).toString(),
+                 QStringLiteral("华星商行"));
+        QCOMPARE(scalar(QStringLiteral("SELECT TotalMoney FROM tb_DeliveryMain")).toString(), QStringLiteral("44"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryDetail")).toInt(), 2);
+        // The entry is ready for the next note.
+        QCOMPARE(grid->cell(1, 1), QString());
+        QVERIFY(page.findChild<QLineEdit *>(QStringLiteral("edtDeliveryNO"))->text() != number);
+    }
+
+    void badLineKeepsTheEntry()
+    {
+        TestEnv env;
+        DeliveryEntryPage page;
+        page.prepare();
+        ListGrid *grid = page.lineGrid();
+        grid->setCell(3, 1, QStringLiteral("扳手"));
+        grid->setCell(3, 4, QStringLiteral("5"));
+        page.findChild<QPushButton *>(QStringLiteral("btnOnlyAdd"))->click();
+        QCOMPARE(env.sink.count(MessageSink::Kind::Warning), 1);
+        QVERIFY(env.sink.lastText().contains(QStringLiteral("第3行")));
+        QCOMPARE(grid->currentRow(), 3);
+        QCOMPARE(grid->currentCol(), 3);
+        QCOMPARE(grid->cell(3, 1), QStringLiteral("扳手"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain")).toInt(), 0);
+    }
+
+    void editFromHistory()
+    {
+        TestEnv env;
+        DeliveryNote n;
+        n.deliveryNo = QStringLiteral("A0001");
+        n.deliveryDate = QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5));
+        n.customerName = QStringLiteral("老客户");
+        n.lines << DeliveryLine{QStringLiteral("螺母"), QStringLiteral("个"), QStringLiteral("2"), QStringLiteral("1.5"), {}};
+        QVERIFY(DeliveryStore::AddNote(n).ok);
+
+        DeliveryEntryPage entry;
+        DeliveryHistoryPage history;
+        connect(&history, &DeliveryHistoryPage::editRequested, &entry, &DeliveryEntryPage::loadNoteForEditing);
+        entry.prepare();
+        history.prepare();
+        QCOMPARE(history.caption(), QStringLiteral("【送货单记录：1】"));
+
+        GlobalHelper::CurrentPower = GlobalHelper::PowerUser;
+        QTableView *list = history.list();
+        history.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&history));
+        const QRect cell = list->visualRect(list->model()->index(0, 1));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QCOMPARE(env.sink.lastText(), QStringLiteral("只有管理员才能修改送货单！"));
+        QVERIFY(!entry.isEditMode());
+
+        GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
+        QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
+        QVERIFY(entry.isEditMode());
+        QCOMPARE(entry.lineGrid()->cell(1, 5), QStringLiteral("3.00"));
+        auto *btnEdit = entry.findChild<QPushButton *>(QStringLiteral("btnEdit"));
+        QVERIFY(btnEdit->isEnabled());
+        // The loaded note's time is not overwritten by the clock.
+        QTest::qWait(1200);
+        QCOMPARE(entry.collectNote().deliveryDate, n.deliveryDate);
+
+        entry.lineGrid()->setCell(1, 3, QStringLiteral("4"));
+        btnEdit->click();
+        QVERIFY(!entry.isEditMode());
+        QCOMPARE(scalar(QStringLiteral("SELECT TotalMoney FROM tb_DeliveryMain WHERE DeliveryNO = 'A0001'")).toString(),
+                 QStringLiteral("6"));
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain")).toInt(), 1);
+
+        // 清空 ends edit mode, so 修改 can never store an emptied note over the loaded one.
+        QVERIFY(entry.loadNoteForEditing(QStringLiteral("A0001")));
+        entry.findChild<QPushButton *>(QStringLiteral("btnClean"))->click();
+        QVERIFY(!btnEdit->isEnabled());
+    }
+
+    void deleteAskFirst()
+    {
+        TestEnv env;
+        DeliveryNote n;
+        n.deliveryNo = QStringLiteral("B7");
+        n.deliveryDate = QDateTime(QDate(2026, 3, 31), QTime(8, 0));
+        QVERIFY(DeliveryStore::AddNote(n).ok);
+        DeliveryHistoryPage history;
+        history.prepare();
+        history.list()->selectRow(0);
+        env.sink.answers = {false};
+        QAction *del = history.findChild<QAction *>(QStringLiteral("mniDeleteDelivery"));
+        del->trigger();
+        QVERIFY(env.sink.lastText().contains(QStringLiteral("B7")));
+        QCOMPARE(history.model()->noteCount(), 1);
+        env.sink.answers = {true};
+        del->trigger();
+        QCOMPARE(history.model()->noteCount(), 0);
+        QCOMPARE(history.caption(), QStringLiteral("【送货单记录：0】"));
+    }
+};
+
+KAIDAN_TEST(TestDeliveryPages)
+#include "tst_DeliveryPages.moc"

@@ -1,0 +1,311 @@
+#include "ADOHelper.h"
+#include "FormDriver.h"
+#include "TestEnv.h"
+#include "TestRunner.h"
+#include "ufrmCustomer.h"
+#include "ufrmProduct.h"
+
+#include <QGroupBox>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QToolButton>
+
+#include <memory>
+
+namespace
+{
+
+QStringList rows(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q;
+    if (ADOHelper::GetQuery(q, sql))
+        while (q.next()) {
+            QStringList r;
+            for (int i = 0; i < q.record().count(); ++i)
+                r << q.value(i).toString();
+            out << r.join(QLatin1Char('|'));
+        }
+    return out;
+}
+
+void exec(const QString &sql, const QVariantList &params = {})
+{
+    QVERIFY2(ADOHelper::ExecSqlRows(sql, params) >= 0, qPrintable(sql));
+}
+
+} // namespace
+
+class TestCustomerForm : public QObject
+{
+    Q_OBJECT
+    WindowSession<TfrmCustomer> s;
+    FormDriver open() { return s.open(); }
+    static void fill(const FormDriver &d, const QStringList &v)
+    {
+        const char *names[] = {"edtCode", "edtCustomerName", "edtRealName", "edtPhone", "edtAddress"};
+        for (int i = 0; i < 5; ++i)
+            d.type(names[i], v.value(i));
+    }
+    static QStringList customers() { return rows(QStringLiteral("SELECT * FROM tb_Customer ORDER BY ID")); }
+
+private slots:
+    void init()
+    {
+        const QString error = s.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        exec(QStringLiteral("INSERT INTO tb_Customer(Code, CustomerName) VALUES('AC', 'ACME'), ('ON', 'O''Neil')"));
+    }
+    void cleanup() { s.end(); }
+
+    void add_data()
+    {
+        QTest::addColumn<QStringList>("input");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("new, trimmed") << QStringList{" ZS ", " 张三五金 ", "张三", "138", " 北京路 1 号 "}
+                                      << QStringLiteral("提示: 增加成功！")
+                                      << QStringLiteral("3|ZS|张三五金|张三|138|北京路 1 号");
+        QTest::newRow("other case") << QStringList{"", "acme"} << QStringLiteral("提示: 客户名称已存在！") << QString();
+        QTest::newRow("quote twice") << QStringList{"", " O'Neil"} << QStringLiteral("提示: 客户名称已存在！")
+                                     << QString();
+        QTest::newRow("all empty") << QStringList{} << QStringLiteral("提示: 增加成功！") << QStringLiteral("3|||||");
+    }
+    void add()
+    {
+        QFETCH(QStringList, input);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        FormDriver d = open();
+        fill(d, input);
+        d.click("btnAdd");
+        QCOMPARE(d.msg(), message);
+        QCOMPARE(customers().size(), stored.isEmpty() ? 2 : 3);
+        if (!stored.isEmpty()) {
+            QCOMPARE(customers().last(), stored);
+            QCOMPARE(d.get<QGroupBox>("gbList")->title(), QStringLiteral("客户总数: 3"));
+            QVERIFY(d.edit("edtCustomerName")->text().isEmpty());
+        }
+        QCOMPARE(s.env->sink.messages.size(), 0);
+    }
+
+    // A second customer without a name is refused like any duplicate.
+    void emptyNameOnce()
+    {
+        FormDriver d = open();
+        d.click("btnAdd");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 增加成功！"));
+        d.click("btnAdd");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 客户名称已存在！"));
+    }
+
+    void change_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("new name") << QStringLiteral("奥尼尔") << QStringLiteral("提示: 修改成功！");
+        QTest::newRow("own name, other case") << QStringLiteral("o'neil") << QStringLiteral("提示: 修改成功！");
+        QTest::newRow("another customer's") << QStringLiteral("Acme") << QStringLiteral("提示: 客户名称已存在！");
+    }
+    void change()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        FormDriver d = open();
+        d.clickRow(d.findRow(3, QStringLiteral("O'Neil")));
+        QCOMPARE(d.edit("edtCode")->text(), QStringLiteral("ON"));
+        d.type("edtCustomerName", name);
+        d.type("edtPhone", QStringLiteral("555"));
+        d.click("btnUpdate");
+        QCOMPARE(d.msg(), message);
+        const bool done = message.endsWith(QStringLiteral("成功！"));
+        QCOMPARE(customers().last(),
+                 done ? QStringLiteral("2|ON|%1||555|").arg(name) : QStringLiteral("2|ON|O'Neil|||"));
+        // After a change the record is let go: a second press cannot blank it.
+        QCOMPARE(d.enabled("btnUpdate"), !done);
+        QCOMPARE(d.enabled("btnDelete"), !done);
+    }
+
+    void deleteTwice()
+    {
+        FormDriver d = open();
+        d.clickRow(d.findRow(3, QStringLiteral("ACME")));
+        d.click("btnDelete");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 删除成功！"));
+        QCOMPARE(customers(), QStringList{QStringLiteral("2|ON|O'Neil|||")});
+        QVERIFY(!d.enabled("btnDelete"));
+        d.clickRow(1);
+        exec(QStringLiteral("DELETE FROM tb_Customer"));
+        d.click("btnDelete");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 删除失败！"));
+    }
+
+    // The search box narrows the list as the user types; a click on a
+    // filtered row still picks that customer.
+    void searchAsYouType()
+    {
+        exec(QStringLiteral("INSERT INTO tb_Customer(Code, CustomerName, CustomerAddress) VALUES('LS', '李四建材', "
+                            "'acme 路')"));
+        FormDriver d = open();
+        QCOMPARE(d.grid()->dataRows(), 3);
+        d.type("edtSearch", QStringLiteral("ACM"));
+        QCOMPARE(d.grid()->dataRows(), 2); // name and address match
+        QCOMPARE(d.grid()->cell(1, 0), QStringLiteral("1"));
+        QCOMPARE(d.get<QGroupBox>("gbList")->title(), QStringLiteral("客户总数: 3（筛选出 2）"));
+        d.type("edtSearch", QStringLiteral("李四"));
+        QCOMPARE(d.grid()->dataRows(), 1);
+        d.clickRow(1);
+        QCOMPARE(d.edit("edtCustomerName")->text(), QStringLiteral("李四建材"));
+        d.type("edtSearch", QString());
+        QCOMPARE(d.grid()->dataRows(), 3);
+    }
+
+    void refreshAndGrab()
+    {
+        FormDriver d = open();
+        exec(QStringLiteral("INSERT INTO tb_Customer(CustomerName) VALUES('王五')"));
+        d.click("btnRefreshStudent");
+        QCOMPARE(d.grid()->cell(1, 3), QStringLiteral("王五"));
+        d.clickRow(2);
+        grabIfAsked(s.form.get(), QStringLiteral("TfrmCustomer"));
+    }
+};
+
+class TestProductForm : public QObject
+{
+    Q_OBJECT
+    WindowSession<TfrmProduct> s;
+    FormDriver open() { return s.open(); }
+    static QStringList products() { return rows(QStringLiteral("SELECT * FROM tb_Product ORDER BY ID")); }
+
+private slots:
+    void init()
+    {
+        const QString error = s.start();
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        exec(QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark) VALUES('LS', 'BOLT', '个', "
+                            "0.5, '')"));
+        exec(QStringLiteral("DELETE FROM tb_ProductUnit"));
+        exec(QStringLiteral("INSERT INTO tb_ProductUnit(Name) VALUES('箱'), ('个')"));
+    }
+    void cleanup() { s.end(); }
+
+    void add_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("price"); // set as if pasted, past the key filter
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("both empty") << ""
+                                    << ""
+                                    << "提示: 请填写名称！"
+                                    << "edtName";
+        QTest::newRow("no price") << "螺母"
+                                  << " "
+                                  << "提示: 请填写单价！"
+                                  << "edtPrice";
+        QTest::newRow("lone minus") << "螺母"
+                                    << "-"
+                                    << "提示: 单价必须是数字！"
+                                    << "edtPrice";
+        QTest::newRow("lone dot") << "螺母"
+                                  << "."
+                                  << "提示: 单价必须是数字！"
+                                  << "edtPrice";
+        QTest::newRow("letters") << "螺母"
+                                 << "12元"
+                                 << "提示: 单价必须是数字！"
+                                 << "edtPrice";
+        QTest::newRow("too large") << "螺母"
+                                   << "1000000000000"
+                                   << "提示: 单价超出范围！"
+                                   << "edtPrice";
+        QTest::newRow("other case") << "bolt"
+                                    << "1"
+                                    << "提示: 产品名称已存在！"
+                                    << "";
+        QTest::newRow("good") << " 螺母 "
+                              << "2.005"
+                              << "提示: 增加成功！"
+                              << "";
+    }
+    void add()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, price);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        FormDriver d = open();
+        d.type("edtName", name);
+        d.edit("edtPrice")->setText(price);
+        FormDriver::typeInto(d.get<QComboBox>("cbUnit"), QStringLiteral(" 箱 "));
+        d.click("btnAdd");
+        QCOMPARE(d.msg(), message);
+        QCOMPARE(s.env->sink.messages.size(), 0); // refused in the window, no database error box
+        if (!focus.isEmpty())
+            QCOMPARE(QApplication::focusWidget()->objectName(), focus);
+        if (message.endsWith(QStringLiteral("成功！"))) {
+            QCOMPARE(products().last(), QStringLiteral("2||螺母|箱|2.01|"));
+            QCOMPARE(d.grid()->cell(1, 5), QStringLiteral("2.01"));
+            // Code, name and price are emptied; the unit stays for the next product.
+            QVERIFY(d.edit("edtName")->text().isEmpty() && d.edit("edtPrice")->text().isEmpty());
+            QCOMPARE(d.get<QComboBox>("cbUnit")->currentText(), QStringLiteral(" 箱 "));
+        } else {
+            QCOMPARE(products().size(), 1);
+        }
+    }
+
+    void priceKeys_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("second dot dropped") << "1.5.2"
+                                            << "1.52";
+        QTest::newRow("leading minus") << "-3"
+                                       << "-3";
+        QTest::newRow("minus after digit") << "3-"
+                                           << "3";
+        QTest::newRow("letters dropped") << "a1b,2"
+                                         << "12";
+    }
+    void priceKeys()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        FormDriver d = open();
+        d.type("edtPrice", keys);
+        QCOMPARE(d.edit("edtPrice")->text(), shown);
+    }
+
+    void rowClickAndChange()
+    {
+        FormDriver d = open();
+        auto *unit = d.get<QComboBox>("cbUnit");
+        QCOMPARE(unit->count(), 2);
+        QCOMPARE(unit->itemText(0), QStringLiteral("个")); // newest first
+        QVERIFY(unit->currentText().isEmpty());
+        exec(QStringLiteral("UPDATE tb_Product SET Unit = '桶'"));
+        d.click("btnClean");
+        s.form->LoadList();
+        d.clickRow(1);
+        QCOMPARE(d.edit("edtPrice")->text(), QStringLiteral("0.50"));
+        QCOMPARE(unit->currentIndex(), -1); // not among the choices: shown as text
+        QCOMPARE(unit->currentText(), QStringLiteral("桶"));
+        d.type("edtPrice", QStringLiteral("0.75"));
+        d.click("btnUpdate");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 修改成功！"));
+        QCOMPARE(products(), QStringList{QStringLiteral("1|LS|BOLT|桶|0.75|")});
+        QVERIFY(!d.enabled("btnUpdate"));
+        // A unit added meanwhile is offered after the refresh button.
+        exec(QStringLiteral("INSERT INTO tb_ProductUnit(Name) VALUES('米')"));
+        QTest::mouseClick(d.get<QToolButton>("imgRefreshProUnit"), Qt::LeftButton);
+        QCOMPARE(unit->itemText(0), QStringLiteral("米"));
+        d.clickRow(1);
+        grabIfAsked(s.form.get(), QStringLiteral("TfrmProduct"));
+    }
+};
+
+KAIDAN_TEST(TestCustomerForm)
+KAIDAN_TEST(TestProductForm)
+#include "tst_CustomerProduct.moc"

@@ -1,0 +1,158 @@
+#include "report/Fr3Io.h"
+#include "report/ReportLayout.h"
+#include "TestRunner.h"
+
+#include <QTest>
+
+using namespace Report;
+
+namespace
+{
+
+// 100 x 200 mm, no margins: a page header holding the copy caption, a
+// column header, 10 mm rows (ruled; a fixed master's child is the blank
+// ruled row), a
+// 10 mm data footer and a 10 mm page footer. Flowing pages hold 18 rows.
+QByteArray fixture(bool fixed, int maxRow)
+{
+    const double mm10 = 10 * 96 / 25.4;
+    return QStringLiteral(R"(<TfrxReport>
+  <TfrxReportPage PaperWidth="100" PaperHeight="200" LeftMargin="0" RightMargin="0" TopMargin="0" BottomMargin="0">
+    <TfrxPageHeader Name="PH" Height="0"><TfrxMemoView Name="mmLian" Width="50" Height="20" Text="x"/></TfrxPageHeader>
+    <TfrxHeader Name="H" Height="%1"><TfrxMemoView Name="Head" Width="50" Height="%1" Text="HEAD"/></TfrxHeader>
+    <TfrxMasterData Name="M" Height="%1" DataSetName="frxDsDetail" FixedRows="%2" PageMaxRow="%3"%4>
+      <TfrxMemoView Name="Cell" Width="50" Height="%1" Frame.Typ="15" Text="[frxDsDetail.&quot;index&quot;]"/>
+    </TfrxMasterData>
+    <TfrxChild Name="Blank" Height="%1"><TfrxMemoView Name="Empty" Width="50" Height="%1" Frame.Typ="15" Text=""/></TfrxChild>
+    <TfrxFooter Name="F" Height="%1"><TfrxMemoView Name="Total" Width="50" Height="%1" Text="TOTAL"/></TfrxFooter>
+    <TfrxPageFooter Name="PF" Height="%1"><TfrxMemoView Name="PageNo" Width="50" Height="%1" Text="[Page#]/[TotalPages#]"/></TfrxPageFooter>
+  </TfrxReportPage>
+</TfrxReport>)")
+        .arg(mm10)
+        .arg(fixed ? QStringLiteral("True") : QStringLiteral("False"))
+        .arg(maxRow)
+        .arg(fixed ? QStringLiteral(" Child=\"Blank\"") : QString())
+        .toUtf8();
+}
+
+// One page as "filled+blank", a trailing T when the footer is on it.
+QString describe(const PreparedPage &p, const QString &caption)
+{
+    int filled = 0, blank = 0;
+    bool total = false, captioned = false;
+    for (const PreparedItem &it : p.items) {
+        if (it.frameSides == 15)
+            (it.text.isEmpty() ? blank : filled)++;
+        total = total || it.text == QLatin1String("TOTAL");
+        captioned = captioned || it.text == caption;
+    }
+    return QStringLiteral("%1+%2%3%4")
+        .arg(filled)
+        .arg(blank)
+        .arg(total ? QStringLiteral("T") : QString())
+        .arg(captioned ? QString() : QStringLiteral("!caption"));
+}
+
+} // namespace
+
+class TestReportLayout : public QObject
+{
+    Q_OBJECT
+private slots:
+    void pages_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<int>("maxRow");
+        QTest::addColumn<QStringList>("captions");
+        QTest::addColumn<QStringList>("expected"); // per page: filled+blank rows, T = footer
+        const QStringList one{QStringLiteral("①存根联")};
+        const QStringList three{QStringLiteral("①存根联"), QStringLiteral("②客户联"), QStringLiteral("③财务联")};
+        QTest::newRow("fixed 3") << 3 << true << 15 << one << QStringList{"3+12T"};
+        QTest::newRow("fixed 15: one page, no blank rows") << 15 << true << 15 << one << QStringList{"15+0T"};
+        QTest::newRow("fixed 16: second page padded by 14") << 16 << true << 15 << one << QStringList{"15+0", "1+14T"};
+        QTest::newRow("fixed 30") << 30 << true << 15 << one << QStringList{"15+0", "15+0T"};
+        QTest::newRow("fixed 0: one empty ruled page") << 0 << true << 15 << one << QStringList{"0+15T"};
+        QTest::newRow("fixed 7 of 6") << 7 << true << 6 << one << QStringList{"6+0", "1+5T"};
+        QTest::newRow("fixed 16, three copies")
+            << 16 << true << 15 << three << QStringList{"15+0", "1+14T", "15+0", "1+14T", "15+0", "1+14T"};
+        QTest::newRow("flowing 3") << 3 << false << 15 << one << QStringList{"3+0T"};
+        QTest::newRow("flowing 17 keeps footer") << 17 << false << 15 << one << QStringList{"17+0T"};
+        QTest::newRow("flowing 18 moves footer") << 18 << false << 15 << one << QStringList{"18+0", "0+0T"};
+        QTest::newRow("flowing 40") << 40 << false << 15 << one << QStringList{"18+0", "18+0", "4+0T"};
+        QTest::newRow("flowing 20, two copies")
+            << 20 << false << 15 << three.mid(0, 2) << QStringList{"18+0", "2+0T", "18+0", "2+0T"};
+    }
+
+    void pages()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, fixed);
+        QFETCH(int, maxRow);
+        QFETCH(QStringList, captions);
+        QFETCH(QStringList, expected);
+        Fr3::LoadResult t = Fr3::read(fixture(fixed, maxRow));
+        QVERIFY2(t.ok(), qPrintable(t.error));
+        QList<QVariantList> rows;
+        for (int i = 1; i <= lines; ++i)
+            rows << QVariantList{i};
+        LayoutInput in;
+        in.dataSets = {DataSet(QStringLiteral("frxDsDetail"), {QStringLiteral("index")}, rows)};
+        in.copyCaptions = captions;
+        const PreparedReport doc = ReportLayout::prepare(*t.document, in);
+        QStringList got;
+        const int perCopy = int(expected.size() / captions.size());
+        for (int p = 0; p < doc.pages.size(); ++p)
+            got << describe(doc.pages[p], captions.value(p / qMax(1, perCopy)));
+        QCOMPARE(got, expected);
+        QCOMPARE(doc.copyStarts.size(), captions.size());
+
+        // rows keep their order across pages; page numbers count within a copy
+        QStringList numbers, pageNos;
+        for (int p = 0; p < perCopy; ++p)
+            for (const PreparedItem &it : doc.pages[p].items) {
+                if (it.frameSides == 15 && !it.text.isEmpty())
+                    numbers << it.text;
+                if (it.text.contains(QLatin1Char('/')))
+                    pageNos << it.text;
+            }
+        QStringList want;
+        for (int i = 1; i <= lines; ++i)
+            want << QString::number(i);
+        QCOMPARE(numbers, want);
+        QCOMPARE(pageNos.size(), perCopy);
+        QCOMPARE(pageNos.last(), QStringLiteral("%1/%1").arg(perCopy));
+    }
+
+    void orientationOverrideTurnsThePaper()
+    {
+        Fr3::LoadResult t = Fr3::read(fixture(true, 15));
+        QVERIFY(t.ok());
+        LayoutInput in;
+        in.orientation = Orientation::Landscape;
+        const PreparedReport doc = ReportLayout::prepare(*t.document, in);
+        QVERIFY(!doc.pages.isEmpty());
+        QCOMPARE(doc.pages[0].paperSize, QSizeF(200, 100));
+    }
+
+    void namedPicturesAreFilled()
+    {
+        const QByteArray data = R"(<TfrxReport><TfrxReportPage PaperWidth="100" PaperHeight="100">
+            <TfrxReportTitle Height="50"><TfrxPictureView Name="PicLogo" Width="40" Height="20"/>
+            <TfrxPictureView Name="picQRCode" Left="50" Width="20" Height="20"/></TfrxReportTitle>
+            </TfrxReportPage></TfrxReport>)";
+        Fr3::LoadResult t = Fr3::read(data);
+        QVERIFY(t.ok());
+        LayoutInput in;
+        QImage logo(10, 5, QImage::Format_RGB32);
+        logo.fill(Qt::blue);
+        in.pictures.insert(QStringLiteral("PicLogo"), logo);
+        const PreparedReport doc = ReportLayout::prepare(*t.document, in);
+        QCOMPARE(doc.pages.size(), 1);
+        QCOMPARE(doc.pages[0].items.size(), 1); // no QR picture given: its place stays blank
+        QCOMPARE(doc.pages[0].items[0].kind, PreparedItem::Kind::Image);
+    }
+};
+
+KAIDAN_TEST(TestReportLayout)
+#include "tst_ReportLayout.moc"
