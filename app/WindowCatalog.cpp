@@ -10,6 +10,8 @@
 #include "ufrmProduct.h"
 #include "ufrmProductUnit.h"
 #include "ufrmRemark.h"
+#include "ufrmStatDelivery.h"
+#include "ufrmStatSale.h"
 #include "ufrmTemplate.h"
 #include "ufrmTranslate.h"
 #include "ufrmUser.h"
@@ -33,6 +35,8 @@ void WindowCatalog::registerAll()
     WindowRegistry::add(QStringLiteral("TfrmUser"), QStringLiteral("用户管理"), plain<TfrmUser>());
     WindowRegistry::add(QStringLiteral("TfrmDeliveryNO"), QStringLiteral("送货单号"), plain<TfrmDeliveryNO>());
     WindowRegistry::add(QStringLiteral("TfrmCustomer"), QStringLiteral("客户信息"), plain<TfrmCustomer>());
+    WindowRegistry::add(QStringLiteral("TfrmStatSale"), QStringLiteral("销量统计"), plain<TfrmStatSale>());
+    WindowRegistry::add(QStringLiteral("TfrmStatDelivery"), QStringLiteral("单据统计"), plain<TfrmStatDelivery>());
     WindowRegistry::add(QStringLiteral("TfrmTemplate"), QStringLiteral("设计打印模板"), plain<TfrmTemplate>());
     WindowRegistry::add(QStringLiteral("TfrmHelp"), QStringLiteral("帮助"), plain<TfrmHelp>());
     WindowRegistry::add(QStringLiteral("TfrmTranslate"), QStringLiteral("自定义文字"), plain<TfrmTranslate>());

@@ -37,6 +37,8 @@
 #include "ufrmHelp.h"
 #include "ufrmTranslate.h"
 #include "ufrmTemplate.h"
+#include "ufrmStatDelivery.h"
+#include "ufrmStatSale.h"
 
 namespace
 {
@@ -85,6 +87,8 @@ const std::vector<WindowFactory> &windows()
         {"TfrmUser", [] { return new TfrmUser; }},
         {"TfrmTranslate", [] { return new TfrmTranslate; }},
         {"TfrmHelp", [] { return new TfrmHelp; }},
+        {"TfrmStatDelivery", [] { return new TfrmStatDelivery; }},
+        {"TfrmStatSale", [] { return new TfrmStatSale; }},
     };
     return list;
 }
