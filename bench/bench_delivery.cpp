@@ -9,6 +9,8 @@
 #include "DeliveryNumber.h"
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
+#include "ListGrid.h"
+#include "SqlText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -83,6 +85,42 @@ void BM_Store50Lines_Raw(benchmark::State &state)
     }
 }
 
+// One keystroke in the product cell: the search and the picker's model
+// update, against the raw query reading the same rows. Arg: 0 a typed word,
+// 1 an empty cell (every product).
+void BM_ProductSearch_Ours(benchmark::State &state)
+{
+    const QString text = state.range(0) ? QString() : QStringLiteral("螺母");
+    ListGrid grid;
+    grid.setColumns(6);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(GlobalHelper::SearchProducts(&grid, text));
+    state.counters["rows"] = grid.rows() - 1;
+}
+
+void BM_ProductSearch_Raw(benchmark::State &state)
+{
+    const QString like = SqlText::likeContains(QStringLiteral("螺母"));
+    for (auto _ : state) {
+        QSqlQuery q(Database::connection());
+        q.setForwardOnly(true);
+        if (state.range(0)) {
+            q.exec(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID DESC"));
+        } else {
+            q.prepare(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product WHERE Code LIKE ? ESCAPE '\\' "
+                                     "OR Name LIKE ? ESCAPE '\\' ORDER BY ID DESC"));
+            q.addBindValue(like);
+            q.addBindValue(like);
+            q.exec();
+        }
+        int n = 0;
+        while (q.next())
+            for (int c = 0; c < 5; ++c)
+                n += q.value(c).toString().size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+
 // History tab opened on all notes: count for the caption plus the first screen.
 void BM_HistoryOpen_Ours(benchmark::State &state)
 {
@@ -140,6 +178,8 @@ void BM_HistoryScrollPeakRss(benchmark::State &state)
 
 BENCHMARK(BM_Store50Lines_Ours)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Store50Lines_Raw)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_ProductSearch_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductSearch_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOpen_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOpen_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryScrollPeakRss)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -209,6 +209,21 @@ QString TwoDecimals(const QString &number)
     return (neg && !zero ? QStringLiteral("-") : QString()) + out;
 }
 
+namespace {
+// Prices come back as numbers that were stored from two-decimal text, so
+// the nearest two-decimal text of the number is that text again; this runs
+// once per listed product on every keystroke, so it avoids a text round trip.
+QString priceText(const QVariant &v)
+{
+    switch (v.typeId()) {
+    case QMetaType::Double: return QString::number(v.toDouble(), 'f', 2);
+    case QMetaType::LongLong:
+    case QMetaType::Int: return QString::number(v.toLongLong()) + QStringLiteral(".00");
+    default: return TwoDecimals(v.toString());
+    }
+}
+} // namespace
+
 int SearchProducts(ListGrid *grid, const QString &text)
 {
     const QString typed = text.trimmed();
@@ -236,7 +251,7 @@ int SearchProducts(ListGrid *grid, const QString &text)
         row[1] = q.value(0).toString();
         row[2] = q.value(1).toString();
         row[3] = q.value(2).toString();
-        row[4] = TwoDecimals(q.value(3).toString());
+        row[4] = priceText(q.value(3));
         row[5] = q.value(4).toString();
         ++n;
     }
