@@ -1,6 +1,11 @@
 #include "StatWindow.h"
 
+#include "ADOHelper.h"
 #include "ListGrid.h"
+#include "StatQuery.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
 
 #include <QWidget>
 
@@ -41,6 +46,28 @@ void setupGrid(ListGrid *grid, const char *objectName, const QString &accessible
 void markTotalsRow(ListGrid *grid, const int *totalsRow)
 {
     grid->setFontColorFn([totalsRow](int row, int) { return row == *totalsRow ? QColor(0, 0, 160) : QColor(); });
+}
+
+bool handleKey(QWidget *window, QAbstractButton *statButton, QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        window->close();
+        return true;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && statButton->isEnabled()) {
+        statButton->click();
+        return true;
+    }
+    return false;
+}
+
+bool periodIsValid(const StatConditions &c)
+{
+    if (c.useDate && c.begin > c.end) {
+        ADOHelper::ShowHintBox(QStringLiteral("开始日期不能晚于结束日期！"));
+        return false;
+    }
+    return true;
 }
 
 } // namespace StatWindow

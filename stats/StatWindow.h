@@ -3,7 +3,10 @@
 #include <QStringList>
 
 class ListGrid;
+class QAbstractButton;
+class QKeyEvent;
 class QWidget;
+struct StatConditions;
 
 // Small pieces both statistics windows set up alike.
 namespace StatWindow
@@ -23,5 +26,11 @@ void setupGrid(ListGrid *grid, const char *objectName, const QString &accessible
 
 // Colour of the totals line that closes a result list.
 void markTotalsRow(ListGrid *grid, const int *totalsRow);
+
+// Esc hides the window, Enter runs the statistic; true when the key was used.
+bool handleKey(QWidget *window, QAbstractButton *statButton, QKeyEvent *event);
+
+// False, after telling the user, for a period that ends before it starts.
+bool periodIsValid(const StatConditions &c);
 
 } // namespace StatWindow

@@ -102,15 +102,8 @@ TfrmStatDelivery::~TfrmStatDelivery() = default;
 
 void TfrmStatDelivery::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && grpCondition->btnStat->isEnabled()) {
-        grpCondition->btnStat->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!StatWindow::handleKey(this, grpCondition->btnStat, event))
+        QWidget::keyPressEvent(event);
 }
 
 void TfrmStatDelivery::cbbShowStyleChange(int style)
@@ -122,10 +115,8 @@ void TfrmStatDelivery::cbbShowStyleChange(int style)
 void TfrmStatDelivery::btnStatClick()
 {
     const StatConditions c = grpCondition->conditions();
-    if (c.useDate && c.begin > c.end) {
-        ADOHelper::ShowHintBox(QStringLiteral("开始日期不能晚于结束日期！"));
+    if (!StatWindow::periodIsValid(c))
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const StatQuery::DeliveryTotals totals = StatQuery::deliveryTotals(c);
     if (!totals.ok) {

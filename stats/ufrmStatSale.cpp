@@ -68,15 +68,8 @@ TfrmStatSale::TfrmStatSale(QWidget *parent) : QWidget(parent)
 
 void TfrmStatSale::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        close();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && grpCondition->btnStat->isEnabled()) {
-        grpCondition->btnStat->click();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!StatWindow::handleKey(this, grpCondition->btnStat, event))
+        QWidget::keyPressEvent(event);
 }
 
 void TfrmStatSale::cbShowStyleChange(int style)
@@ -88,10 +81,8 @@ void TfrmStatSale::cbShowStyleChange(int style)
 void TfrmStatSale::btnStatClick()
 {
     const StatConditions c = grpCondition->conditions();
-    if (c.useDate && c.begin > c.end) {
-        ADOHelper::ShowHintBox(QStringLiteral("开始日期不能晚于结束日期！"));
+    if (!StatWindow::periodIsValid(c))
         return;
-    }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const StatQuery::SalesResult r = StatQuery::sales(c);
     if (!r.ok) {
