@@ -20,6 +20,8 @@
 #include "ufrmDeliveryNO.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmCustomer.h"
+#include "ufrmImportCustomer.h"
+#include "ufrmImportProduct.h"
 #include "ufrmProduct.h"
 #include "ufrmProductUnit.h"
 #include "ufrmRemark.h"
@@ -51,6 +53,8 @@ const std::vector<WindowFactory> &windows()
         {"TfrmCustomer", [] { return new TfrmCustomer; }},
         {"TfrmProduct", [] { return new TfrmProduct; }},
         {"TfrmUser", [] { return new TfrmUser; }},
+        {"TfrmImportCustomer", [] { return new TfrmImportCustomer; }},
+        {"TfrmImportProduct", [] { return new TfrmImportProduct; }},
     };
     return list;
 }
