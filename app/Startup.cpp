@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Database.h"
+#include "InstanceGuard.h"
 #include "MessageSink.h"
 
 #include <QApplication>
@@ -68,7 +69,7 @@ void applyFont()
     }
 }
 
-bool prepareData(const QString &dataDirOption)
+bool prepareData(const QString &dataDirOption, InstanceGuard *guard)
 {
     AppPaths::setDataDir(AppPaths::resolveDataDir(dataDirOption));
     const AppPaths::SeedResult seed = AppPaths::seedDataDir();
@@ -76,6 +77,19 @@ bool prepareData(const QString &dataDirOption)
         std::fprintf(stderr, "kaidan: %s\n", qPrintable(seed.error));
         MessageSink::show(MessageSink::Kind::Error, MessageSink::programTitle(), seed.error);
         return false;
+    }
+    if (guard) {
+        switch (guard->acquire(AppPaths::dataDir())) {
+        case InstanceGuard::Outcome::Acquired:
+            break;
+        case InstanceGuard::Outcome::OtherRaised:
+            std::fprintf(stderr, "kaidan: already running on this data folder; brought it to the front.\n");
+            return false;
+        case InstanceGuard::Outcome::Refused:
+            std::fprintf(stderr, "kaidan: %s\n", qPrintable(guard->error()));
+            MessageSink::show(MessageSink::Kind::Error, MessageSink::programTitle(), guard->error());
+            return false;
+        }
     }
     const Database::OpenResult db = Database::open(AppPaths::databaseFile());
     if (!db.ok) {

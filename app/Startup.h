@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class QApplication;
+class InstanceGuard;
 
 namespace Startup {
 
@@ -18,7 +19,9 @@ Options parseCommandLine(const QStringList &arguments);
 // Picks a font with Chinese glyphs when the default has none.
 void applyFont();
 
-// Resolves, seeds and opens the data folder; false after telling the user why.
-bool prepareData(const QString &dataDirOption);
+// Resolves, seeds and opens the data folder; false after telling the user
+// why, or quietly when another running program was brought to the front.
+// The guard takes the folder's lock before the database is opened.
+bool prepareData(const QString &dataDirOption, InstanceGuard *guard = nullptr);
 
 } // namespace Startup

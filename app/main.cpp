@@ -1,10 +1,15 @@
 #include "Startup.h"
 
 #include "Database.h"
+#include "GlobalHelper.h"
+#include "InstanceGuard.h"
+#include "LanguageHelper.h"
 #include "MessageSink.h"
+#include "ufrmLogin.h"
+#include "ufrmMain.h"
+#include "WindowRegistry.h"
 
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -19,16 +24,36 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("kaidan"));
     QApplication::setApplicationDisplayName(MessageSink::programTitle());
     QApplication::setApplicationVersion(QStringLiteral(KAIDAN_VERSION));
+    // The login window closing must not end the run before the main window exists.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     Startup::applyFont();
-    if (!Startup::prepareData(opts.dataDir))
-        return 1;
+    InstanceGuard guard;
+    if (!Startup::prepareData(opts.dataDir, &guard))
+        return guard.outcome() == InstanceGuard::Outcome::OtherRaised ? 0 : 1;
 
-    QMainWindow w;
-    w.setWindowTitle(MessageSink::programTitle());
-    w.resize(1024, 700);
-    w.show();
-    const int rc = app.exec();
+    LanguageHelper::InitCurrentLanguage();
+    if (!ShowLogin()) {
+        Database::close();
+        return 0;
+    }
+
+    int rc = 0;
+    {
+        TfrmMain mainWindow;
+        MessageSink::setParentWindow(&mainWindow);
+        QObject::connect(&guard, &InstanceGuard::raiseRequested, &mainWindow, [&mainWindow] {
+            if (mainWindow.isMinimized())
+                mainWindow.showNormal();
+            mainWindow.raise();
+            mainWindow.activateWindow();
+        });
+        WindowCatalog::registerAll();
+        mainWindow.createWindows();
+        mainWindow.show();
+        rc = app.exec();
+        MessageSink::setParentWindow(nullptr);
+    }
     Database::close();
     return rc;
 }

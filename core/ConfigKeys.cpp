@@ -28,6 +28,10 @@ const QList<Entry> &mainEntries()
         {QStringLiteral("ActiveSkin"), nullptr, QStringLiteral("1")},
         {QStringLiteral("Skin"), nullptr, QStringLiteral("Notes Sport")},
         {QStringLiteral("WindowState"), nullptr, QStringLiteral("0")},
+        // Addresses behind the help menu's web and chat items; empty until the shop sets them.
+        {QStringLiteral("HomePageUrl"), nullptr, QString()},
+        {QStringLiteral("ContactQQUrl"), nullptr, QString()},
+        {QStringLiteral("ContactWangWangUrl"), nullptr, QString()},
         {QStringLiteral("StatShowStyle"), nullptr, QStringLiteral("0")},
         {QStringLiteral("StatDeliveryNO"), nullptr, QStringLiteral("1")},
         {QStringLiteral("StatDeliveryDate"), nullptr, QStringLiteral("1")},

@@ -197,6 +197,11 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
         }
         return QVariant();
     case Qt::BackgroundRole:
+        if (m_backgroundFn) {
+            const QColor c = m_backgroundFn(row, col);
+            if (c.isValid())
+                return c;
+        }
         if (col < m_fixedCols)
             return QApplication::palette().button();
         return QVariant();

@@ -54,6 +54,8 @@ public:
     void setEditableFn(CellFn fn) { m_editable = std::move(fn); }
     void setAlignmentFn(AlignFn fn) { m_alignFn = std::move(fn); }
     void setColorFn(ColorFn fn) { m_colorFn = std::move(fn); }
+    // Background of a cell; an invalid colour keeps the usual one.
+    void setBackgroundFn(ColorFn fn) { m_backgroundFn = std::move(fn); }
     void setColumnAlignment(int col, Qt::Alignment a);
     void setFixedColumns(int count) { m_fixedCols = count; }
     int fixedColumns() const { return m_fixedCols; }
@@ -92,5 +94,6 @@ private:
     CellFn m_editable;
     AlignFn m_alignFn;
     ColorFn m_colorFn;
+    ColorFn m_backgroundFn;
     MoreFn m_more;
 };

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
+#include "LanguageNotifier.h"
 #include "ListGrid.h"
 
 #include <QAbstractButton>
@@ -351,6 +352,50 @@ void TranslateFormWith(QWidget *form, const QString &languageFile)
 void TranslateForm(QWidget *form)
 {
     TranslateFormWith(form, LanguageFile(GlobalHelper::CurrentLanguage));
+    FollowLanguage(form);
+}
+
+void FollowLanguage(QWidget *form)
+{
+    static const char *const Following = "kaidanFollowsLanguage";
+    if (!form || form->property(Following).toBool())
+        return;
+    form->setProperty(Following, true);
+    // The form is the context: the connections go when the window goes.
+    auto again = [form] { TranslateFormWith(form, LanguageFile(GlobalHelper::CurrentLanguage)); };
+    QObject::connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, form, again);
+    QObject::connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, form, again);
+}
+
+QList<QPair<QString, QString>> ReadTranslations(const QString &language, bool *ok)
+{
+    const QString path = LanguageFile(language);
+    const bool good = !path.isEmpty() && readable(path);
+    if (ok)
+        *ok = good;
+    return good ? IniHelper::ReadSection(Section, path) : QList<QPair<QString, QString>>();
+}
+
+bool WriteTranslationIn(const QString &language, const QString &key, const QString &value)
+{
+    const QString path = LanguageFile(language);
+    if (path.isEmpty() || !QDir().mkpath(AppPaths::languageDir()))
+        return false;
+    if (!IniHelper::WriteIniString(Section, key, value, path))
+        return false;
+    if (language == GlobalHelper::CurrentLanguage)
+        emit LanguageNotifier::instance()->textsChanged();
+    return true;
+}
+
+bool SwitchLanguage(const QString &name)
+{
+    if (!IsValidLanguageName(name))
+        return false;
+    const bool saved = IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), name);
+    GlobalHelper::CurrentLanguage = name;
+    emit LanguageNotifier::instance()->languageChanged(name);
+    return saved;
 }
 
 void SetNoTranslate(QObject *control)

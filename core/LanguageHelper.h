@@ -1,5 +1,6 @@
 #pragma once
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -52,6 +53,24 @@ QStringList GetTranslationValues(bool *ok = nullptr);
 // file, section or entry as needed.
 bool WriteTranslation(const QString &section, const QString &key, const QString &value);
 
+// The entries of one named language in file order, keys and values from a
+// single read (two reads could pair the keys of one file state with the
+// values of another). *ok is false, and the list empty, when the file is
+// missing or cannot be read.
+QList<QPair<QString, QString>> ReadTranslations(const QString &language, bool *ok = nullptr);
+// Writes one entry of section Translations of the named language, for a
+// window that edits the file it has on screen even if the settings name
+// another language meanwhile. When that language is in use, open windows
+// are told to look their texts up again.
+bool WriteTranslationIn(const QString &language, const QString &key, const QString &value);
+
+// Makes name the language in use for the rest of the run and the next start:
+// writes the settings key, sets GlobalHelper::CurrentLanguage and has every
+// window translated so far translate itself again. Returns false, changing
+// nothing, for a name that is not valid; returns false after switching when
+// the settings file could not be written (the choice lasts for this run only).
+bool SwitchLanguage(const QString &name);
+
 // Applies the language in use (GlobalHelper::CurrentLanguage) to the window's
 // caption and to every menu item, label, button (and its hint), check box,
 // radio button, list heading, tab page and group box it holds. List
@@ -60,8 +79,11 @@ bool WriteTranslation(const QString &section, const QString &key, const QString 
 // it as the last step of their constructor. Calling it again looks the
 // built-in texts up again (not the texts it put there).
 void TranslateForm(QWidget *form);
-// The same with a given language file (tools and tests).
+// The same with a given language file (tools and tests); does not subscribe.
 void TranslateFormWith(QWidget *form, const QString &languageFile);
+// Has the window translate itself again whenever the language in use changes
+// or is reworded (LanguageNotifier); TranslateForm calls it. Once per window.
+void FollowLanguage(QWidget *form);
 
 // A control whose text the program sets while running (a status label):
 // never translated and never listed.

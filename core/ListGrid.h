@@ -83,6 +83,7 @@ public:
     void setComboItems(std::function<QStringList(int row, int col)> fn) { m_comboItems = std::move(fn); }
     void setAlignmentFn(std::function<Qt::Alignment(int row, int col)> fn) { m_model->setAlignmentFn(std::move(fn)); }
     void setFontColorFn(std::function<QColor(int row, int col)> fn) { m_model->setColorFn(std::move(fn)); }
+    void setBackgroundFn(std::function<QColor(int row, int col)> fn) { m_model->setBackgroundFn(std::move(fn)); }
 
     QStringList comboItemsFor(int row, int col) const;
 

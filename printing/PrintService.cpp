@@ -74,6 +74,23 @@ QString chosenTemplateName()
     return names.value(i >= 0 && i < names.size() ? i : 0);
 }
 
+Report::LayoutInput layoutInput(const Report::DataSet &main, const Report::DataSet &detail,
+                                const Report::DataSet &setting)
+{
+    Report::LayoutInput in;
+    in.dataSets = {main, detail, setting};
+    const Options o = readOptions();
+    in.copyCaptions = o.captions;
+    in.orientation = o.portrait ? Report::Orientation::Portrait : Report::Orientation::Landscape;
+    const QImage logo = readPicture(setting.value(0, QStringLiteral("Logo")).toString());
+    const QImage qr = readPicture(setting.value(0, QStringLiteral("QRCode")).toString());
+    if (!logo.isNull())
+        in.pictures.insert(QStringLiteral("PicLogo"), logo);
+    if (!qr.isNull())
+        in.pictures.insert(QStringLiteral("picQRCode"), qr);
+    return in;
+}
+
 std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const QString &templateName)
 {
     if (templateName.trimmed().isEmpty()) {
@@ -85,7 +102,6 @@ std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const Q
         ADOHelper::ShowWarningBox(QStringLiteral("打印模板名称无效：%1").arg(templateName));
         return std::nullopt;
     }
-    Report::LayoutInput in;
     Report::DataSet main;
     if (!readDataSet(QStringLiteral("frxDsMain"), QStringLiteral("SELECT * FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
                      {deliveryNO}, &main))
@@ -107,18 +123,7 @@ std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const Q
         !readDataSet(QStringLiteral("frxDsSetting"), QStringLiteral("SELECT * FROM tb_PrintSetting WHERE id = 1"), {},
                      &setting))
         return std::nullopt;
-    in.dataSets = {main, detail, setting};
-
-    const Options o = readOptions();
-    in.copyCaptions = o.captions;
-    in.orientation = o.portrait ? Report::Orientation::Portrait : Report::Orientation::Landscape;
-    const QImage logo = readPicture(setting.value(0, QStringLiteral("Logo")).toString());
-    const QImage qr = readPicture(setting.value(0, QStringLiteral("QRCode")).toString());
-    if (!logo.isNull())
-        in.pictures.insert(QStringLiteral("PicLogo"), logo);
-    if (!qr.isNull())
-        in.pictures.insert(QStringLiteral("picQRCode"), qr);
-
+    const Report::LayoutInput in = layoutInput(main, detail, setting);
     Report::PreparedReport doc = Report::ReportLayout::prepare(*loaded.document, in);
     if (doc.pages.isEmpty()) {
         ADOHelper::ShowWarningBox(QStringLiteral("打印模板“%1”没有产生任何页面。").arg(templateName));

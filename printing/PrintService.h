@@ -1,5 +1,5 @@
 #pragma once
-#include "report/PreparedReport.h"
+#include "report/ReportLayout.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +31,12 @@ Options readOptions();
 // The template at DeliveryTemplateIndex in the sorted template list; the
 // first one when the stored position is out of range; empty when none.
 QString chosenTemplateName();
+
+// Everything but the template: the three datasets plus the copy captions,
+// orientation and pictures from the settings. The designer's preview lays
+// out its sample note with this too.
+Report::LayoutInput layoutInput(const Report::DataSet &main, const Report::DataSet &detail,
+                                const Report::DataSet &setting);
 
 std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const QString &templateName);
 

@@ -22,6 +22,7 @@ constexpr int MaxDepth = 64;
 struct Reader {
     QXmlStreamReader xml;
     QString error;
+    bool anyRoot = false; // a single node's snapshot rather than a whole file
 
     std::unique_ptr<Node> element(int depth)
     {
@@ -31,7 +32,7 @@ struct Reader {
         }
         const QString tag = xml.name().toString();
         std::unique_ptr<Node> node = Factory::create(tag);
-        if (depth == 0 && !dynamic_cast<Document *>(node.get())) {
+        if (depth == 0 && !anyRoot && !dynamic_cast<Document *>(node.get())) {
             error = QStringLiteral("根元素应为 TfrxReport，而不是 %1").arg(tag);
             return nullptr;
         }
@@ -82,6 +83,31 @@ QString describe(const QString &path)
 }
 
 } // namespace
+
+std::unique_ptr<Node> readNode(const QByteArray &data, QString *error)
+{
+    Reader rd;
+    rd.anyRoot = true;
+    rd.xml.addData(data);
+    std::unique_ptr<Node> root;
+    while (!rd.xml.atEnd() && rd.error.isEmpty() && !root) {
+        const auto t = rd.xml.readNext();
+        if (t == QXmlStreamReader::DTD || t == QXmlStreamReader::EntityReference)
+            rd.error = QStringLiteral("模板中不允许 DTD 或实体声明");
+        else if (t == QXmlStreamReader::StartElement)
+            root = rd.element(0);
+    }
+    if (rd.error.isEmpty() && rd.xml.hasError())
+        rd.error = rd.xml.errorString();
+    if (!root && rd.error.isEmpty())
+        rd.error = QStringLiteral("没有元素");
+    if (!rd.error.isEmpty()) {
+        if (error)
+            *error = rd.error;
+        return nullptr;
+    }
+    return root;
+}
 
 LoadResult read(const QByteArray &data)
 {
@@ -168,6 +194,14 @@ void writeNode(QXmlStreamWriter &w, const Node &n)
 }
 
 } // namespace
+
+QByteArray writeNode(const Node &node)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    writeNode(w, node);
+    return out;
+}
 
 QByteArray write(const Document &doc)
 {

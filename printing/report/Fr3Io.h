@@ -21,4 +21,9 @@ LoadResult loadFile(const QString &path);
 QByteArray write(const Document &doc);
 bool saveFile(const Document &doc, const QString &path, QString *error);
 
+// One node with its children as an XML fragment, and back: the designer's
+// undo steps keep these snapshots rather than pointers into the tree.
+QByteArray writeNode(const Node &node);
+std::unique_ptr<Node> readNode(const QByteArray &data, QString *error = nullptr);
+
 } // namespace Report::Fr3

@@ -221,48 +221,17 @@ private:
             const auto *view = dynamic_cast<const View *>(child.get());
             if (!view || !view->visible)
                 continue;
-            const QRectF g = view->geometry;
-            const QRectF r(origin.x() + pxToMm(g.left()), origin.y() + pxToMm(g.top()), pxToMm(g.width()),
-                           pxToMm(g.height()));
-            PreparedItem item;
-            item.rect = r;
-            if (const auto *m = dynamic_cast<const MemoView *>(view)) {
-                item.kind = PreparedItem::Kind::Text;
-                item.text = (!m_in.captionObject.isEmpty() && m->name == m_in.captionObject)
-                                ? m_caption
-                                : Expression::expand(m->text, m_ctx, m->formatKind, m->formatString);
-                item.fontFamily = m->font.family;
-                item.fontPoints = m->font.pointSize();
-                item.fontStyle = m->font.style;
-                const QColor c = parseColor(m->font.color);
-                item.color = c.isValid() ? c : QColor(Qt::black);
-                item.alignment = qtAlignment(*m);
-                item.wordWrap = m->wordWrap;
-                item.rotation = m->rotation;
-                item.frameSides = m->frameSides;
-                item.frameWidth = pxToMm(m->frameWidth);
-                item.fill = parseColor(m->fillColor);
-            } else if (const auto *p = dynamic_cast<const PictureView *>(view)) {
-                const QImage img = m_in.pictures.value(p->name);
-                if (img.isNull())
-                    continue; // no picture: the place stays blank
-                item.kind = PreparedItem::Kind::Image;
-                item.image = img;
-                item.keepAspect = p->keepAspectRatio;
-                item.center = p->center;
-            } else if (const auto *l = dynamic_cast<const LineView *>(view)) {
-                item.kind = PreparedItem::Kind::Line;
-                item.line = QLineF(r.topLeft(), r.bottomRight());
-                item.frameWidth = pxToMm(l->frameWidth);
-            } else if (const auto *s = dynamic_cast<const ShapeView *>(view)) {
-                item.kind = s->shape == ShapeKind::Ellipse ? PreparedItem::Kind::Ellipse : PreparedItem::Kind::Rect;
-                item.roundCorners = s->shape == ShapeKind::RoundRectangle;
-                item.frameWidth = pxToMm(s->frameWidth);
-                item.fill = parseColor(s->fillColor);
-            } else {
+            const auto *memo = dynamic_cast<const MemoView *>(view);
+            QString text;
+            if (memo)
+                text = (!m_in.captionObject.isEmpty() && memo->name == m_in.captionObject)
+                           ? m_caption
+                           : Expression::expand(memo->text, m_ctx, memo->formatKind, memo->formatString);
+            std::optional<PreparedItem> item =
+                ReportLayout::itemFor(*view, origin, text, m_in.pictures.value(view->name));
+            if (!item)
                 continue;
-            }
-            page.items.append(item);
+            page.items.append(*item);
         }
         m_y += bandHeight(band);
     }
@@ -294,6 +263,50 @@ private:
 };
 
 } // namespace
+
+std::optional<PreparedItem> ReportLayout::itemFor(const View &view, const QPointF &originMm, const QString &text,
+                                                  const QImage &picture)
+{
+    const QRectF g = view.geometry;
+    const QRectF r(originMm.x() + pxToMm(g.left()), originMm.y() + pxToMm(g.top()), pxToMm(g.width()),
+                   pxToMm(g.height()));
+    PreparedItem item;
+    item.rect = r;
+    if (const auto *m = dynamic_cast<const MemoView *>(&view)) {
+        item.kind = PreparedItem::Kind::Text;
+        item.text = text;
+        item.fontFamily = m->font.family;
+        item.fontPoints = m->font.pointSize();
+        item.fontStyle = m->font.style;
+        const QColor c = parseColor(m->font.color);
+        item.color = c.isValid() ? c : QColor(Qt::black);
+        item.alignment = qtAlignment(*m);
+        item.wordWrap = m->wordWrap;
+        item.rotation = m->rotation;
+        item.frameSides = m->frameSides;
+        item.frameWidth = pxToMm(m->frameWidth);
+        item.fill = parseColor(m->fillColor);
+    } else if (const auto *p = dynamic_cast<const PictureView *>(&view)) {
+        if (picture.isNull())
+            return std::nullopt; // no picture: the place stays blank
+        item.kind = PreparedItem::Kind::Image;
+        item.image = picture;
+        item.keepAspect = p->keepAspectRatio;
+        item.center = p->center;
+    } else if (const auto *l = dynamic_cast<const LineView *>(&view)) {
+        item.kind = PreparedItem::Kind::Line;
+        item.line = QLineF(r.topLeft(), r.bottomRight());
+        item.frameWidth = pxToMm(l->frameWidth);
+    } else if (const auto *s = dynamic_cast<const ShapeView *>(&view)) {
+        item.kind = s->shape == ShapeKind::Ellipse ? PreparedItem::Kind::Ellipse : PreparedItem::Kind::Rect;
+        item.roundCorners = s->shape == ShapeKind::RoundRectangle;
+        item.frameWidth = pxToMm(s->frameWidth);
+        item.fill = parseColor(s->fillColor);
+    } else {
+        return std::nullopt;
+    }
+    return item;
+}
 
 PreparedReport ReportLayout::prepare(const Document &doc, const LayoutInput &input)
 {

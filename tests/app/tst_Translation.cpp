@@ -15,8 +15,18 @@
 #include <vector>
 
 // Window headers: one include per listed window.
+#include "ufrmDatabaseBackup.h"
+#include "ufrmDatabaseRestore.h"
+#include "ufrmLogin.h"
+#include "ufrmMain.h"
 #include "DeliveryEntryPage.h"
 #include "DeliveryHistoryPage.h"
+#include "designer/DesignerDocument.h"
+#include "designer/ufrmBandEditor.h"
+#include "designer/ufrmDesigner.h"
+#include "designer/ufrmMemoEditor.h"
+#include "designer/ufrmObjectEditor.h"
+#include "designer/ufrmPageSetup.h"
 #include "ufrmDeliveryNO.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmCustomer.h"
@@ -26,6 +36,9 @@
 #include "ufrmProductUnit.h"
 #include "ufrmRemark.h"
 #include "ufrmUser.h"
+#include "ufrmHelp.h"
+#include "ufrmTranslate.h"
+#include "ufrmTemplate.h"
 
 namespace
 {
@@ -44,7 +57,26 @@ struct WindowFactory {
 const std::vector<WindowFactory> &windows()
 {
     static const std::vector<WindowFactory> list = {
+        {"TfrmLogin", [] { return new TfrmLogin; }},
+        {"TfrmMain", [] { return new TfrmMain; }},
+        {"TfrmDatabaseBackup", [] { return new TfrmDatabaseBackup; }},
+        {"TfrmDatabaseRestore", [] { return new TfrmDatabaseRestore; }},
         {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
+        {"TfrmTemplate", [] { return new TfrmTemplate; }},
+        {"TfrmDesigner",
+         [] {
+             return new TfrmDesigner(Designer::DesignerDocument::emptyTemplate(),
+                                     AppPaths::templateDir() + QStringLiteral("/新模板.fr3"));
+         }},
+        {"TfrmMemoEditor", [] { return new Designer::TfrmMemoEditor(Report::MemoView()); }},
+        {"TfrmBandEditor",
+         [] {
+             return new Designer::TfrmBandEditor(Report::Band(Report::BandKind::MasterData),
+                                                 {QStringLiteral("Child1")});
+         }},
+        {"TfrmPageSetup", [] { return new Designer::TfrmPageSetup(Report::Page()); }},
+        {"TfrmObjectEditor.picture", [] { return new Designer::TfrmObjectEditor(Report::PictureView()); }},
+        {"TfrmObjectEditor.shape", [] { return new Designer::TfrmObjectEditor(Report::ShapeView()); }},
         {"DeliveryEntryPage", [] { return new DeliveryEntryPage; }},
         {"DeliveryHistoryPage", [] { return new DeliveryHistoryPage; }},
         {"TfrmPrintSetting", [] { return new TfrmPrintSetting; }},
@@ -55,6 +87,8 @@ const std::vector<WindowFactory> &windows()
         {"TfrmUser", [] { return new TfrmUser; }},
         {"TfrmImportCustomer", [] { return new TfrmImportCustomer; }},
         {"TfrmImportProduct", [] { return new TfrmImportProduct; }},
+        {"TfrmTranslate", [] { return new TfrmTranslate; }},
+        {"TfrmHelp", [] { return new TfrmHelp; }},
     };
     return list;
 }
@@ -139,6 +173,60 @@ private slots:
                      qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" shows untranslated: ") +
                                 untranslated.join(QStringLiteral(" | "))));
         }
+    }
+
+    // A window already open follows a switch of language at once, and back.
+    void everyWindowFollowsASwitch()
+    {
+        for (const WindowFactory &f : windows()) {
+            TestEnv env;
+            QVERIFY2(env.ok(), qPrintable(env.error()));
+            loginAsAdmin();
+            LanguageHelper::InitCurrentLanguage();
+            QList<QPair<QString, QString>> marked;
+            for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
+                marked.append({kv.first, QStringLiteral("«") + kv.first + QStringLiteral("»")});
+            QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section, marked,
+                                               LanguageHelper::LanguageFile(QStringLiteral("Marked"))));
+            std::unique_ptr<QWidget> w(f.make());
+            QVERIFY(LanguageHelper::SwitchLanguage(QStringLiteral("Marked")));
+            QStringList stale;
+            for (const LanguageHelper::TextItem &t : LanguageHelper::CollectTexts(w.get()))
+                if (!t.current.startsWith(QStringLiteral("«")))
+                    stale << t.key;
+            QVERIFY(LanguageHelper::SwitchLanguage(LanguageHelper::DefaultLanguage));
+            QStringList kept;
+            for (const LanguageHelper::TextItem &t : LanguageHelper::CollectTexts(w.get()))
+                if (t.current.startsWith(QStringLiteral("«")))
+                    kept << t.key;
+            QVERIFY2(stale.isEmpty(),
+                     qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" keeps after a switch: ") +
+                                stale.join(QStringLiteral(" | "))));
+            QVERIFY2(kept.isEmpty(),
+                     qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" keeps after switching back: ") +
+                                kept.join(QStringLiteral(" | "))));
+        }
+    }
+
+    // The shipped English file names every window.
+    void everyWindowTitleInEnglish()
+    {
+        const QString english = sourceDir() + QStringLiteral("/resources/Data/Language/English.ini");
+        QSet<QString> keys;
+        for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, english))
+            keys.insert(kv.first.toCaseFolded());
+        QStringList missing;
+        for (const WindowFactory &f : windows()) {
+            TestEnv env;
+            QVERIFY2(env.ok(), qPrintable(env.error()));
+            loginAsAdmin();
+            std::unique_ptr<QWidget> w(f.make());
+            for (const LanguageHelper::TextItem &t : LanguageHelper::CollectTexts(w.get()))
+                if (t.kind == QLatin1String("caption") && !keys.contains(t.key.toCaseFolded()))
+                    missing << QStringLiteral("%1: %2").arg(QString::fromLatin1(f.name), t.key);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("window titles without an entry in English.ini:\n") +
+                                               missing.join(QLatin1Char('\n'))));
     }
 };
 

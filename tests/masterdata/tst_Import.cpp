@@ -4,6 +4,7 @@
 #include "FormDriver.h"
 #include "ImportRun.h"
 #include "ImportTemplates.h"
+#include "QueryRows.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 #include "ufrmImportCustomer.h"
@@ -49,23 +50,9 @@ QString writeXlsx(const QString &path, const SheetRows &rows)
     return path;
 }
 
-QStringList table(const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q;
-    if (ADOHelper::GetQuery(q, sql))
-        while (q.next()) {
-            QStringList r;
-            for (int i = 0; i < q.record().count(); ++i)
-                r << q.value(i).toString();
-            out << r.join(QLatin1Char('|'));
-        }
-    return out;
-}
-
 int count(const QString &table)
 {
-    return ::table(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toInt();
+    return QueryRows(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toInt();
 }
 
 const QStringList CustomerHead = {"助记码", "客户名称", "联系人", "客户电话", "送货地址"};
@@ -148,7 +135,7 @@ private slots:
                                 ? QStringLiteral("SELECT CustomerName, Code, CustomerPhone FROM tb_Customer "
                                                  "WHERE CustomerName <> '老客户' ORDER BY ID")
                                 : QStringLiteral("SELECT Name, Price FROM tb_Product ORDER BY ID");
-        QCOMPARE(table(sql), stored);
+        QCOMPARE(QueryRows(sql), stored);
         QVERIFY(env.sink.messages.isEmpty()); // no box per row
     }
 
@@ -316,7 +303,7 @@ private slots:
         d.type("edtCustomerExcel", path);
         d.click("btnImport");
         QCOMPARE(counters(d), QStringLiteral("1/0/1"));
-        QCOMPARE(table("SELECT CustomerName, CustomerPhone FROM tb_Customer"), QStringList{"老王|13912345678"});
+        QCOMPARE(QueryRows("SELECT CustomerName, CustomerPhone FROM tb_Customer"), QStringList{"老王|13912345678"});
     }
 
     void badFiles_data()
@@ -415,7 +402,7 @@ private slots:
         // name; the rows between are empty.
         QCOMPARE(d.get<QLabel>("lblSuccessCount")->text(), QStringLiteral("4"));
         QCOMPARE(d.get<QLabel>("lblFailCount")->text(), QString::number(1048575 - 4));
-        QCOMPARE(table("SELECT Name, Price FROM tb_Product ORDER BY ID"),
+        QCOMPARE(QueryRows("SELECT Name, Price FROM tb_Product ORDER BY ID"),
                  (QStringList{"公式价|6", "文本价|8.5", "合并|1", "最后一行|9"}));
         QCOMPARE(d.get<ListGrid>("sgFail")->rowTexts(1), (QStringList{"5", "", "产品名称为空"}));
     }
@@ -456,7 +443,7 @@ private slots:
         d.click("btnImport");
         QCOMPARE(counters(d), QStringLiteral("10000/0/0"));
         QCOMPARE(count("tb_Product"), 10000);
-        QCOMPARE(table("SELECT Price FROM tb_Product WHERE Name = '产品9999'"), QStringList{"99.5"});
+        QCOMPARE(QueryRows("SELECT Price FROM tb_Product WHERE Name = '产品9999'"), QStringList{"99.5"});
     }
 };
 

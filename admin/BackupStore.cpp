@@ -1,0 +1,200 @@
+#include "BackupStore.h"
+
+#include "AppPaths.h"
+#include "Clock.h"
+#include "Database.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <filesystem>
+#include <system_error>
+
+namespace BackupStore
+{
+
+namespace
+{
+
+const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString native(const QString &p)
+{
+    return QDir::toNativeSeparators(p);
+}
+
+bool makeFolder(const QString &folder)
+{
+    return !folder.trimmed().isEmpty() && QDir().mkpath(folder) && QFileInfo(folder).isWritable();
+}
+
+// rename(2): replaces the target in one step, so readers see the old or the
+// new file, never a half-written one.
+bool replaceFile(const QString &from, const QString &to, QString *why)
+{
+    std::error_code ec;
+    std::filesystem::rename(std::filesystem::path(from.toStdString()), std::filesystem::path(to.toStdString()), ec);
+    if (ec && why)
+        *why = QString::fromLocal8Bit(ec.message().c_str());
+    return !ec;
+}
+
+void removeSidecars(const QString &db)
+{
+    QFile::remove(db + QStringLiteral("-wal"));
+    QFile::remove(db + QStringLiteral("-shm"));
+}
+
+} // namespace
+
+QString backupFileName(const QDateTime &when, int suffix)
+{
+    QString name = QStringLiteral("Data_") + when.toString(QStringLiteral("yyyy_MM_dd_HH：mm：ss"));
+    if (suffix > 1)
+        name += QLatin1Char('_') + QString::number(suffix);
+    return name + QStringLiteral(".bak");
+}
+
+QString fallbackFolder()
+{
+    return AppPaths::pathInData(QStringLiteral("backup"));
+}
+
+BackupResult backup(const QString &folder)
+{
+    BackupResult r;
+    r.folder = folder;
+    if (!makeFolder(folder)) {
+        r.fellBack = true;
+        r.folder = fallbackFolder();
+        r.error = QStringLiteral("无法创建备份目录：%1，已改用 %2").arg(native(folder), native(r.folder));
+        if (!makeFolder(r.folder)) {
+            r.error = QStringLiteral("无法创建备份目录：%1，也无法创建 %2").arg(native(folder), native(r.folder));
+            return r;
+        }
+    }
+    if (!Database::isOpen()) {
+        r.error = QStringLiteral("数据库未打开，无法备份。");
+        return r;
+    }
+
+    const QDateTime now = Clock::now();
+    QString target;
+    for (int suffix = 1; suffix < 1000; ++suffix) {
+        const QString candidate = QDir(r.folder).filePath(backupFileName(now, suffix));
+        if (!QFileInfo::exists(candidate)) {
+            target = candidate;
+            break;
+        }
+    }
+    if (target.isEmpty()) {
+        r.error = QStringLiteral("备份目录中同一时刻的备份文件过多：%1").arg(native(r.folder));
+        return r;
+    }
+
+    const QString temp = target + QStringLiteral(".part");
+    QFile::remove(temp);
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(temp);
+    if (!q.exec()) {
+        r.error = QStringLiteral("写入备份文件失败：%1\n%2").arg(native(target), q.lastError().text());
+        QFile::remove(temp);
+        return r;
+    }
+    q.finish();
+    QFile::setPermissions(temp, OwnerOnly);
+    if (!QFile::rename(temp, target)) {
+        r.error = QStringLiteral("写入备份文件失败：%1").arg(native(target));
+        QFile::remove(temp);
+        return r;
+    }
+    r.ok = true;
+    r.file = target;
+    return r;
+}
+
+RestoreResult restore(const QString &source, const QString &folder)
+{
+    RestoreResult r;
+    const QString live = Database::path().isEmpty() ? AppPaths::databaseFile() : Database::path();
+    if (QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath()) {
+        r.error = QStringLiteral("所选文件就是正在使用的数据库，无需还原。");
+        return r;
+    }
+    const Database::OpenResult checked = Database::verifyFile(source);
+    if (!checked.ok) {
+        r.error = checked.error;
+        return r;
+    }
+
+    // Stage the copy beside the live file, so the final step is a rename
+    // within one file system.
+    const QString staging = live + QStringLiteral(".restoring");
+    QFile::remove(staging);
+    if (!QFile::copy(source, staging)) {
+        r.error = QStringLiteral("无法复制备份文件到数据目录：%1").arg(native(staging));
+        QFile::remove(staging);
+        return r;
+    }
+    QFile::setPermissions(staging, OwnerOnly);
+    const Database::OpenResult stagedOk = Database::verifyFile(staging);
+    if (!stagedOk.ok) {
+        r.error = stagedOk.error;
+        QFile::remove(staging);
+        return r;
+    }
+
+    const BackupResult safety = backup(folder);
+    if (!safety.ok) {
+        r.error = QStringLiteral("无法先备份当前数据，未做还原：%1").arg(safety.error);
+        QFile::remove(staging);
+        return r;
+    }
+    r.safetyCopy = safety.file;
+
+    Database::close();
+    QString why;
+    if (!replaceFile(staging, live, &why)) {
+        QFile::remove(staging);
+        Database::open(live);
+        r.error = QStringLiteral("无法替换数据库文件：%1\n%2").arg(native(live), why);
+        return r;
+    }
+    // Journal files left by the old database must never be applied to the new one.
+    removeSidecars(live);
+    const Database::OpenResult opened = Database::open(live);
+    if (opened.ok) {
+        r.ok = true;
+        return r;
+    }
+
+    // The restored file would not open (say, from a newer program version):
+    // put the database back as it was.
+    Database::close();
+    r.error = QStringLiteral("还原的数据库无法打开，已恢复原数据：%1").arg(opened.error);
+    if (QFile::copy(safety.file, staging) && replaceFile(staging, live, &why)) {
+        removeSidecars(live);
+        QFile::setPermissions(live, OwnerOnly);
+    } else {
+        QFile::remove(staging);
+        r.error = QStringLiteral("还原的数据库无法打开，原数据保存在：%1").arg(native(safety.file));
+    }
+    Database::open(live);
+    return r;
+}
+
+bool openFolder(const QString &folder)
+{
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        return false;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
+    return true;
+}
+
+} // namespace BackupStore

@@ -1,0 +1,46 @@
+#pragma once
+#include <QDateTime>
+#include <QString>
+
+// Copies of the database file: taking them while the database is open, and
+// putting one back in place of the live file.
+namespace BackupStore
+{
+
+// "Data_" + yyyy_MM_dd_HH：mm：ss + ".bak" (full-width colons, as the files
+// have always been named); suffix 2, 3, … gives "Data_…_2.bak".
+QString backupFileName(const QDateTime &when, int suffix = 1);
+
+// The folder backups go to: BackupFolder, or backup/ inside the data folder.
+QString fallbackFolder();
+
+struct BackupResult {
+    bool ok = false;
+    QString file;   // the backup written
+    QString folder; // where it went (the fallback when fellBack)
+    bool fellBack = false;
+    QString error; // user-facing reason when !ok, or why the fallback was used
+};
+
+// A consistent copy of the open database (VACUUM INTO a temporary name, then
+// rename) into folder, created with all missing levels. When the folder
+// cannot be created the copy goes to fallbackFolder(). Never overwrites: a
+// name already taken gets the next suffix.
+BackupResult backup(const QString &folder);
+
+struct RestoreResult {
+    bool ok = false;
+    QString error;      // user-facing
+    QString safetyCopy; // the database as it was before, kept as a backup
+};
+
+// Checks that source is a sound database of this program, keeps the current
+// database as a backup in folder, replaces the live file atomically and
+// reopens it. On any failure the current database stays (or is put back) in
+// use and open.
+RestoreResult restore(const QString &source, const QString &folder);
+
+// Opens folder in the file browser; false when it does not exist.
+bool openFolder(const QString &folder);
+
+} // namespace BackupStore

@@ -1,0 +1,50 @@
+#include "DeliveryHookup.h"
+
+#include "DeliveryEntryPage.h"
+#include "DeliveryHistoryPage.h"
+#include "PrintService.h"
+#include "ufrmDeliveryNO.h"
+#include "ufrmMain.h"
+
+#include <QLayout>
+#include <QTabWidget>
+
+DeliveryHookup::DeliveryHookup(TfrmMain *main)
+    : QObject(main), m_main(main), m_entry(new DeliveryEntryPage), m_history(new DeliveryHistoryPage)
+{
+    // The pages keep their own object names inside the tab pages.
+    m_entry->setObjectName(QStringLiteral("DeliveryEntryPage"));
+    m_history->setObjectName(QStringLiteral("DeliveryHistoryPage"));
+    main->tsEdit()->layout()->addWidget(m_entry);
+    main->tsHistory()->layout()->addWidget(m_history);
+
+    QTabWidget *tabs = main->pageControl();
+    connect(main, &TfrmMain::formShown, this, [this] {
+        m_entry->prepare();
+        m_history->prepare();
+    });
+    connect(m_history, &DeliveryHistoryPage::captionChanged, this,
+            [this, tabs](const QString &caption) { tabs->setTabText(tabs->indexOf(m_main->tsHistory()), caption); });
+    connect(m_entry, &DeliveryEntryPage::noteStored, m_history, &DeliveryHistoryPage::LoadDeliveryList);
+    connect(m_entry, &DeliveryEntryPage::previewRequested, this,
+            [this](const QString &no) { PrintService::preview(no, m_history->templateName(), m_main); });
+    connect(m_history, &DeliveryHistoryPage::previewRequested, this,
+            [this](const QString &no, const QString &tpl) { PrintService::preview(no, tpl, m_main); });
+    connect(m_history, &DeliveryHistoryPage::printRequested, this,
+            [this](const QString &no, const QString &tpl) { PrintService::print(no, tpl, m_main); });
+    connect(m_history, &DeliveryHistoryPage::editRequested, this, [this, tabs](const QString &no) {
+        if (m_entry->loadNoteForEditing(no))
+            tabs->setCurrentWidget(m_main->tsEdit());
+    });
+    connect(m_entry, &DeliveryEntryPage::numberingRequested, this,
+            [this] { m_main->showWindow(QStringLiteral("TfrmDeliveryNO")); });
+}
+
+void DeliveryHookup::connectWindows()
+{
+    if (auto *numbering = qobject_cast<TfrmDeliveryNO *>(m_main->shellWindow(QStringLiteral("TfrmDeliveryNO"))))
+        connect(numbering, &TfrmDeliveryNO::deliveryNumberChanged, m_entry, [this](const QString &no) {
+            if (!m_entry->isEditMode())
+                m_entry->setDeliveryNumber(no);
+        }, Qt::UniqueConnection);
+}

@@ -1,0 +1,178 @@
+#include "LoginArt.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRandomGenerator>
+
+namespace LoginArt
+{
+
+QPixmap background(const QSize &size)
+{
+    QPixmap pm(size.expandedTo(QSize(1, 1)));
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const qreal w = pm.width();
+    const qreal h = pm.height();
+
+    QLinearGradient sky(0, 0, 0, h);
+    sky.setColorAt(0.0, QColor(0x14, 0x2a, 0x4a));
+    sky.setColorAt(0.55, QColor(0x2d, 0x5f, 0x7c));
+    sky.setColorAt(1.0, QColor(0x9c, 0xc3, 0xc9));
+    p.fillRect(pm.rect(), sky);
+
+    // Two ranges of hills, the nearer one darker.
+    auto hills = [&](qreal base, qreal amp, qreal waves, QColor c) {
+        QPainterPath path;
+        path.moveTo(0, h);
+        for (int x = 0; x <= 64; ++x) {
+            const qreal fx = w * x / 64.0;
+            const qreal y = base + amp * std::sin(x / 64.0 * waves * 3.14159 + base) * std::cos(x / 32.0);
+            path.lineTo(fx, h * y);
+        }
+        path.lineTo(w, h);
+        path.closeSubpath();
+        p.fillPath(path, c);
+    };
+    hills(0.62, 0.06, 3.0, QColor(0x3f, 0x6e, 0x84, 170));
+    hills(0.74, 0.05, 2.2, QColor(0x23, 0x46, 0x5a, 220));
+
+    // The stream: a pale band winding towards the viewer.
+    QPainterPath stream;
+    stream.moveTo(w * 0.46, h * 0.70);
+    stream.cubicTo(w * 0.30, h * 0.80, w * 0.70, h * 0.86, w * 0.35, h * 1.02);
+    stream.lineTo(w * 0.60, h * 1.02);
+    stream.cubicTo(w * 0.90, h * 0.86, w * 0.42, h * 0.80, w * 0.50, h * 0.70);
+    stream.closeSubpath();
+    QLinearGradient water(0, h * 0.7, 0, h);
+    water.setColorAt(0, QColor(0xd8, 0xec, 0xee, 120));
+    water.setColorAt(1, QColor(0xf4, 0xfb, 0xfb, 200));
+    p.fillPath(stream, water);
+
+    // A few stars for depth.
+    QRandomGenerator rng(20160825);
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 90; ++i) {
+        const qreal x = rng.bounded(w);
+        const qreal y = rng.bounded(h * 0.45);
+        p.setBrush(QColor(255, 255, 255, 60 + rng.bounded(120)));
+        const qreal r = 0.6 + rng.bounded(1.2);
+        p.drawEllipse(QPointF(x, y), r, r);
+    }
+    return pm;
+}
+
+QPixmap panel(const QSize &size)
+{
+    QPixmap pm(size);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(pm.rect()).adjusted(1, 1, -1, -1);
+
+    QLinearGradient stone(0, 0, 0, r.height());
+    stone.setColorAt(0, QColor(0x1e, 0x33, 0x48, 235));
+    stone.setColorAt(1, QColor(0x0f, 0x1d, 0x2b, 240));
+    p.setPen(QPen(QColor(0x8f, 0xb8, 0xc8, 150), 1.2));
+    p.setBrush(stone);
+    p.drawRoundedRect(r, 10, 10);
+
+    // Heading band with the program's name and a small ink-stone mark.
+    QPainterPath outline;
+    outline.addRoundedRect(r, 10, 10);
+    p.save();
+    p.setClipPath(outline);
+    p.fillRect(QRectF(r.left(), r.top(), r.width(), 48), QColor(0x2f, 0x6d, 0x8a, 200));
+    p.restore();
+
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x10, 0x1c, 0x26));
+    p.drawRoundedRect(QRectF(22, 12, 30, 24), 6, 6);
+    p.setBrush(QColor(0x6f, 0xb7, 0xd0));
+    p.drawEllipse(QRectF(29, 17, 16, 10));
+
+    QFont f = p.font();
+    f.setPixelSize(20);
+    f.setBold(true);
+    p.setFont(f);
+    p.setPen(QColor(0xf2, 0xf7, 0xfa));
+    p.drawText(QRectF(62, 6, r.width() - 70, 38), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("砚溪开单宝"));
+    f.setPixelSize(11);
+    f.setBold(false);
+    p.setFont(f);
+    p.setPen(QColor(0xbf, 0xd9, 0xe4));
+    p.drawText(QRectF(r.width() - 130, 6, 116, 38), Qt::AlignVCenter | Qt::AlignRight,
+               QStringLiteral("送货单 · 开单 · 打印"));
+
+    // A thin rule above the buttons.
+    p.setPen(QPen(QColor(0x8f, 0xb8, 0xc8, 70), 1));
+    p.drawLine(QPointF(40, 180), QPointF(r.width() - 40, 180));
+    return pm;
+}
+
+} // namespace LoginArt
+
+PictureButton::PictureButton(Kind kind, QWidget *parent) : QAbstractButton(parent), m_kind(kind)
+{
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void PictureButton::enterEvent(QEnterEvent *event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void PictureButton::leaveEvent(QEvent *event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+void PictureButton::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF r = QRectF(rect()).adjusted(1, 1, -1, -1);
+    const bool down = isDown();
+    QColor top, bottom, edge;
+    if (m_kind == Kind::Login) {
+        top = QColor(0x4d, 0xb6, 0xd6);
+        bottom = QColor(0x1f, 0x7e, 0xa8);
+        edge = QColor(0xa8, 0xe0, 0xf0);
+    } else {
+        top = QColor(0x6a, 0x73, 0x7d);
+        bottom = QColor(0x3b, 0x42, 0x4a);
+        edge = QColor(0xb0, 0xb8, 0xc0);
+    }
+    if (m_hover) {
+        top = top.lighter(115);
+        bottom = bottom.lighter(115);
+    }
+    if (down)
+        std::swap(top, bottom);
+    QLinearGradient g(0, r.top(), 0, r.bottom());
+    g.setColorAt(0, top);
+    g.setColorAt(1, bottom);
+    p.setPen(QPen(edge, 1));
+    p.setBrush(g);
+    p.drawRoundedRect(r, 6, 6);
+
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::RoundCap));
+    if (m_kind == Kind::Login) {
+        QFont f = font();
+        f.setPixelSize(16);
+        f.setBold(true);
+        f.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+        p.setFont(f);
+        p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, QStringLiteral("登录"));
+    } else {
+        const QPointF c = r.center() + QPointF(down ? 1 : 0, down ? 1 : 0);
+        p.drawLine(c + QPointF(-7, -7), c + QPointF(7, 7));
+        p.drawLine(c + QPointF(-7, 7), c + QPointF(7, -7));
+    }
+}

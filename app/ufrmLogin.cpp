@@ -1,0 +1,191 @@
+#include "ufrmLogin.h"
+
+#include "ADOHelper.h"
+#include "ConfigKeys.h"
+#include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "LanguageHelper.h"
+#include "LoginArt.h"
+#include "LoginCheck.h"
+#include "MessageSink.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScreen>
+
+namespace
+{
+
+QLabel *whiteLabel(const QString &name, const QString &text, const QRect &place, QWidget *parent)
+{
+    auto *l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(place);
+    l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    return l;
+}
+
+} // namespace
+
+TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setObjectName(QStringLiteral("TfrmLogin"));
+    setWindowTitle(QStringLiteral("登录"));
+    setModal(true);
+
+    m_imgBackground = new QLabel(this);
+    m_imgBackground->setObjectName(QStringLiteral("imgBackground"));
+    m_imgBackground->setScaledContents(true);
+
+    m_spnlLoginUI = new QWidget(this);
+    m_spnlLoginUI->setObjectName(QStringLiteral("spnlLoginUI"));
+    m_spnlLoginUI->resize(379, 277);
+
+    m_imgLoginUI = new QLabel(m_spnlLoginUI);
+    m_imgLoginUI->setObjectName(QStringLiteral("imgLoginUI"));
+    m_imgLoginUI->setGeometry(0, -1, 379, 278);
+    m_imgLoginUI->setScaledContents(true);
+    m_imgLoginUI->setPixmap(LoginArt::panel(QSize(379, 278)));
+
+    m_sLabel2 = whiteLabel(QStringLiteral("sLabel2"), QStringLiteral("用户名"), QRect(61, 76, 45, 16), m_spnlLoginUI);
+    m_cbUserName = new QComboBox(m_spnlLoginUI);
+    m_cbUserName->setObjectName(QStringLiteral("cbUserName"));
+    m_cbUserName->setEditable(true);
+    m_cbUserName->setInsertPolicy(QComboBox::NoInsert);
+    m_cbUserName->setGeometry(120, 72, 200, 24);
+    m_cbUserName->setAccessibleName(QStringLiteral("用户名"));
+    m_sLabel2->setBuddy(m_cbUserName);
+
+    m_sLabel3 = whiteLabel(QStringLiteral("sLabel3"), QStringLiteral("密   码"), QRect(61, 121, 42, 16), m_spnlLoginUI);
+    m_edtPWD = new QLineEdit(m_spnlLoginUI);
+    m_edtPWD->setObjectName(QStringLiteral("edtPWD"));
+    m_edtPWD->setEchoMode(QLineEdit::Password);
+    m_edtPWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    m_edtPWD->setGeometry(120, 118, 200, 24);
+    m_edtPWD->setToolTip(QStringLiteral("初始密码为空"));
+    m_edtPWD->setAccessibleName(QStringLiteral("密码"));
+    m_sLabel3->setBuddy(m_edtPWD);
+
+    m_sLabel1 = whiteLabel(QStringLiteral("sLabel1"), QStringLiteral("最高管理员: admin   默认无密码"),
+                           QRect(133, 161, 172, 14), m_spnlLoginUI);
+    QFont small = m_sLabel1->font();
+    small.setPixelSize(11);
+    m_sLabel1->setFont(small);
+
+    m_imgLogin = new PictureButton(PictureButton::Kind::Login, m_spnlLoginUI);
+    m_imgLogin->setObjectName(QStringLiteral("imgLogin"));
+    m_imgLogin->setGeometry(136, 190, 109, 38);
+    m_imgLogin->setToolTip(QStringLiteral("登录"));
+    m_imgLogin->setAccessibleName(QStringLiteral("登录"));
+
+    m_imgExit = new PictureButton(PictureButton::Kind::Close, m_spnlLoginUI);
+    m_imgExit->setObjectName(QStringLiteral("imgExit"));
+    m_imgExit->setGeometry(265, 190, 40, 38);
+    m_imgExit->setToolTip(QStringLiteral("关闭"));
+    m_imgExit->setAccessibleName(QStringLiteral("关闭"));
+
+    for (QLabel *l : {m_sLabel1, m_sLabel2, m_sLabel3})
+        l->setAccessibleName(l->text());
+    m_imgBackground->setAccessibleName(QStringLiteral("背景"));
+    m_imgLoginUI->setAccessibleName(QStringLiteral("登录面板"));
+
+    m_actLogin = new QAction(QStringLiteral("登录"), this);
+    m_actLogin->setObjectName(QStringLiteral("actLogin"));
+    connect(m_actLogin, &QAction::triggered, this, &TfrmLogin::actLoginExecute);
+    connect(m_imgExit, &QAbstractButton::clicked, this, &TfrmLogin::imgExitClick);
+
+    // The window sees every key before its controls do.
+    installEventFilter(this);
+    for (QWidget *w : findChildren<QWidget *>())
+        w->installEventFilter(this);
+
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+    else
+        resize(1024, 768);
+    placePanel();
+
+    LanguageHelper::TranslateForm(this);
+}
+
+void TfrmLogin::placePanel()
+{
+    m_imgBackground->setGeometry(rect());
+    m_spnlLoginUI->move((width() - m_spnlLoginUI->width()) / 2, (height() - m_spnlLoginUI->height()) / 2);
+}
+
+void TfrmLogin::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    if (m_imgBackground->pixmap().size() != size())
+        m_imgBackground->setPixmap(LoginArt::background(size()));
+    placePanel();
+}
+
+void TfrmLogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    connect(m_imgLogin, &QAbstractButton::clicked, m_actLogin, &QAction::trigger, Qt::UniqueConnection);
+    GlobalHelper::BindLoginUserNames(m_cbUserName);
+    m_edtPWD->setFocus();
+}
+
+bool TfrmLogin::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+        if (enter && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            m_actLogin->trigger();
+            return true;
+        }
+        if (key->key() == Qt::Key_Escape) {
+            imgExitClick();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TfrmLogin::imgExitClick()
+{
+    reject();
+}
+
+void TfrmLogin::actLoginExecute()
+{
+    const QString typedName = m_cbUserName->currentText();
+    const LoginCheck::Result r = LoginCheck::check(typedName, m_edtPWD->text());
+    switch (r.outcome) {
+    case LoginCheck::Outcome::QueryFailed:
+        // The error box has been shown; the user may simply try again.
+        m_edtPWD->setFocus();
+        return;
+    case LoginCheck::Outcome::Refused:
+        ADOHelper::ShowHintBox(QStringLiteral("登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。"));
+        m_edtPWD->clear();
+        m_edtPWD->setFocus();
+        return;
+    case LoginCheck::Outcome::LoggedIn:
+        break;
+    }
+    GlobalHelper::CurrentUserName = r.userName;
+    GlobalHelper::CurrentRealName = r.realName;
+    GlobalHelper::CurrentPower = r.power;
+    accept();
+    IniHelper::WriteIniString(QString::fromLatin1(ConfigKeys::Main), QStringLiteral("LastLogin"), typedName);
+}
+
+bool ShowLogin()
+{
+    auto *login = new TfrmLogin;
+    MessageSink::setParentWindow(login);
+    const bool ok = login->exec() == QDialog::Accepted;
+    MessageSink::setParentWindow(nullptr);
+    delete login;
+    return ok;
+}

@@ -1,0 +1,47 @@
+#pragma once
+#include <QDialog>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class PictureButton;
+
+// "登录": a borderless window covering the screen with the login panel in
+// its middle. Enter logs in from any field; Esc or the close picture ends
+// the program.
+class TfrmLogin : public QDialog
+{
+    Q_OBJECT
+public:
+    explicit TfrmLogin(QWidget *parent = nullptr);
+
+    QComboBox *userNameBox() const { return m_cbUserName; }
+    QLineEdit *passwordEdit() const { return m_edtPWD; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void actLoginExecute();
+    void imgExitClick();
+    void placePanel();
+
+    QLabel *m_imgBackground;
+    QWidget *m_spnlLoginUI;
+    QLabel *m_imgLoginUI;
+    QLabel *m_sLabel1;
+    QLabel *m_sLabel2;
+    QLabel *m_sLabel3;
+    QComboBox *m_cbUserName;
+    QLineEdit *m_edtPWD;
+    PictureButton *m_imgLogin;
+    PictureButton *m_imgExit;
+    QAction *m_actLogin;
+};
+
+// Runs the login as a modal dialog; true only after a successful login,
+// which has fixed the current user.
+bool ShowLogin();

@@ -1,0 +1,7 @@
+#include "LanguageNotifier.h"
+
+LanguageNotifier *LanguageNotifier::instance()
+{
+    static LanguageNotifier notifier;
+    return &notifier;
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include "report/ReportModel.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QUndoStack;
+
+namespace Designer
+{
+
+// The template being designed, its file and its undo history. Every edit
+// goes through a command that names the node it touches and keeps XML
+// snapshots of it, so no pointer into the tree outlives one change: after
+// changed() the views look their nodes up again by name.
+class DesignerDocument : public QObject
+{
+    Q_OBJECT
+public:
+    DesignerDocument(std::unique_ptr<Report::Document> doc, QString path, QObject *parent = nullptr);
+    ~DesignerDocument() override;
+
+    // What the designer shows for a template that has no file yet: one A4
+    // page with a title, a detail and a footer band.
+    static std::unique_ptr<Report::Document> emptyTemplate();
+
+    const Report::Document &document() const { return *m_doc; }
+    const QString &path() const { return m_path; }
+    QUndoStack *undoStack() const { return m_undo; }
+    bool isModified() const;
+
+    QList<Report::Page *> pages() const { return m_doc->pages(); }
+    Report::Node *node(const QString &name) const;
+    Report::Page *pageOf(const QString &name) const;
+    Report::Band *bandOf(const QString &objectName) const;
+    // Bands of a page in the order they print.
+    static QList<Report::Band *> printOrder(const Report::Page &page);
+    QString uniqueName(const QString &prefix) const;
+
+    // --- edits, each one undo step ---
+    // Runs edit on the named node; records nothing when it changed nothing.
+    bool change(const QString &name, const QString &what, const std::function<void(Report::Node &)> &edit);
+    void setGeometry(const QString &name, const QRectF &geometry, const QString &what);
+    QString addObject(const QString &bandName, std::unique_ptr<Report::View> view);
+    void removeObjects(const QStringList &names);
+    // Replaces the node by an edited copy (editor dialogs); the copy may carry a new name.
+    bool replace(const QString &name, const Report::Node &edited, const QString &what);
+
+    // Writes the file atomically; the version on disk before is kept as
+    // <file>.bak. On failure nothing on disk has changed.
+    bool save(QString *error);
+
+    // --- used by the undo commands only ---
+    bool applySnapshot(const QString &name, const QByteArray &xml);
+    bool insertSnapshot(const QString &parentName, int index, const QByteArray &xml);
+    bool removeNode(const QString &name);
+    QByteArray snapshot(const QString &name) const;
+
+signals:
+    void changed();
+
+private:
+    Report::Node *parentOf(const QString &name, int *index) const;
+    void makeNamesUnique();
+
+    std::unique_ptr<Report::Document> m_doc;
+    QString m_path;
+    QUndoStack *m_undo;
+};
+
+} // namespace Designer

@@ -1,0 +1,85 @@
+#pragma once
+#include <QGraphicsScene>
+#include <QHash>
+#include <QPointer>
+
+class QKeyEvent;
+
+namespace Designer
+{
+
+class BandItem;
+class DesignerDocument;
+class ObjectItem;
+
+// One page of the template laid out for editing: the bands stacked in the
+// order they print, each object where it prints on the first page. Mouse
+// and keys change the template only through the document's commands.
+class DesignerScene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    explicit DesignerScene(DesignerDocument *doc, QObject *parent = nullptr);
+
+    void setPageIndex(int index);
+    int pageIndex() const { return m_pageIndex; }
+    // Grid step in millimetres; dragging snaps moves to it unless Alt is held.
+    void setGrid(double mm, bool snap);
+    double gridMm() const { return m_gridMm; }
+
+    QStringList selectedNames() const;
+    void selectNames(const QStringList &names);
+    QString currentBand() const { return m_currentBand; }
+    void setCurrentBand(const QString &name);
+
+    ObjectItem *objectItem(const QString &name) const { return m_objects.value(name); }
+    BandItem *bandItem(const QString &name) const { return m_bands.value(name); }
+    // Scene position of a band's top-left corner.
+    QPointF bandOrigin(const QString &name) const;
+
+    // Ctrl+arrow moves by a pixel, Shift+arrow resizes; false when nothing is selected.
+    bool nudge(int dx, int dy, bool resize);
+
+signals:
+    void editObjectRequested(const QString &name);
+    void editBandRequested(const QString &name);
+    void editPageRequested();
+    void deleteRequested();
+    void selectionDescribed(const QString &text);
+
+public slots:
+    void rebuild();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *e) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent *e) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent *e) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+
+private:
+    enum class Drag { None, Move, Resize, BandHeight };
+    ObjectItem *objectAt(const QPointF &pos) const;
+    BandItem *bandAt(const QPointF &pos) const;
+    double snap(double v, bool on) const;
+    void describeSelection();
+    void commitDrag();
+
+    DesignerDocument *m_doc;
+    int m_pageIndex = 0;
+    double m_gridMm = 2.5;
+    bool m_snap = true;
+    bool m_rebuilding = false;
+    QString m_currentBand;
+    QHash<QString, ObjectItem *> m_objects;
+    QHash<QString, BandItem *> m_bands;
+
+    Drag m_drag = Drag::None;
+    QPointF m_pressPos;
+    QHash<QString, QRectF> m_startGeometry;
+    QString m_dragName; // the resized object or band
+    int m_handle = -1;
+    double m_startBandHeight = 0;
+};
+
+} // namespace Designer

@@ -1,0 +1,34 @@
+#pragma once
+#include <QTreeWidget>
+
+namespace Designer
+{
+
+// Gives a control its object name and the name screen readers announce.
+template <class W> W *named(W *w, const QString &name, const QString &accessible)
+{
+    w->setObjectName(name);
+    w->setAccessibleName(accessible);
+    return w;
+}
+
+// The fields of the three print datasets (and the page counters) a text
+// can show. A double click or Enter on a field emits its expression.
+class FieldTree : public QTreeWidget
+{
+    Q_OBJECT
+public:
+    explicit FieldTree(QWidget *parent = nullptr);
+
+    // [frxDsMain."CustomerName"] for the item, empty for a dataset heading.
+    static QString expressionOf(const QTreeWidgetItem *item);
+    QTreeWidgetItem *findField(const QString &dataSet, const QString &field) const;
+
+signals:
+    void fieldChosen(const QString &expression);
+
+protected:
+    void keyPressEvent(QKeyEvent *e) override;
+};
+
+} // namespace Designer

@@ -1,0 +1,22 @@
+#pragma once
+#include "report/DataSet.h"
+
+#include <QList>
+#include <QStringList>
+
+// The note the designer previews with, and the fields a template can use.
+namespace Designer::SampleNote
+{
+
+inline const QString MainName = QStringLiteral("frxDsMain");
+inline const QString DetailName = QStringLiteral("frxDsDetail");
+inline const QString SettingName = QStringLiteral("frxDsSetting");
+
+// Columns of the three print datasets, as the tables hold them.
+QStringList fields(const QString &dataSet);
+
+// A made-up note of `lines` lines under the real print settings row (a
+// stand-in row when the database has none).
+QList<Report::DataSet> dataSets(int lines = 3);
+
+} // namespace Designer::SampleNote
