@@ -42,9 +42,12 @@ DeliveryHookup::DeliveryHookup(TfrmMain *main)
 
 void DeliveryHookup::connectWindows()
 {
+    if (m_windowsConnected)
+        return;
+    m_windowsConnected = true;
     if (auto *numbering = qobject_cast<TfrmDeliveryNO *>(m_main->shellWindow(QStringLiteral("TfrmDeliveryNO"))))
         connect(numbering, &TfrmDeliveryNO::deliveryNumberChanged, m_entry, [this](const QString &no) {
             if (!m_entry->isEditMode())
                 m_entry->setDeliveryNumber(no);
-        }, Qt::UniqueConnection);
+        });
 }

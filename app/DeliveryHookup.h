@@ -22,4 +22,5 @@ private:
     TfrmMain *m_main;
     DeliveryEntryPage *m_entry;
     DeliveryHistoryPage *m_history;
+    bool m_windowsConnected = false;
 };

@@ -12,6 +12,8 @@
 #include "ufrmProduct.h"
 #include "ufrmProductUnit.h"
 #include "ufrmRemark.h"
+#include "ufrmStatDelivery.h"
+#include "ufrmStatSale.h"
 #include "ufrmTemplate.h"
 #include "ufrmTranslate.h"
 #include "ufrmUser.h"
@@ -53,6 +55,8 @@ void WindowCatalog::registerAll()
                         importer<TfrmImportCustomer>("TfrmCustomer"));
     WindowRegistry::add(QStringLiteral("TfrmImportProduct"), QStringLiteral("批量导入产品信息"),
                         importer<TfrmImportProduct>("TfrmProduct"));
+    WindowRegistry::add(QStringLiteral("TfrmStatSale"), QStringLiteral("销量统计"), plain<TfrmStatSale>());
+    WindowRegistry::add(QStringLiteral("TfrmStatDelivery"), QStringLiteral("单据统计"), plain<TfrmStatDelivery>());
     WindowRegistry::add(QStringLiteral("TfrmTemplate"), QStringLiteral("设计打印模板"), plain<TfrmTemplate>());
     WindowRegistry::add(QStringLiteral("TfrmHelp"), QStringLiteral("帮助"), plain<TfrmHelp>());
     WindowRegistry::add(QStringLiteral("TfrmTranslate"), QStringLiteral("自定义文字"), plain<TfrmTranslate>());

@@ -313,7 +313,7 @@ private slots:
         for (const char *name : {"简体中文", "English"}) {
             QFile f(AppPaths::languageDir() + QLatin1Char('/') + QString::fromUtf8(name) + QStringLiteral(".ini"));
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("[Translations]\n");
+            f.write(QByteArray("[Translations]\n") + (QByteArray(name) == "English" ? "系统功能=System\n" : ""));
         }
         TfrmMain main;
         QMenu *menu = main.findChild<QMenu *>(QStringLiteral("mniLanguage"));
@@ -327,8 +327,11 @@ private slots:
         QCOMPARE(GlobalHelper::CurrentLanguage, QStringLiteral("English"));
         QCOMPARE(IniHelper::ReadIniString(Main, QStringLiteral("CurrentLanguage"), QString()),
                  QStringLiteral("English"));
-        QCOMPARE(env.sink.lastText(), QStringLiteral("设置成功，重启软件后生效！"));
-        GlobalHelper::CurrentLanguage = QStringLiteral("简体中文");
+        // The switch takes effect at once, without a restart.
+        QCOMPARE(env.sink.messages.size(), 0);
+        QCOMPARE(main.findChild<QMenu *>(QStringLiteral("mniSystem"))->title(), QStringLiteral("System"));
+        chinese->trigger();
+        QCOMPARE(main.findChild<QMenu *>(QStringLiteral("mniSystem"))->title(), QStringLiteral("系统功能"));
     }
 
     void closingBacksUp()

@@ -39,6 +39,8 @@
 #include "ufrmHelp.h"
 #include "ufrmTranslate.h"
 #include "ufrmTemplate.h"
+#include "ufrmStatDelivery.h"
+#include "ufrmStatSale.h"
 
 namespace
 {
@@ -89,6 +91,8 @@ const std::vector<WindowFactory> &windows()
         {"TfrmImportProduct", [] { return new TfrmImportProduct; }},
         {"TfrmTranslate", [] { return new TfrmTranslate; }},
         {"TfrmHelp", [] { return new TfrmHelp; }},
+        {"TfrmStatDelivery", [] { return new TfrmStatDelivery; }},
+        {"TfrmStatSale", [] { return new TfrmStatSale; }},
     };
     return list;
 }

@@ -1,0 +1,174 @@
+// Statistics against raw SQLite in the same run: sales statistics over a
+// year of about a million detail lines, and the chart drawn for 5,000 points.
+// KAIDAN_BENCH_NOTES sets the size of the history (default 1,050,000 notes
+// over seven years, which puts just over a million lines into 2025).
+#include "AppPaths.h"
+#include "BenchData.h"
+#include "Database.h"
+#include "GlobalHelper.h"
+#include "ListGrid.h"
+#include "StatChart.h"
+#include "StatQuery.h"
+#include "ufrmStatSale.h"
+
+#include <benchmark/benchmark.h>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSqlQuery>
+
+namespace
+{
+
+const QDate YearFirst(2025, 1, 1);
+const QDate YearLast(2025, 12, 31);
+
+StatConditions year()
+{
+    StatConditions c;
+    c.useDate = true;
+    c.begin = YearFirst;
+    c.end = YearLast;
+    return c;
+}
+
+// Our statistic: summed in hundredths, with price range, largest first.
+void BM_SalesYear_Ours(benchmark::State &state)
+{
+    size_t rows = 0;
+    for (auto _ : state) {
+        const StatQuery::SalesResult r = StatQuery::sales(year());
+        if (!r.ok)
+            state.SkipWithError("query failed");
+        rows = r.rows.size();
+        benchmark::DoNotOptimize(r.totalCents);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// The plain GROUP BY over the same notes, values read and nothing else.
+void BM_SalesYear_Raw(benchmark::State &state)
+{
+    size_t rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(Database::connection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT d.Product, d.ProUnit, SUM(d.Num), SUM(d.SubTotal)"
+                                 " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
+                                 " WHERE m.DeliveryDate >= ? AND m.DeliveryDate < ?"
+                                 " GROUP BY d.Product, d.ProUnit"));
+        q.addBindValue(QStringLiteral("2025-01-01 00:00:00"));
+        q.addBindValue(QStringLiteral("2026-01-01 00:00:00"));
+        if (!q.exec())
+            state.SkipWithError("raw query failed");
+        rows = 0;
+        double sum = 0;
+        while (q.next()) {
+            ++rows;
+            sum += q.value(3).toDouble() + q.value(2).toDouble();
+            benchmark::DoNotOptimize(q.value(0).toString());
+            benchmark::DoNotOptimize(q.value(1).toString());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+// What the user waits for: "统计" pressed until the list is filled.
+void BM_SalesYear_Window(benchmark::State &state)
+{
+    TfrmStatSale w;
+    w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryDate"))->setChecked(true);
+    w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryNO"))->setChecked(false);
+    w.findChild<QCheckBox *>(QStringLiteral("chkCustomerName"))->setChecked(false);
+    w.findChild<QCheckBox *>(QStringLiteral("chkCreateRealName"))->setChecked(false);
+    w.findChild<QComboBox *>(QStringLiteral("cbShowStyle"))->setCurrentIndex(0);
+    w.findChild<QDateEdit *>(QStringLiteral("deBegein"))->setDate(YearFirst);
+    w.findChild<QDateEdit *>(QStringLiteral("deEnd"))->setDate(YearLast);
+    auto *stat = w.findChild<QPushButton *>(QStringLiteral("btnStat"));
+    auto *grid = w.findChild<ListGrid *>(QStringLiteral("sg1"));
+    for (auto _ : state)
+        stat->click();
+    state.counters["rows"] = grid->dataRows();
+}
+
+QVector<ChartPoint> points(int n)
+{
+    QVector<ChartPoint> pts;
+    pts.reserve(n);
+    for (int i = 0; i < n; ++i) {
+        const qint64 cents = qint64(5000000) / (i + 1) + (i * 7919) % 1000;
+        pts.append(
+            {BenchData::productName(unsigned(i)) + QStringLiteral("（个）"), cents, QStringLiteral("tip %1").arg(i)});
+    }
+    return pts;
+}
+
+// 5,000 points built into a chart and painted once, per display style.
+void BM_Chart5000(benchmark::State &state)
+{
+    const QVector<ChartPoint> pts = points(5000);
+    StatChart chart;
+    chart.resize(1000, 560);
+    chart.setStyle(int(state.range(0)));
+    for (auto _ : state) {
+        chart.setPoints(pts, QStringLiteral("产品"), true);
+        benchmark::DoNotOptimize(chart.grab());
+    }
+    state.counters["drawn"] = chart.drawnPoints();
+    state.SetLabel(StatChart::styleNames()[int(state.range(0))].toStdString());
+}
+
+// The delivery chart is a time series and never regrouped: 5,000 days.
+void BM_Chart5000_TimeSeries(benchmark::State &state)
+{
+    QVector<ChartPoint> pts = points(5000);
+    for (int i = 0; i < pts.size(); ++i)
+        pts[i].label = QDate(2010, 1, 1).addDays(i).toString(QStringLiteral("yyyy-MM-dd"));
+    StatChart chart;
+    chart.resize(1000, 560);
+    chart.setStyle(int(state.range(0)));
+    for (auto _ : state) {
+        chart.setPoints(pts, QStringLiteral("送货日期"), false);
+        benchmark::DoNotOptimize(chart.grab());
+    }
+    state.counters["drawn"] = chart.drawnPoints();
+    state.SetLabel(StatChart::styleNames()[int(state.range(0))].toStdString());
+}
+
+BENCHMARK(BM_SalesYear_Ours)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_SalesYear_Raw)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_SalesYear_Window)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Chart5000)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Chart5000_TimeSeries)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
+    BenchData::Size size;
+    size.notes = qEnvironmentVariableIntValue("KAIDAN_BENCH_NOTES");
+    if (size.notes <= 0)
+        size.notes = 1050000;
+    if (BenchData::dataFolder(size).isEmpty() || !Database::open(AppPaths::databaseFile()).ok)
+        return 1;
+    GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
+    {
+        QSqlQuery q(Database::connection());
+        q.prepare(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d"
+                                 " ON d.DeliveryNO = m.DeliveryNO WHERE m.DeliveryDate >= ? AND m.DeliveryDate < ?"));
+        q.addBindValue(QStringLiteral("2025-01-01 00:00:00"));
+        q.addBindValue(QStringLiteral("2026-01-01 00:00:00"));
+        if (q.exec() && q.next())
+            std::fprintf(stderr, "detail lines in 2025: %lld\n", q.value(0).toLongLong());
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Database::close();
+    return 0;
+}

@@ -1,0 +1,289 @@
+#include "StatChart.h"
+
+#include <QAreaSeries>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QCategoryAxis>
+#include <QChart>
+#include <QCursor>
+#include <QLineSeries>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QScatterSeries>
+#include <QSet>
+#include <QToolTip>
+#include <QValueAxis>
+
+#include <algorithm>
+
+namespace
+{
+
+const QString SeriesName = QStringLiteral("TotalMoney");
+const QString AmountTitle = QStringLiteral("金额（元）");
+
+double yuan(qint64 cents)
+{
+    return double(cents) / 100.0;
+}
+
+QValueAxis *amountAxis(const QVector<ChartPoint> &points)
+{
+    qint64 lo = 0, hi = 0;
+    for (const ChartPoint &p : points) {
+        lo = std::min(lo, p.cents);
+        hi = std::max(hi, p.cents);
+    }
+    auto *axis = new QValueAxis;
+    axis->setTitleText(AmountTitle);
+    axis->setLabelFormat(QStringLiteral("%.0f"));
+    axis->setRange(yuan(lo), hi == lo ? yuan(lo) + 1.0 : yuan(hi) * 1.08);
+    axis->applyNiceNumbers();
+    return axis;
+}
+
+} // namespace
+
+QStringList StatChart::styleNames()
+{
+    return {QStringLiteral("数值显示"), QStringLiteral("条型图表"), QStringLiteral("饼型图表"),
+            QStringLiteral("折线图表"), QStringLiteral("区域图表"), QStringLiteral("点型图表")};
+}
+
+StatChart::StatChart(QWidget *parent) : QChartView(parent)
+{
+    setObjectName(QStringLiteral("dbcht1"));
+    setAccessibleName(QStringLiteral("统计图表"));
+    setRenderHint(QPainter::Antialiasing);
+    rebuild();
+}
+
+void StatChart::setPoints(const QVector<ChartPoint> &points, const QString &axisTitle, bool ranked)
+{
+    m_points = points;
+    m_axisTitle = axisTitle;
+    m_ranked = ranked;
+    rebuild();
+}
+
+void StatChart::setStyle(int style)
+{
+    if (style == m_style)
+        return;
+    m_style = style;
+    rebuild();
+}
+
+QVector<ChartPoint> StatChart::groupSmallest(const QVector<ChartPoint> &points, int keep)
+{
+    if (keep < 2 || points.size() <= keep)
+        return points;
+    QVector<ChartPoint> sorted = points;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const ChartPoint &a, const ChartPoint &b) { return a.cents > b.cents; });
+    QVector<ChartPoint> out(sorted.begin(), sorted.begin() + (keep - 1));
+    ChartPoint rest;
+    rest.label = QStringLiteral("其他");
+    for (auto it = sorted.begin() + (keep - 1); it != sorted.end(); ++it)
+        rest.cents += it->cents;
+    const int n = int(sorted.size()) - (keep - 1);
+    rest.tip = QStringLiteral("其他 %1 项\n金额：%2 元").arg(n).arg(StatQuery::moneyText(rest.cents));
+    out.append(rest);
+    return out;
+}
+
+QStringList StatChart::axisLabels(const QVector<ChartPoint> &points, int maxChars)
+{
+    QStringList labels;
+    QSet<QString> seen;
+    for (const ChartPoint &p : points) {
+        QString l = p.label.size() > maxChars ? p.label.left(maxChars - 1) + QStringLiteral("…") : p.label;
+        if (l.isEmpty())
+            l = QStringLiteral("（空）");
+        // A category axis keeps one label per text; twins get a number.
+        const QString base = l;
+        for (int k = 2; seen.contains(l); ++k)
+            l = base + QStringLiteral(" (%1)").arg(k);
+        seen.insert(l);
+        labels << l;
+    }
+    return labels;
+}
+
+void StatChart::showTip(const ChartPoint &p)
+{
+    QToolTip::showText(QCursor::pos(), p.tip, this);
+}
+
+void StatChart::rebuild()
+{
+    auto *c = new QChart;
+    c->setAnimationOptions(QChart::NoAnimation);
+    c->legend()->hide();
+    c->setTitle(QString());
+    m_drawn = 0;
+    if (m_style != Values) {
+        if (m_points.isEmpty())
+            c->setTitle(QStringLiteral("没有符合条件的数据"));
+        else if (m_style == Bar)
+            buildBar(c);
+        else if (m_style == Pie)
+            buildPie(c);
+        else
+            buildXY(c);
+    }
+    QChart *old = chart();
+    setChart(c);
+    delete old;
+}
+
+void StatChart::buildBar(QChart *c)
+{
+    const QVector<ChartPoint> pts = m_ranked ? groupSmallest(m_points, MaxBars) : m_points;
+    auto *set = new QBarSet(SeriesName);
+    for (const ChartPoint &p : pts)
+        *set << yuan(p.cents);
+    auto *series = new QBarSeries;
+    series->setName(SeriesName);
+    series->append(set);
+    series->setBarWidth(pts.size() > 40 ? 0.9 : 0.6);
+    if (pts.size() <= MaxValueMarks) {
+        series->setLabelsVisible(true);
+        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
+        series->setLabelsFormat(QStringLiteral("@value"));
+        series->setLabelsPrecision(15);
+        set->setLabelColor(Qt::black);
+    }
+    c->addSeries(series);
+
+    auto *x = new QBarCategoryAxis;
+    const QStringList labels = axisLabels(pts);
+    x->append(labels);
+    x->setTitleText(m_axisTitle);
+    int longest = 0;
+    for (const QString &l : labels)
+        longest = std::max(longest, int(l.size()));
+    // Upright labels need room; turned ones fit any number of bars.
+    if (labels.size() * std::max(longest, 2) > 60)
+        x->setLabelsAngle(-90);
+    c->addAxis(x, Qt::AlignBottom);
+    series->attachAxis(x);
+    QValueAxis *y = amountAxis(pts);
+    c->addAxis(y, Qt::AlignLeft);
+    series->attachAxis(y);
+
+    connect(set, &QBarSet::hovered, this, [this, pts](bool on, int i) {
+        if (on && i >= 0 && i < pts.size())
+            showTip(pts[i]);
+        else
+            QToolTip::hideText();
+    });
+    m_drawn = int(pts.size());
+}
+
+void StatChart::buildPie(QChart *c)
+{
+    // A pie has no room for nothing or less: only positive amounts.
+    QVector<ChartPoint> positive;
+    for (const ChartPoint &p : m_points)
+        if (p.cents > 0)
+            positive.append(p);
+    if (positive.isEmpty()) {
+        c->setTitle(QStringLiteral("没有可以画成饼图的金额"));
+        return;
+    }
+    const QVector<ChartPoint> pts = groupSmallest(positive, MaxPieSlices);
+    auto *series = new QPieSeries;
+    series->setName(SeriesName);
+    series->setPieSize(0.7);
+    const QStringList labels = axisLabels(pts, 16);
+    for (int i = 0; i < pts.size(); ++i) {
+        auto *slice = series->append(labels[i], yuan(pts[i].cents));
+        const ChartPoint p = pts[i];
+        connect(slice, &QPieSlice::hovered, this, [this, slice, p](bool on) {
+            slice->setExploded(on);
+            if (on)
+                showTip(p);
+            else
+                QToolTip::hideText();
+        });
+    }
+    for (QPieSlice *s : series->slices()) {
+        s->setLabel(QStringLiteral("%1  %2%").arg(s->label()).arg(s->percentage() * 100.0, 0, 'f', 1));
+        // Thin slices would pile their captions on each other; the legend
+        // and the tooltip still name them.
+        s->setLabelVisible(s->percentage() >= 0.025);
+    }
+    c->addSeries(series);
+    c->legend()->setVisible(true);
+    c->legend()->setAlignment(Qt::AlignRight);
+    m_drawn = int(pts.size());
+}
+
+void StatChart::buildXY(QChart *c)
+{
+    const QVector<ChartPoint> pts = m_points;
+    const int n = int(pts.size());
+    auto *line = new QLineSeries;
+    QXYSeries *shown = line;
+    QAbstractSeries *added = line;
+    QList<QPointF> xy;
+    xy.reserve(n);
+    for (int i = 0; i < n; ++i)
+        xy.append(QPointF(i, yuan(pts[i].cents)));
+    if (m_style == Point) {
+        auto *scatter = new QScatterSeries;
+        scatter->setMarkerSize(n > 500 ? 5 : 10);
+        scatter->setBorderColor(Qt::transparent);
+        delete line;
+        line = nullptr;
+        shown = scatter;
+        added = scatter;
+    }
+    shown->replace(xy);
+    shown->setName(SeriesName);
+    // No value marks here: Qt prints them with six significant digits,
+    // which drops the cents; the tooltip gives the exact amount.
+    if (n <= MaxValueMarks && m_style == Line)
+        line->setPointsVisible(true);
+    auto tip = [this, pts](const QPointF &at, bool on) {
+        const int i = qRound(at.x());
+        if (on && i >= 0 && i < pts.size())
+            showTip(pts[i]);
+        else
+            QToolTip::hideText();
+    };
+    if (m_style == Area) {
+        auto *area = new QAreaSeries(line);
+        area->setName(SeriesName);
+        area->setOpacity(0.85);
+        added = area;
+        connect(area, &QAreaSeries::hovered, this, tip);
+    } else {
+        connect(shown, &QXYSeries::hovered, this, tip);
+    }
+    c->addSeries(added);
+
+    // Category labels at the points themselves, thinned to a readable few.
+    auto *x = new QCategoryAxis;
+    x->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    x->setStartValue(-0.5);
+    const QStringList labels = axisLabels(pts);
+    const int step = std::max(1, (n + MaxAxisLabels - 1) / MaxAxisLabels);
+    for (int i = 0; i < n; i += step)
+        x->append(labels[i], i);
+    x->setRange(-0.5, n - 0.5);
+    x->setTitleText(m_axisTitle);
+    int longest = 0;
+    for (const QString &l : labels)
+        longest = std::max(longest, int(l.size()));
+    if (n / step > 6 && longest > 4)
+        x->setLabelsAngle(-45);
+    c->addAxis(x, Qt::AlignBottom);
+    added->attachAxis(x);
+    QValueAxis *y = amountAxis(pts);
+    c->addAxis(y, Qt::AlignLeft);
+    added->attachAxis(y);
+    m_drawn = n;
+}

@@ -1,0 +1,58 @@
+#pragma once
+#include "StatQuery.h"
+
+#include <QChartView>
+#include <QStringList>
+
+// The chart area of both statistics windows: one series "TotalMoney" drawn
+// as bars, pie, line, area or points from the same result points, with
+// Chinese axis titles and a tooltip on every point.
+//
+// Long results stay readable: bars and pie show the largest points and
+// gather the rest into one "其他" when the result is ranked (sales); a time
+// series is never regrouped. Lines, areas and points draw every point and
+// label only a thinned set of axis positions.
+class StatChart : public QChartView
+{
+    Q_OBJECT
+public:
+    // Indexes of the display styles as stored in StatShowStyle.
+    enum Style { Values = 0, Bar, Pie, Line, Area, Point, StyleCount };
+    static QStringList styleNames(); // "数值显示" … "点型图表"
+
+    static constexpr int MaxPieSlices = 12;
+    static constexpr int MaxBars = 30;
+    static constexpr int MaxAxisLabels = 12;
+    static constexpr int MaxValueMarks = 10;
+
+    explicit StatChart(QWidget *parent = nullptr);
+
+    // ranked: points are sorted by amount, largest first, and may be
+    // gathered into "其他"; otherwise they keep their order (time).
+    void setPoints(const QVector<ChartPoint> &points, const QString &axisTitle, bool ranked);
+    void setStyle(int style);
+    int style() const { return m_style; }
+    const QVector<ChartPoint> &points() const { return m_points; }
+
+    // The keep-1 largest points and one "其他" holding the rest, largest
+    // first; the points unchanged when there are no more than keep.
+    static QVector<ChartPoint> groupSmallest(const QVector<ChartPoint> &points, int keep);
+    // Labels for a category axis: shortened, and made unique.
+    static QStringList axisLabels(const QVector<ChartPoint> &points, int maxChars = 14);
+
+    // What is drawn now, for tests: number of bars, slices or XY points.
+    int drawnPoints() const { return m_drawn; }
+
+private:
+    void rebuild();
+    void buildBar(class QChart *chart);
+    void buildPie(class QChart *chart);
+    void buildXY(class QChart *chart);
+    void showTip(const ChartPoint &p);
+
+    QVector<ChartPoint> m_points;
+    QString m_axisTitle;
+    bool m_ranked = false;
+    int m_style = Bar;
+    int m_drawn = 0;
+};

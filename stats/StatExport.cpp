@@ -1,0 +1,51 @@
+#include "StatExport.h"
+
+#include "ADOHelper.h"
+#include "Clock.h"
+#include "GridExport.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QStandardPaths>
+
+namespace StatExport
+{
+
+QString proposedName(const QString &caption, const QDate &today)
+{
+    QString name =
+        caption + QStringLiteral("(统计时间") + today.toString(QStringLiteral("yyyy年MM月dd日")) + QStringLiteral(")");
+    for (QChar &c : name)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    return name;
+}
+
+bool exportList(QWidget *window, const ListGrid *grid)
+{
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    QFileDialog dlg(window, QStringLiteral("导出Excel"));
+    dlg.setObjectName(QStringLiteral("dlgSaveExcel"));
+    dlg.setAcceptMode(QFileDialog::AcceptSave);
+    dlg.setFileMode(QFileDialog::AnyFile);
+    dlg.setDefaultSuffix(QStringLiteral("xlsx"));
+    dlg.setNameFilter(QStringLiteral("Excel文件 (*.xlsx)"));
+    dlg.setDirectory(folder);
+    dlg.selectFile(proposedName(window->windowTitle(), Clock::today()) + QStringLiteral(".xlsx"));
+    if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
+        return false;
+    const QString file = dlg.selectedFiles().constFirst().trimmed();
+    if (file.isEmpty())
+        return false;
+    QString error;
+    if (!ExportGridToExcel(grid, file, &error)) {
+        ADOHelper::ShowWarningBox(QStringLiteral("导出失败：") + error);
+        return false;
+    }
+    ADOHelper::ShowDoneBox(QStringLiteral("导出成功！"));
+    return true;
+}
+
+} // namespace StatExport

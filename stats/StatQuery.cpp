@@ -1,0 +1,272 @@
+#include "StatQuery.h"
+
+#include "ADOHelper.h"
+#include "Money.h"
+#include "SqlText.h"
+
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace StatQuery
+{
+
+namespace
+{
+
+// Amounts and quantities are stored as decimal numbers; summing them as
+// whole hundredths keeps every total exact.
+const QString CentsOf = QStringLiteral("CAST(ROUND(%1 * 100) AS BIGINT)");
+
+qint64 cents(const QVariant &v)
+{
+    return Money::parse(v.toString()).value_or(Money()).cents();
+}
+
+// Half away from zero, as everywhere amounts are rounded.
+qint64 divRound(qint64 num, qint64 den)
+{
+    if (den == 0)
+        return 0;
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    const qint64 q = num / den;
+    const qint64 r = num % den;
+    if (2 * (r < 0 ? -r : r) >= den)
+        return q + (num < 0 ? -1 : 1);
+    return q;
+}
+
+QString noteCell(const QSqlQuery &q, int i)
+{
+    return q.value(i).toString();
+}
+
+} // namespace
+
+QString moneyText(qint64 c)
+{
+    return Money::fromCents(c).toText();
+}
+
+QString quantityText(qint64 hundredths)
+{
+    QString t = Money::fromCents(hundredths).toText();
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t;
+}
+
+QString priceText(const SaleRow &r)
+{
+    if (r.minPrice == r.maxPrice || r.quantity == 0)
+        return moneyText(r.minPrice);
+    // cents per hundredth of a unit, back to cents per unit
+    return moneyText(divRound(r.cents * 100, r.quantity));
+}
+
+QString conditionSql(const StatConditions &c, QVariantList *params)
+{
+    QString sql;
+    if (c.useDate && c.begin.isValid() && c.end.isValid()) {
+        const SqlText::Period p = SqlText::daysPeriod(c.begin, c.end);
+        sql += QStringLiteral(" AND m.DeliveryDate >= ? AND m.DeliveryDate < ?");
+        *params << p.from << p.to;
+    }
+    if (c.useNo && !c.deliveryNo.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND m.DeliveryNO LIKE ?") + SqlText::LikeEscapeClause;
+        *params << SqlText::likeContains(c.deliveryNo.trimmed());
+    }
+    if (c.useCustomer && !c.customerName.isEmpty()) {
+        sql += QStringLiteral(" AND m.CustomerName = ?");
+        *params << c.customerName;
+    }
+    if (c.useCreator && !c.createRealName.isEmpty()) {
+        sql += QStringLiteral(" AND m.CreateRealName = ?");
+        *params << c.createRealName;
+    }
+    return sql;
+}
+
+DeliveryTotals deliveryTotals(const StatConditions &c)
+{
+    DeliveryTotals t;
+    QVariantList params;
+    const QString where = conditionSql(c, &params);
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q,
+                             QStringLiteral("SELECT COUNT(*), SUM(") + CentsOf.arg(QStringLiteral("m.TotalMoney")) +
+                                 QStringLiteral("), MIN(m.DeliveryDate), MAX(m.DeliveryDate)"
+                                                " FROM tb_DeliveryMain m WHERE 1 = 1") +
+                                 where,
+                             params))
+        return t;
+    if (q.next()) {
+        t.count = q.value(0).toInt();
+        t.cents = q.value(1).toLongLong();
+        t.first = q.value(2).toString();
+        t.last = q.value(3).toString();
+    }
+    t.ok = true;
+    return t;
+}
+
+std::vector<QString> DeliveryPager::next(int count)
+{
+    std::vector<QString> cells;
+    if (m_end || count <= 0)
+        return cells;
+    QVariantList params;
+    QString sql = QStringLiteral("SELECT m.ID, m.DeliveryNO, m.DeliveryDate, m.TotalMoney, m.CustomerName,"
+                                 " m.CustomerRealName, m.CustomerPhone, m.CustomerAddress, m.Remark,"
+                                 " m.CreateRealName FROM tb_DeliveryMain m WHERE 1 = 1") +
+                  conditionSql(m_cond, &params);
+    // Continues after the last row served: the date index gives the order,
+    // and a note stored meanwhile cannot shift the rows already shown.
+    if (m_started) {
+        sql += QStringLiteral(" AND m.DeliveryDate >= ? AND (m.DeliveryDate > ? OR m.ID > ?)");
+        params << m_lastDate << m_lastDate << m_lastId;
+    }
+    sql += QStringLiteral(" ORDER BY m.DeliveryDate, m.ID LIMIT ?");
+    params << count;
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q, sql, params)) {
+        m_failed = true;
+        m_end = true;
+        return cells;
+    }
+    cells.reserve(size_t(count) * NoteColumns);
+    int rows = 0;
+    while (q.next()) {
+        ++rows;
+        cells.push_back(QString::number(++m_served));
+        cells.push_back(noteCell(q, 1));
+        cells.push_back(noteCell(q, 2));
+        cells.push_back(moneyText(cents(q.value(3))));
+        for (int i = 4; i <= 9; ++i)
+            cells.push_back(noteCell(q, i));
+        m_lastId = q.value(0).toLongLong();
+        m_lastDate = noteCell(q, 2);
+        m_started = true;
+    }
+    if (rows < count)
+        m_end = true;
+    return cells;
+}
+
+std::vector<QString> noteLines(const QString &deliveryNo, bool *ok)
+{
+    std::vector<QString> cells;
+    QSqlQuery q;
+    *ok = ADOHelper::GetQuery(q,
+                              QStringLiteral("SELECT DeliveryNO, Product, ProUnit, Num, Price, SubTotal, Remark"
+                                             " FROM tb_DeliveryDetail WHERE DeliveryNO = ?"
+                                             " ORDER BY \"index\", ID"),
+                              {deliveryNo});
+    if (!*ok)
+        return cells;
+    int n = 0;
+    while (q.next()) {
+        cells.push_back(QString::number(++n));
+        cells.push_back(q.value(0).toString());
+        cells.push_back(q.value(1).toString());
+        cells.push_back(q.value(2).toString());
+        cells.push_back(q.value(3).toString());
+        cells.push_back(moneyText(cents(q.value(4))));
+        cells.push_back(moneyText(cents(q.value(5))));
+        cells.push_back(q.value(6).toString());
+    }
+    return cells;
+}
+
+Bucket bucketFor(const QString &firstDate, const QString &lastDate)
+{
+    const QDate a = QDate::fromString(firstDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    const QDate b = QDate::fromString(lastDate.left(10), QStringLiteral("yyyy-MM-dd"));
+    if (!a.isValid() || !b.isValid())
+        return Bucket::Day;
+    if (a.daysTo(b) < 62)
+        return Bucket::Day;
+    const int months = (b.year() - a.year()) * 12 + b.month() - a.month() + 1;
+    return months <= 60 ? Bucket::Month : Bucket::Year;
+}
+
+QString axisLabel(const QString &key, Bucket bucket)
+{
+    const QStringList parts = key.split(QLatin1Char('-'));
+    QList<int> n;
+    for (const QString &p : parts) {
+        bool ok = false;
+        n << p.toInt(&ok);
+        if (!ok)
+            return key; // a hand-made date: shown as stored
+    }
+    if (bucket == Bucket::Day && n.size() == 3)
+        return QStringLiteral("%1月%2日").arg(n[1]).arg(n[2]);
+    if (bucket == Bucket::Month && n.size() == 2)
+        return QStringLiteral("%1年%2月").arg(n[0]).arg(n[1]);
+    if (bucket == Bucket::Year && n.size() == 1)
+        return QStringLiteral("%1年").arg(n[0]);
+    return key;
+}
+
+QVector<ChartPoint> deliveryChart(const StatConditions &c, Bucket bucket, bool *ok)
+{
+    QVector<ChartPoint> points;
+    const int keyLength = bucket == Bucket::Day ? 10 : bucket == Bucket::Month ? 7 : 4;
+    QVariantList params{keyLength};
+    const QString where = conditionSql(c, &params);
+    QSqlQuery q;
+    *ok = ADOHelper::GetQuery(q,
+                              QStringLiteral("SELECT substr(m.DeliveryDate, 1, ?) AS k, COUNT(*), SUM(") +
+                                  CentsOf.arg(QStringLiteral("m.TotalMoney")) +
+                                  QStringLiteral(") FROM tb_DeliveryMain m WHERE 1 = 1") + where +
+                                  QStringLiteral(" GROUP BY k ORDER BY k"),
+                              params);
+    if (!*ok)
+        return points;
+    while (q.next()) {
+        ChartPoint p;
+        const QString key = q.value(0).toString();
+        p.label = axisLabel(key, bucket);
+        p.cents = q.value(2).toLongLong();
+        p.tip = QStringLiteral("%1\n金额：%2 元\n送货单：%3 张").arg(key, moneyText(p.cents)).arg(q.value(1).toInt());
+        points.append(p);
+    }
+    return points;
+}
+
+SalesResult sales(const StatConditions &c)
+{
+    SalesResult r;
+    QVariantList params;
+    const QString where = conditionSql(c, &params);
+    QSqlQuery q;
+    const QString sql = QStringLiteral("SELECT d.Product, d.ProUnit, SUM(") + CentsOf.arg(QStringLiteral("d.Num")) +
+                        QStringLiteral(") AS q, SUM(") + CentsOf.arg(QStringLiteral("d.SubTotal")) +
+                        QStringLiteral(") AS a, MIN(d.Price), MAX(d.Price)"
+                                       " FROM tb_DeliveryMain m"
+                                       " JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
+                                       " WHERE 1 = 1") +
+                        where + QStringLiteral(" GROUP BY d.Product, d.ProUnit ORDER BY a DESC, d.Product, d.ProUnit");
+    if (!ADOHelper::GetQuery(q, sql, params))
+        return r;
+    while (q.next()) {
+        SaleRow row;
+        row.product = q.value(0).toString();
+        row.unit = q.value(1).toString();
+        row.quantity = q.value(2).toLongLong();
+        row.cents = q.value(3).toLongLong();
+        row.minPrice = cents(q.value(4));
+        row.maxPrice = cents(q.value(5));
+        r.totalCents += row.cents;
+        r.rows.push_back(std::move(row));
+    }
+    r.ok = true;
+    return r;
+}
+
+} // namespace StatQuery

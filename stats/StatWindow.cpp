@@ -1,0 +1,46 @@
+#include "StatWindow.h"
+
+#include "ListGrid.h"
+
+#include <QWidget>
+
+namespace StatWindow
+{
+
+void makeToplevel(QWidget *w, const QString &objectName, const QString &caption)
+{
+    w->setObjectName(objectName);
+    w->setWindowTitle(caption);
+    w->setAccessibleName(caption);
+    w->setWindowFlag(Qt::Window, true);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->setWindowModality(Qt::NonModal);
+}
+
+void setupGrid(ListGrid *grid, const char *objectName, const QString &accessible, const QList<Column> &columns)
+{
+    grid->setObjectName(QString::fromLatin1(objectName));
+    grid->setAccessibleName(accessible);
+    QStringList headings;
+    QList<int> widths;
+    for (const Column &c : columns) {
+        headings << c.heading;
+        widths << c.width;
+    }
+    grid->setColumns(int(columns.size()));
+    grid->setHeadings(headings);
+    grid->setColumnWidths(widths);
+    for (int i = 0; i < columns.size(); ++i) {
+        grid->setColumnAlignment(i, columns[i].align | Qt::AlignVCenter);
+        grid->setColumnNumeric(i, columns[i].numeric);
+    }
+    grid->setRowSelect(true);
+    grid->setColumnsResizable(true);
+}
+
+void markTotalsRow(ListGrid *grid, const int *totalsRow)
+{
+    grid->setFontColorFn([totalsRow](int row, int) { return row == *totalsRow ? QColor(0, 0, 160) : QColor(); });
+}
+
+} // namespace StatWindow

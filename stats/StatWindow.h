@@ -1,0 +1,27 @@
+#pragma once
+#include <QList>
+#include <QStringList>
+
+class ListGrid;
+class QWidget;
+
+// Small pieces both statistics windows set up alike.
+namespace StatWindow
+{
+
+// Window flags of a statistics window: a normal top-level window that
+// leaves the main window usable.
+void makeToplevel(QWidget *w, const QString &objectName, const QString &caption);
+
+struct Column {
+    QString heading;
+    int width;
+    Qt::Alignment align; // horizontal; every cell is centred vertically
+    bool numeric = false;
+};
+void setupGrid(ListGrid *grid, const char *objectName, const QString &accessible, const QList<Column> &columns);
+
+// Colour of the totals line that closes a result list.
+void markTotalsRow(ListGrid *grid, const int *totalsRow);
+
+} // namespace StatWindow

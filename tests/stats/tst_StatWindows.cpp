@@ -1,0 +1,291 @@
+#include "ExcelHelper.h"
+#include "IniHelper.h"
+#include "ListGrid.h"
+#include "StatChart.h"
+#include "StatFixture.h"
+#include "TestEnv.h"
+#include "TestRunner.h"
+#include "ufrmStatDelivery.h"
+#include "ufrmStatSale.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace
+{
+
+template <typename T> T *child(QWidget *w, const char *name)
+{
+    T *c = w->findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qWarning("no control %s", name);
+    return c;
+}
+
+bool readBool(const char *key, bool def)
+{
+    return IniHelper::ReadIniBool(QStringLiteral("Main"), QString::fromLatin1(key), def);
+}
+
+// Chooses an item of a drop-down list with the keyboard, as a user would.
+void chooseItem(QComboBox *combo, const QString &text)
+{
+    combo->setFocus();
+    const int target = combo->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < target; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentIndex(), target);
+}
+
+void clickCell(ListGrid *grid, int row, int col)
+{
+    const QRect r = grid->visualRect(grid->model()->index(row - 1, col));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+}
+
+// Answers the save dialog that the export opens with the given path.
+void answerSaveDialog(const QString &path, QString *proposed)
+{
+    QTimer::singleShot(0, [path, proposed] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dlg = qobject_cast<QFileDialog *>(w); dlg && dlg->isVisible()) {
+                *proposed = dlg->selectedFiles().value(0);
+                dlg->selectFile(path);
+                QMetaObject::invokeMethod(dlg, "accept");
+                return;
+            }
+        }
+    });
+}
+
+} // namespace
+
+class TestStatWindows : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
+
+    // A first start with no settings: the list style, every condition ticked
+    // with its controls usable, and the period from the 1st to today.
+    void firstStartDefaults()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QFile::remove(env.path("Data/Config.ini"));
+        TfrmStatDelivery w;
+        QCOMPARE(w.windowTitle(), QStringLiteral("单据统计"));
+        QCOMPARE(child<QComboBox>(&w, "cbbShowStyle")->currentText(), QStringLiteral("数值显示"));
+        QVERIFY(child<QPushButton>(&w, "btnExportExcel")->isEnabled());
+        for (const char *box : {"chkDeliveryDate", "chkDeliveryNO", "chkCustomerName", "chkCreateRealName"})
+            QVERIFY2(child<QCheckBox>(&w, box)->isChecked(), box);
+        for (const char *ctl : {"edtBegein", "edtEnd", "edtDeliveryNO", "cbbCustomerName", "cbbCreateRealName"})
+            QVERIFY2(child<QWidget>(&w, ctl)->isEnabled(), ctl);
+        QCOMPARE(child<QDateEdit>(&w, "edtBegein")->date(), QDate(2026, 3, 1));
+        QCOMPARE(child<QDateEdit>(&w, "edtEnd")->date(), QDate(2026, 3, 31));
+        QCOMPARE(child<QComboBox>(&w, "cbbCreateRealName")->currentIndex(), -1);
+        QCOMPARE(child<QComboBox>(&w, "cbbCreateRealName")->findText("admin"), 0);
+        QCOMPARE(child<QComboBox>(&w, "cbbShowStyle")->count(), 6);
+    }
+
+    // Both windows keep the same five settings: what one writes, the other
+    // shows at its next creation.
+    void settingsSharedBetweenWindows()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        {
+            TfrmStatSale sale;
+            chooseItem(child<QComboBox>(&sale, "cbShowStyle"), QStringLiteral("饼型图表"));
+            QVERIFY(!child<QPushButton>(&sale, "btnExportExcel")->isEnabled());
+            QTest::mouseClick(child<QCheckBox>(&sale, "chkDeliveryDate"), Qt::LeftButton);
+            QVERIFY(!child<QDateEdit>(&sale, "deBegein")->isEnabled());
+            QVERIFY(!child<QDateEdit>(&sale, "deEnd")->isEnabled());
+            QCOMPARE(readBool("StatDeliveryDate", true), false);
+            QCOMPARE(IniHelper::ReadIniInteger("Main", "StatShowStyle", -1), 2);
+        }
+        {
+            TfrmStatDelivery del;
+            QCOMPARE(child<QComboBox>(&del, "cbbShowStyle")->currentIndex(), 2);
+            QVERIFY(!child<QPushButton>(&del, "btnExportExcel")->isEnabled());
+            QVERIFY(!child<QCheckBox>(&del, "chkDeliveryDate")->isChecked());
+            QVERIFY(!child<QDateEdit>(&del, "edtBegein")->isEnabled());
+            auto *customer = child<QCheckBox>(&del, "chkCustomerName");
+            customer->setFocus();
+            QTest::keyClick(customer, Qt::Key_Space);
+            QVERIFY(!child<QComboBox>(&del, "cbbCustomerName")->isEnabled());
+            QCOMPARE(readBool("StatCustomerName", true), false);
+            chooseItem(child<QComboBox>(&del, "cbbShowStyle"), QStringLiteral("数值显示"));
+            QVERIFY(child<QPushButton>(&del, "btnExportExcel")->isEnabled());
+        }
+        TfrmStatSale again;
+        QVERIFY(!child<QCheckBox>(&again, "chkCustomerName")->isChecked());
+        QVERIFY(!child<QComboBox>(&again, "cbCustomerName")->isEnabled());
+        QCOMPARE(child<QComboBox>(&again, "cbShowStyle")->currentIndex(), 0);
+    }
+
+    // Enter runs the statistic; the list ends with its totals; a click shows
+    // the note's lines; the totals line shows none.
+    void deliveryListAndLines()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QString error;
+        QVERIFY2(StatFixture::store(&error), qPrintable(error));
+        TfrmStatDelivery w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        child<QCheckBox>(&w, "chkCustomerName")->setChecked(false);
+        child<QCheckBox>(&w, "chkCreateRealName")->setChecked(false);
+        auto *no = child<QLineEdit>(&w, "edtDeliveryNO");
+        QTest::keyClicks(no, QStringLiteral("%"));
+        QTest::keyClick(no, Qt::Key_Return);
+
+        auto *main = child<ListGrid>(&w, "sgMain");
+        QCOMPARE(main->dataRows(), 2); // A%02 and its totals line
+        QCOMPARE(main->rowTexts(1).mid(0, 5),
+                 (QStringList{"1", "A%02", "2026-03-01 00:00:00", "44.55", "O'Brien 100%_商行"}));
+        QCOMPARE(main->cell(2, 0), QStringLiteral("合计"));
+        QCOMPARE(main->cell(2, 3), QStringLiteral("44.55"));
+
+        auto *detail = child<ListGrid>(&w, "sgDetail");
+        clickCell(main, 1, 2);
+        QCOMPARE(detail->dataRows(), 2);
+        QCOMPARE(detail->rowTexts(1), (QStringList{"1", "A%02", "水管", "米", "3", "12.35", "37.05", "备注水管"}));
+        QCOMPARE(detail->cell(2, 2), QStringLiteral("螺丝"));
+        clickCell(main, 2, 2);
+        QCOMPARE(detail->dataRows(), 0);
+
+        // The whole month, by the button this time.
+        no->clear();
+        QTest::mouseClick(child<QPushButton>(&w, "btnStat"), Qt::LeftButton);
+        QCOMPARE(main->dataRows(), 4);
+        QCOMPARE(main->cell(4, 3), QStringLiteral("67.55"));
+        QCOMPARE(detail->dataRows(), 0);
+        QCOMPARE(env.sink.messages.size(), 0);
+    }
+
+    void reversedPeriodIsRefused()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        TfrmStatSale w;
+        child<QDateEdit>(&w, "deBegein")->setDate(QDate(2026, 4, 1));
+        QTest::mouseClick(child<QPushButton>(&w, "btnStat"), Qt::LeftButton);
+        QCOMPARE(env.sink.lastText(), QStringLiteral("开始日期不能晚于结束日期！"));
+        QCOMPARE(child<ListGrid>(&w, "sg1")->dataRows(), 0);
+    }
+
+    // A long period is listed a batch at a time; the export reads the rest
+    // first, so the workbook holds every note and the totals line.
+    void deliveryExportReadBack()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QString error;
+        QVERIFY2(StatFixture::store(&error), qPrintable(error));
+        const int extra = TfrmStatDelivery::BatchRows + 5;
+        for (int i = 0; i < extra; ++i)
+            QVERIFY2(StatFixture::addNote(QStringLiteral("M%1").arg(i, 5, 10, QLatin1Char('0')),
+                                          QDateTime(QDate(2026, 3, 10), QTime(8, 0).addSecs(i)), "乙建材", "admin",
+                                          {"垫片|个|1|0.01"}, &error),
+                     qPrintable(error));
+        TfrmStatDelivery w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClick(&w, Qt::Key_Enter);
+        auto *main = child<ListGrid>(&w, "sgMain");
+        QVERIFY(main->dataRows() < extra);
+
+        const QString file = env.path("out/单据.xlsx");
+        QDir().mkpath(env.path("out"));
+        QString proposed;
+        answerSaveDialog(file, &proposed);
+        QTest::mouseClick(child<QPushButton>(&w, "btnExportExcel"), Qt::LeftButton);
+        QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("单据统计(统计时间2026年03月31日).xlsx"));
+        QCOMPARE(env.sink.lastText(), QStringLiteral("导出成功！"));
+        QCOMPARE(env.sink.messages.last().caption, QStringLiteral("完成"));
+
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(file);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        const int notes = 3 + extra;
+        QCOMPARE(sheet.rows.size(), notes + 2);
+        QCOMPARE(sheet.rows[0].mid(0, 4), (QStringList{"序号", "送货单号", "送货日期", "总金额"}));
+        QCOMPARE(sheet.rows[1].mid(0, 4), (QStringList{"1", "A%02", "2026-03-01 00:00:00", "44.55"}));
+        QCOMPARE(sheet.rows[notes + 1][0], QStringLiteral("合计"));
+        QCOMPARE(sheet.rows[notes + 1][3], QStringLiteral("77.6")); // 67.55 + 1005 × 0.01
+        QCOMPARE(main->dataRows(), notes + 1);
+    }
+
+    void saleListChartsAndExport()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QString error;
+        QVERIFY2(StatFixture::store(&error), qPrintable(error));
+        TfrmStatSale w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(child<QCheckBox>(&w, "chkDeliveryDate"), Qt::LeftButton); // all dates
+        QTest::keyClick(&w, Qt::Key_Return);
+        auto *grid = child<ListGrid>(&w, "sg1");
+        QCOMPARE(grid->dataRows(), 6);
+        QCOMPARE(grid->rowTexts(1), (QStringList{"1", "螺丝", "箱", "2", "100.00", "200.00"}));
+        QCOMPARE(grid->rowTexts(6), (QStringList{"合计", "共 5 种产品", "", "", "", "294.90"}));
+
+        const QString file = env.path("销量.xlsx");
+        QString proposed;
+        answerSaveDialog(file, &proposed);
+        QTest::mouseClick(child<QPushButton>(&w, "btnExportExcel"), Qt::LeftButton);
+        QCOMPARE(env.sink.lastText(), QStringLiteral("导出成功！"));
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(file);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.rows.size(), 7);
+        QCOMPARE(sheet.rows[0], (QStringList{"序号", "产品名称", "产品单位", "数量", "单价", "金额"}));
+        QCOMPARE(sheet.rows[4], (QStringList{"4", "螺丝", "公斤", "2.5", "8", "20"}));
+
+        // Each chart style stands in the list's place.
+        auto *area = child<QStackedWidget>(&w, "pnlResult");
+        auto *chart = child<StatChart>(&w, "dbcht1");
+        auto *style = child<QComboBox>(&w, "cbShowStyle");
+        for (int s = StatChart::Bar; s <= StatChart::Point; ++s) {
+            chooseItem(style, StatChart::styleNames()[s]);
+            QCOMPARE(area->currentWidget(), chart);
+            QCOMPARE(chart->drawnPoints(), 5);
+            QCOMPARE(chart->chart()->series().size(), 1);
+            QCOMPARE(chart->chart()->series().first()->name(), QStringLiteral("TotalMoney"));
+        }
+        chooseItem(style, StatChart::styleNames()[0]);
+        QCOMPARE(area->currentWidget(), grid);
+    }
+
+    // Esc only hides the window; what it showed is still there.
+    void escapeHides()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        TfrmStatSale w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::keyClicks(child<QLineEdit>(&w, "edtDeliveryNO"), "A1");
+        QTest::keyClick(child<QLineEdit>(&w, "edtDeliveryNO"), Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+        w.show();
+        QCOMPARE(child<QLineEdit>(&w, "edtDeliveryNO")->text(), QStringLiteral("A1"));
+    }
+};
+
+KAIDAN_TEST(TestStatWindows)
+#include "tst_StatWindows.moc"
