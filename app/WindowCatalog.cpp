@@ -6,6 +6,8 @@
 #include "ufrmDatabaseRestore.h"
 #include "ufrmDeliveryNO.h"
 #include "ufrmHelp.h"
+#include "ufrmImportCustomer.h"
+#include "ufrmImportProduct.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmProduct.h"
 #include "ufrmProductUnit.h"
@@ -22,6 +24,20 @@ template <typename W> WindowRegistry::Factory plain()
 {
     return [](TfrmMain *main) -> QWidget * { return new W(main); };
 }
+
+// An import window whose runs reload the list window of the same records,
+// so a showing list has the new rows at once.
+template <typename W> WindowRegistry::Factory importer(const char *listWindow)
+{
+    return [listWindow](TfrmMain *main) -> QWidget * {
+        auto *w = new W(main);
+        QObject::connect(w, &TfrmImportBase::imported, main, [main, listWindow] {
+            if (auto *list = qobject_cast<TfrmBaseForm *>(main->shellWindow(QString::fromLatin1(listWindow))))
+                list->LoadList();
+        });
+        return w;
+    };
+}
 } // namespace
 
 // One line per window, in the order they are created after login. A module
@@ -35,6 +51,10 @@ void WindowCatalog::registerAll()
     WindowRegistry::add(QStringLiteral("TfrmUser"), QStringLiteral("用户管理"), plain<TfrmUser>());
     WindowRegistry::add(QStringLiteral("TfrmDeliveryNO"), QStringLiteral("送货单号"), plain<TfrmDeliveryNO>());
     WindowRegistry::add(QStringLiteral("TfrmCustomer"), QStringLiteral("客户信息"), plain<TfrmCustomer>());
+    WindowRegistry::add(QStringLiteral("TfrmImportCustomer"), QStringLiteral("批量导入客户信息"),
+                        importer<TfrmImportCustomer>("TfrmCustomer"));
+    WindowRegistry::add(QStringLiteral("TfrmImportProduct"), QStringLiteral("批量导入产品信息"),
+                        importer<TfrmImportProduct>("TfrmProduct"));
     WindowRegistry::add(QStringLiteral("TfrmStatSale"), QStringLiteral("销量统计"), plain<TfrmStatSale>());
     WindowRegistry::add(QStringLiteral("TfrmStatDelivery"), QStringLiteral("单据统计"), plain<TfrmStatDelivery>());
     WindowRegistry::add(QStringLiteral("TfrmTemplate"), QStringLiteral("设计打印模板"), plain<TfrmTemplate>());

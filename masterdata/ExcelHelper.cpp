@@ -20,8 +20,10 @@ namespace ExcelHelper
 namespace
 {
 
-// Guards against a crafted archive that inflates a tiny file into gigabytes.
+// Guards against a crafted archive that inflates a tiny file into gigabytes;
+// a full sheet of 1,048,576 rows of five cells stays well below.
 constexpr qint64 MaxPartSize = 512LL * 1024 * 1024;
+constexpr int ProgressEveryRows = 2048;
 
 QString fileLabel(const QString &path)
 {
@@ -39,8 +41,9 @@ public:
     }
     bool isOpen() const { return m_zip != nullptr; }
 
-    // The part's bytes; false when it is absent or unreadable.
-    bool read(const QString &name, QByteArray *out)
+    // The part's bytes; false when it is absent, unreadable, too large or
+    // the progress function asked to stop (*stopped then set).
+    bool read(const QString &name, QByteArray *out, const Progress &progress = {}, bool *stopped = nullptr)
     {
         if (unzLocateFile(m_zip, name.toUtf8().constData(), 0) != UNZ_OK)
             return false;
@@ -55,10 +58,19 @@ public:
         out->reserve(qsizetype(info.uncompressed_size));
         char buf[65536];
         int n = 0;
+        qint64 chunks = 0;
         while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
             out->append(buf, n);
             if (out->size() > MaxPartSize) {
                 unzCloseCurrentFile(m_zip);
+                return false;
+            }
+            // Inflating counts as the first half of the work.
+            if (progress && ++chunks % 64 == 0 &&
+                !progress(out->size(), 2 * qMax<qint64>(qint64(info.uncompressed_size), out->size()))) {
+                unzCloseCurrentFile(m_zip);
+                if (stopped)
+                    *stopped = true;
                 return false;
             }
         }
@@ -193,9 +205,9 @@ QString numberText(double v)
     return QLocale::c().toString(v, 'g', 15);
 }
 
-void putCell(QList<QStringList> &rows, int row, int col, const QString &text)
+void putCell(QList<QStringList> &rows, int row, int col, const QString &text, int maxColumns)
 {
-    if (row < 0 || col < 0 || row > 1048576 || col > 16384)
+    if (row < 0 || col < 0 || row >= 1048576 || col >= 16384 || (maxColumns > 0 && col >= maxColumns))
         return;
     while (rows.size() <= row)
         rows.append(QStringList());
@@ -243,7 +255,7 @@ QString SerialToText(double serial)
     return QDateTime(d, QTime(0, 0).addSecs(secs)).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
-Sheet ReadXlsx(const QString &path)
+Sheet ReadXlsx(const QString &path, const ReadOptions &options)
 {
     Sheet s;
     Zip zip(path);
@@ -253,7 +265,9 @@ Sheet ReadXlsx(const QString &path)
     }
     const QString sheetPath = firstSheetPath(zip);
     QByteArray bytes;
-    if (sheetPath.isEmpty() || !zip.read(sheetPath, &bytes)) {
+    if (sheetPath.isEmpty() || !zip.read(sheetPath, &bytes, options.progress, &s.cancelled)) {
+        if (s.cancelled)
+            return s;
         s.error = QStringLiteral("工作簿中找不到工作表，或文件已损坏：%1").arg(fileLabel(path));
         return s;
     }
@@ -261,11 +275,18 @@ Sheet ReadXlsx(const QString &path)
     const QList<bool> dates = dateStyles(zip);
 
     QXmlStreamReader x(bytes);
-    int rowIndex = -1, nextCol = 0;
+    const qint64 size = bytes.size();
+    int rowIndex = -1, nextCol = 0, rowsSeen = 0;
     while (!x.atEnd()) {
         if (x.readNext() != QXmlStreamReader::StartElement)
             continue;
         if (x.name() == QLatin1String("row")) {
+            if (options.progress && ++rowsSeen % ProgressEveryRows == 0 &&
+                !options.progress(size + x.characterOffset(), 2 * size)) {
+                s.cancelled = true;
+                s.rows.clear();
+                return s;
+            }
             bool ok = false;
             const int r = x.attributes().value(QLatin1String("r")).toInt(&ok);
             rowIndex = ok ? r - 1 : rowIndex + 1;
@@ -327,7 +348,7 @@ Sheet ReadXlsx(const QString &path)
             else
                 text = numberText(v);
         }
-        putCell(s.rows, row, col, text);
+        putCell(s.rows, row, col, text, options.maxColumns);
     }
     if (x.hasError()) {
         s.error = QStringLiteral("工作表内容已损坏：%1（%2）").arg(fileLabel(path), x.errorString());
@@ -338,7 +359,7 @@ Sheet ReadXlsx(const QString &path)
     return s;
 }
 
-Sheet ReadXls(const QString &path)
+Sheet ReadXls(const QString &path, const ReadOptions &options)
 {
     Sheet s;
     const void *handle = nullptr;
@@ -349,6 +370,13 @@ Sheet ReadXls(const QString &path)
         s.error = QStringLiteral("无法打开工作簿（不是有效的 .xls 文件）：%1").arg(fileLabel(path));
         return s;
     }
+    unsigned int info = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK && info == FREEXL_BIFF_OBFUSCATED) {
+        freexl_close(handle);
+        s.error = QStringLiteral("工作簿设有密码保护，无法读取：%1\n请在 Excel 中取消密码后另存，再导入。")
+                      .arg(fileLabel(path));
+        return s;
+    }
     unsigned int rows = 0;
     unsigned short cols = 0;
     if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||
@@ -357,9 +385,17 @@ Sheet ReadXls(const QString &path)
         s.error = QStringLiteral("工作簿中找不到工作表：%1").arg(fileLabel(path));
         return s;
     }
+    const unsigned short usedCols =
+        options.maxColumns > 0 ? qMin<unsigned short>(cols, (unsigned short)options.maxColumns) : cols;
     for (unsigned int r = 0; r < rows; ++r) {
+        if (options.progress && r % ProgressEveryRows == ProgressEveryRows - 1 && !options.progress(r, rows)) {
+            freexl_close(handle);
+            s.cancelled = true;
+            s.rows.clear();
+            return s;
+        }
         QStringList line;
-        for (unsigned short c = 0; c < cols; ++c) {
+        for (unsigned short c = 0; c < usedCols; ++c) {
             FreeXL_CellValue v;
             QString text;
             if (freexl_get_cell_value(handle, r, c, &v) == FREEXL_OK) {
@@ -390,20 +426,35 @@ Sheet ReadXls(const QString &path)
     return s;
 }
 
-Sheet ReadFirstSheet(const QString &path)
+Sheet ReadFirstSheet(const QString &path, const ReadOptions &options)
 {
     QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
         Sheet s;
         s.error = QStringLiteral("无法读取文件：%1").arg(fileLabel(path));
         return s;
     }
     const QByteArray magic = f.read(8);
+    if (magic.startsWith("PK")) {
+        f.close();
+        return ReadXlsx(path, options);
+    }
+    if (magic.startsWith("\xD0\xCF\x11\xE0")) {
+        // Excel saves a password-protected .xlsx as a compound file holding
+        // an encrypted package; FreeXL would only call it broken.
+        const QByteArray head = f.read(8 * 1024 * 1024);
+        f.close();
+        static const QByteArray encrypted = QByteArray::fromRawData(
+            reinterpret_cast<const char *>(u"EncryptedPackage"), sizeof(u"EncryptedPackage") - 2);
+        if (head.contains(encrypted)) {
+            Sheet s;
+            s.error = QStringLiteral("工作簿设有打开密码，无法读取：%1\n请在 Excel 中取消密码后另存，再导入。")
+                          .arg(fileLabel(path));
+            return s;
+        }
+        return ReadXls(path, options);
+    }
     f.close();
-    if (magic.startsWith("PK"))
-        return ReadXlsx(path);
-    if (magic.startsWith("\xD0\xCF\x11\xE0"))
-        return ReadXls(path);
     Sheet s;
     s.error = QStringLiteral("不是 Excel 工作簿（.xls 或 .xlsx）：%1").arg(fileLabel(path));
     return s;

@@ -25,6 +25,11 @@ public:
     QString table() const { return m_table; }
     int fieldCount() const { return int(m_columns.size()); }
     int nameField() const { return m_nameField; }
+    QStringList columns() const { return m_columns; }
+
+    // Pads or cuts the fields to the table's columns and brings them into
+    // their stored form; false when the table cannot take them.
+    bool prepare(QStringList &fields) const;
 
     // Newest first, row-major: the running number, the ID, then the fields.
     // Returns the number of records, or -1 when the query failed.
@@ -42,8 +47,6 @@ protected:
     virtual QString listed(int field, const QVariant &value) const;
 
 private:
-    bool prepare(QStringList &fields) const;
-
     QString m_table;
     QStringList m_columns;
     int m_nameField;

@@ -30,6 +30,8 @@
 #include "ufrmDeliveryNO.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmCustomer.h"
+#include "ufrmImportCustomer.h"
+#include "ufrmImportProduct.h"
 #include "ufrmProduct.h"
 #include "ufrmProductUnit.h"
 #include "ufrmRemark.h"
@@ -85,6 +87,8 @@ const std::vector<WindowFactory> &windows()
         {"TfrmCustomer", [] { return new TfrmCustomer; }},
         {"TfrmProduct", [] { return new TfrmProduct; }},
         {"TfrmUser", [] { return new TfrmUser; }},
+        {"TfrmImportCustomer", [] { return new TfrmImportCustomer; }},
+        {"TfrmImportProduct", [] { return new TfrmImportProduct; }},
         {"TfrmTranslate", [] { return new TfrmTranslate; }},
         {"TfrmHelp", [] { return new TfrmHelp; }},
         {"TfrmStatDelivery", [] { return new TfrmStatDelivery; }},

@@ -1,5 +1,6 @@
 #include "ADOHelper.h"
 #include "FormDriver.h"
+#include "QueryRows.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 #include "ufrmCustomer.h"
@@ -15,20 +16,6 @@
 
 namespace
 {
-
-QStringList rows(const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q;
-    if (ADOHelper::GetQuery(q, sql))
-        while (q.next()) {
-            QStringList r;
-            for (int i = 0; i < q.record().count(); ++i)
-                r << q.value(i).toString();
-            out << r.join(QLatin1Char('|'));
-        }
-    return out;
-}
 
 void exec(const QString &sql, const QVariantList &params = {})
 {
@@ -48,7 +35,7 @@ class TestCustomerForm : public QObject
         for (int i = 0; i < 5; ++i)
             d.type(names[i], v.value(i));
     }
-    static QStringList customers() { return rows(QStringLiteral("SELECT * FROM tb_Customer ORDER BY ID")); }
+    static QStringList customers() { return QueryRows(QStringLiteral("SELECT * FROM tb_Customer ORDER BY ID")); }
 
 private slots:
     void init()
@@ -177,7 +164,7 @@ class TestProductForm : public QObject
     Q_OBJECT
     WindowSession<TfrmProduct> s;
     FormDriver open() { return s.open(); }
-    static QStringList products() { return rows(QStringLiteral("SELECT * FROM tb_Product ORDER BY ID")); }
+    static QStringList products() { return QueryRows(QStringLiteral("SELECT * FROM tb_Product ORDER BY ID")); }
 
 private slots:
     void init()

@@ -54,6 +54,45 @@ private slots:
         QCOMPARE(s.rows[3], QStringList({QStringLiteral("TRUE"), QString(), QStringLiteral("第四行")}));
     }
 
+    // In constant-memory mode libxlsxwriter writes inline strings instead of
+    // a shared-string table; a progress function sees the read and can stop
+    // it; columns past the asked-for ones are not kept.
+    void inlineStringsProgressAndColumnCap()
+    {
+        TestEnv env(false);
+        const QString path = env.path(QStringLiteral("inline.xlsx"));
+        lxw_workbook_options options = {};
+        options.constant_memory = LXW_TRUE;
+        lxw_workbook *wb = workbook_new_opt(path.toUtf8().constData(), &options);
+        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        for (int r = 0; r < 5000; ++r) {
+            worksheet_write_string(ws, lxw_row_t(r), 1, QStringLiteral("行%1 😀").arg(r).toUtf8().constData(), nullptr);
+            worksheet_write_number(ws, lxw_row_t(r), 9, r, nullptr);
+        }
+        workbook_close(wb);
+
+        int calls = 0;
+        ExcelHelper::ReadOptions capped;
+        capped.maxColumns = 5;
+        capped.progress = [&calls](qint64 done, qint64 total) {
+            ++calls;
+            return done >= 0 && done <= total;
+        };
+        const Sheet s = ExcelHelper::ReadFirstSheet(path, capped);
+        QVERIFY2(s.ok, qPrintable(s.error));
+        QVERIFY(calls > 0);
+        QCOMPARE(s.rows.size(), 5000);
+        QCOMPARE(s.rows[4999], QStringList({QString(), QStringLiteral("行4999 😀")}));
+        QCOMPARE(ExcelHelper::ReadFirstSheet(path).rows[7].value(9), QStringLiteral("7"));
+
+        ExcelHelper::ReadOptions stop;
+        stop.progress = [](qint64, qint64) { return false; };
+        const Sheet stopped = ExcelHelper::ReadFirstSheet(path, stop);
+        QVERIFY(!stopped.ok);
+        QVERIFY(stopped.cancelled);
+        QVERIFY(stopped.rows.isEmpty());
+    }
+
     void cellReferences_data()
     {
         QTest::addColumn<QString>("ref");

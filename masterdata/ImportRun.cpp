@@ -1,0 +1,139 @@
+#include "ImportRun.h"
+
+#include "ADOHelper.h"
+#include "CustomerStore.h"
+#include "Database.h"
+#include "Money.h"
+#include "ProductStore.h"
+
+#include <QSqlError>
+
+QStringList ImportHeadings(ImportKind kind)
+{
+    if (kind == ImportKind::Customer)
+        return {QStringLiteral("助记码"), QStringLiteral("客户名称"), QStringLiteral("联系人"),
+                QStringLiteral("客户电话"), QStringLiteral("送货地址")};
+    return {QStringLiteral("助记码"), QStringLiteral("产品名称"), QStringLiteral("单位"), QStringLiteral("单价"),
+            QStringLiteral("备注")};
+}
+
+ImportRun::ImportRun(ImportKind kind, QList<QStringList> rows, int batchSize)
+    : m_kind(kind), m_rows(std::move(rows)), m_batch(qMax(1, batchSize)),
+      m_exists(Database::connection()), m_insert(Database::connection())
+{
+    if (kind == ImportKind::Customer)
+        m_store = std::make_unique<CustomerStore>();
+    else
+        m_store = std::make_unique<ProductStore>();
+    m_total = qMax(0, int(m_rows.size()) - 1);
+
+    // Prepared once for the whole run: thousands of rows cost one parse.
+    const QStringList cols = m_store->columns();
+    const QString name = cols[m_store->nameField()];
+    const QString marks = QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    if (!m_exists.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE LIMIT 1")
+                              .arg(m_store->table(), name)) ||
+        !m_insert.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
+                              .arg(m_store->table(), cols.join(QStringLiteral(", ")), marks)))
+        m_error = QStringLiteral("无法准备数据库语句：%1").arg(m_insert.lastError().text());
+}
+
+ImportRun::~ImportRun() = default;
+
+// Why the row cannot be a record; empty when it can.
+QString ImportRun::problem(const QStringList &cells) const
+{
+    bool blank = true;
+    for (const QString &c : cells)
+        blank = blank && c.trimmed().isEmpty();
+    if (blank)
+        return QStringLiteral("空行");
+    if (cells[m_store->nameField()].trimmed().isEmpty())
+        return m_kind == ImportKind::Customer ? QStringLiteral("客户名称为空") : QStringLiteral("产品名称为空");
+    if (m_kind == ImportKind::Product) {
+        const QString price = cells[ProductStore::Price];
+        Money::ParseError e = Money::ParseError::None;
+        if (!Money::parse(price, &e)) {
+            switch (e) {
+            case Money::ParseError::Empty:
+                return QStringLiteral("单价为空");
+            case Money::ParseError::TooLarge:
+                return QStringLiteral("单价“%1”超出范围").arg(price.trimmed());
+            default:
+                return QStringLiteral("单价“%1”不是数字").arg(price.trimmed());
+            }
+        }
+    }
+    return QString();
+}
+
+ImportRun::Outcome ImportRun::importRow(const QStringList &row, QString *reason)
+{
+    QStringList fields = row.mid(0, Columns);
+    while (fields.size() < Columns)
+        fields << QString();
+    *reason = problem(fields);
+    if (!reason->isEmpty() || !m_store->prepare(fields)) {
+        if (reason->isEmpty())
+            *reason = QStringLiteral("数据无效");
+        return Outcome::Failed;
+    }
+    m_exists.addBindValue(fields[m_store->nameField()]);
+    if (!m_exists.exec()) {
+        *reason = m_exists.lastError().text();
+        return Outcome::Failed;
+    }
+    const bool present = m_exists.next();
+    m_exists.finish();
+    if (present)
+        return Outcome::Repeated;
+    ADOHelper::BindValues(m_insert, QVariantList(fields.cbegin(), fields.cend()));
+    if (!m_insert.exec()) {
+        *reason = QStringLiteral("数据库拒绝写入：%1").arg(m_insert.lastError().text());
+        return Outcome::Failed;
+    }
+    return Outcome::Saved;
+}
+
+bool ImportRun::step()
+{
+    if (atEnd())
+        return m_error.isEmpty();
+    Transaction tx;
+    if (!tx.started()) {
+        m_error = QStringLiteral("无法开始数据库事务：%1").arg(Database::connection().lastError().text());
+        return false;
+    }
+    const int end = qMin(m_total, m_next + m_batch);
+    int saved = 0, failed = 0, repeated = 0;
+    QList<ImportFailure> failures;
+    for (int i = m_next; i < end; ++i) {
+        const QStringList &row = m_rows[i + 1];
+        QString reason;
+        switch (importRow(row, &reason)) {
+        case Outcome::Saved:
+            ++saved;
+            break;
+        case Outcome::Repeated:
+            ++repeated;
+            break;
+        case Outcome::Failed:
+            ++failed;
+            failures << ImportFailure{i + 2, row.value(m_store->nameField()).trimmed(), reason};
+            break;
+        }
+    }
+    if (!tx.commit()) {
+        m_error = QStringLiteral("写入数据库失败，第 %1 至 %2 行未导入：%3")
+                      .arg(m_next + 2)
+                      .arg(end + 1)
+                      .arg(Database::connection().lastError().text());
+        return false;
+    }
+    m_saved += saved;
+    m_failed += failed;
+    m_repeated += repeated;
+    m_failures += failures;
+    m_next = end;
+    return true;
+}

@@ -1,0 +1,23 @@
+#pragma once
+#include "ImportRun.h"
+
+#include <QString>
+
+// The two workbooks users fill in for an import: a heading row naming the
+// five columns. They are written by the program itself, so they are real
+// workbooks every spreadsheet program opens.
+namespace ImportTemplates
+{
+
+QString FileName(ImportKind kind); // "导入客户信息模板.xlsx" / "导入产品信息模板.xlsx"
+QString Path(ImportKind kind);     // in the data folder
+
+// Writes the template to path, replacing a file only once the new one is
+// complete. False with a user-facing reason in *error.
+bool Write(ImportKind kind, const QString &path, QString *error = nullptr);
+
+// Writes whichever template is missing from the data folder; a user's own
+// copy is never overwritten.
+bool EnsureInDataDir(QString *error = nullptr);
+
+} // namespace ImportTemplates

@@ -1,0 +1,452 @@
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "ExcelHelper.h"
+#include "FormDriver.h"
+#include "ImportRun.h"
+#include "ImportTemplates.h"
+#include "QueryRows.h"
+#include "TestEnv.h"
+#include "TestRunner.h"
+#include "ufrmImportCustomer.h"
+#include "ufrmImportProduct.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QToolButton>
+
+#include <xlsxwriter.h>
+
+namespace
+{
+
+// Rows of a sheet for the fixtures: a cell "=12.5" is written as a number,
+// "" is left out, anything else is a text cell.
+using SheetRows = QList<QStringList>;
+
+void writeRows(lxw_worksheet *ws, const SheetRows &rows, int firstRow = 0)
+{
+    for (int r = 0; r < rows.size(); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) {
+            const QString &t = rows[r][c];
+            if (t.isEmpty())
+                continue;
+            if (t.startsWith(QLatin1Char('=')))
+                worksheet_write_number(ws, lxw_row_t(firstRow + r), lxw_col_t(c), t.mid(1).toDouble(), nullptr);
+            else
+                worksheet_write_string(ws, lxw_row_t(firstRow + r), lxw_col_t(c), t.toUtf8().constData(), nullptr);
+        }
+}
+
+QString writeXlsx(const QString &path, const SheetRows &rows)
+{
+    lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+    writeRows(workbook_add_worksheet(wb, nullptr), rows);
+    workbook_close(wb);
+    return path;
+}
+
+int count(const QString &table)
+{
+    return QueryRows(QStringLiteral("SELECT COUNT(*) FROM ") + table).value(0).toInt();
+}
+
+const QStringList CustomerHead = {"助记码", "客户名称", "联系人", "客户电话", "送货地址"};
+const QStringList ProductHead = {"助记码", "产品名称", "单位", "单价", "备注"};
+
+SheetRows productRows(int n)
+{
+    SheetRows rows{ProductHead};
+    for (int i = 0; i < n; ++i)
+        rows << QStringList{QStringLiteral("P%1").arg(i), QStringLiteral("产品%1").arg(i), QStringLiteral("个"),
+                            QStringLiteral("=%1.5").arg(i % 100), QString()};
+    return rows;
+}
+
+} // namespace
+
+// The import itself: what each kind of row counts as and what is stored.
+class TestImportRun : public QObject
+{
+    Q_OBJECT
+private slots:
+    void counters_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<SheetRows>("rows");
+        QTest::addColumn<QList<int>>("counts"); // saved, failed, repeated
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("failures"); // "row:reason"
+
+        const int C = int(ImportKind::Customer), P = int(ImportKind::Product);
+        QTest::newRow("heading only") << C << SheetRows{CustomerHead} << QList<int>{0, 0, 0} << QStringList()
+                                      << QStringList();
+        QTest::newRow("repeat in any case") << C
+                                            << SheetRows{CustomerHead, {"", "A"}, {"", "B"}, {"", "a"}, {"", "老客户"}}
+                                            << QList<int>{2, 0, 2} << QStringList{"A||", "B||"} << QStringList();
+        QTest::newRow("customer cells") << C
+                                        << SheetRows{CustomerHead,
+                                                     {"=7", " 张三五金 ", "张三", "=13800138000", "南街1号"},
+                                                     {"", "", "无名", "", ""},
+                                                     {},
+                                                     {"ZL", "O'Neil 🔩", "", "", ""}}
+                                        << QList<int>{2, 2, 0} << QStringList{"张三五金|7|13800138000", "O'Neil 🔩|ZL|"}
+                                        << QStringList{"3:客户名称为空", "4:空行"};
+        QTest::newRow("prices") << P
+                                << SheetRows{ProductHead,
+                                             {"LS", "螺丝", "个", "=12.5", ""},
+                                             {"", "垫片", "", "3.456", "文本里的数字"},
+                                             {"", "螺母", "个", "", ""},
+                                             {"", "扳手", "把", "十元", ""},
+                                             {"", "螺丝", "盒", "=1", ""},
+                                             {"", "铁钉", "", "=1e20", ""}}
+                                << QList<int>{2, 3, 1} << QStringList{"螺丝|12.5", "垫片|3.46"}
+                                << QStringList{"4:单价为空", "5:单价“十元”不是数字", "7:单价“1e+20”超出范围"};
+    }
+    void counters()
+    {
+        QFETCH(int, kind);
+        QFETCH(SheetRows, rows);
+        QFETCH(QList<int>, counts);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, failures);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer(CustomerName) VALUES(?)"),
+                                      {QStringLiteral("老客户")}));
+
+        // Through a real workbook, as the window reads it.
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("in.xlsx"), rows));
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        ImportRun run(ImportKind(kind), sheet.rows, 2);
+        while (!run.atEnd())
+            QVERIFY2(run.step(), qPrintable(run.error()));
+        QCOMPARE((QList<int>{run.saved(), run.failed(), run.repeated()}), counts);
+        QCOMPARE(run.saved() + run.failed() + run.repeated(), run.total());
+        QStringList got;
+        for (const ImportFailure &f : run.failures())
+            got << QStringLiteral("%1:%2").arg(f.row).arg(f.reason);
+        QCOMPARE(got, failures);
+        const QString sql = ImportKind(kind) == ImportKind::Customer
+                                ? QStringLiteral("SELECT CustomerName, Code, CustomerPhone FROM tb_Customer "
+                                                 "WHERE CustomerName <> '老客户' ORDER BY ID")
+                                : QStringLiteral("SELECT Name, Price FROM tb_Product ORDER BY ID");
+        QCOMPARE(QueryRows(sql), stored);
+        QVERIFY(env.sink.messages.isEmpty()); // no box per row
+    }
+
+    // Batches are committed one by one: what a stopped run leaves in the
+    // database is exactly what its counters say.
+    void stoppedRunKeepsCommittedBatches()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        SheetRows written = productRows(10);
+        written[5][3] = QStringLiteral("坏");
+        const SheetRows rows = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("ten.xlsx"), written)).rows;
+        {
+            ImportRun run(ImportKind::Product, rows, 4);
+            QVERIFY(run.step());
+            QVERIFY(run.step());
+            QCOMPARE(run.done(), 8);
+            QCOMPARE(run.saved(), 7);
+            QCOMPARE(run.failed(), 1);
+            QCOMPARE(count("tb_Product"), run.saved());
+        }
+        QCOMPARE(count("tb_Product"), 7);
+        // Running the same sheet again only finds the rest.
+        ImportRun again(ImportKind::Product, rows, 4);
+        while (!again.atEnd())
+            QVERIFY(again.step());
+        QCOMPARE((QList<int>{again.saved(), again.failed(), again.repeated()}), (QList<int>{2, 1, 7}));
+    }
+
+    void templatesAreWorkbooks()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        const QString userCopy = ImportTemplates::Path(ImportKind::Product);
+        QFile::remove(ImportTemplates::Path(ImportKind::Customer));
+        writeXlsx(userCopy, {{"my own"}});
+        QVERIFY(ImportTemplates::EnsureInDataDir());
+        for (ImportKind kind : {ImportKind::Customer, ImportKind::Product}) {
+            const ExcelHelper::Sheet s = ExcelHelper::ReadFirstSheet(ImportTemplates::Path(kind));
+            QVERIFY2(s.ok, qPrintable(s.error));
+            QCOMPARE(s.rows.size(), 1);
+            QCOMPARE(s.rows[0], kind == ImportKind::Customer ? ImportHeadings(kind) : QStringList{"my own"});
+        }
+        QVERIFY(ImportTemplates::Write(ImportKind::Product, userCopy));
+        QCOMPARE(ExcelHelper::ReadFirstSheet(userCopy).rows.value(0), ImportHeadings(ImportKind::Product));
+    }
+};
+
+// The windows, driven by keys and clicks; dialogs replaced by stand-ins.
+class TestImportWindow : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestEnv> env;
+    QStringList opened;
+
+    static QString counters(const FormDriver &d)
+    {
+        return d.get<QLabel>("lblSuccessCount")->text() + QLatin1Char('/') + d.get<QLabel>("lblFailCount")->text() +
+               QLatin1Char('/') + d.get<QLabel>("lblRepeatCount")->text();
+    }
+
+private slots:
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
+    void init()
+    {
+        env = std::make_unique<TestEnv>();
+        QVERIFY2(env->ok(), qPrintable(env->error()));
+        opened.clear();
+        TfrmImportBase::setFolderOpener([this](const QString &dir) {
+            opened << dir;
+            return true;
+        });
+    }
+    void cleanup() { env.reset(); }
+
+    void startsOnTheTemplate()
+    {
+        TfrmImportCustomer w;
+        FormDriver d{&w};
+        d.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("批量导入客户信息"));
+        QVERIFY(QFile::exists(d.edit("edtCustomerExcel")->text()));
+        QVERIFY(d.edit("edtCustomerExcel")->text().endsWith(QStringLiteral("导入客户信息模板.xlsx")));
+        QCOMPARE(counters(d), QStringLiteral("0/0/0"));
+        d.click("btnImport"); // the empty template imports nothing
+        QCOMPARE(counters(d), QStringLiteral("0/0/0"));
+        QVERIFY(env->sink.messages.isEmpty());
+        d.click("btnOpenFolder");
+        QCOMPARE(opened, QStringList{AppPaths::dataDir()});
+        grabIfAsked(&w, QStringLiteral("import-customer"));
+    }
+
+    void choosingAFile()
+    {
+        TfrmImportProduct w;
+        FormDriver d{&w};
+        d.show();
+        const QString before = d.edit("edtProductExcel")->text();
+        QString filter;
+        TfrmImportBase::setOpenChooser([&filter](QWidget *, const QString &, const QString &, const QString &f) {
+            filter = f;
+            return QString();
+        });
+        QTest::mouseClick(d.get<QToolButton>("imgSelectProductExcel"), Qt::LeftButton);
+        QCOMPARE(d.edit("edtProductExcel")->text(), before); // no choice, no change
+        QVERIFY(filter.contains(QStringLiteral("*.XLS")) && filter.contains(QStringLiteral("*.xlsx")));
+        TfrmImportBase::setOpenChooser(
+            [](QWidget *, const QString &, const QString &, const QString &) { return QStringLiteral(" /x/产品.XLSX "); });
+        QTest::mouseClick(d.get<QToolButton>("imgSelectProductExcel"), Qt::LeftButton);
+        QCOMPARE(d.edit("edtProductExcel")->text(), QStringLiteral("/x/产品.XLSX"));
+    }
+
+    // One import from a real workbook, failures listed and saved.
+    void importsAndListsFailures()
+    {
+        TfrmImportProduct w;
+        FormDriver d{&w};
+        d.show();
+        QSignalSpy imported(&w, &TfrmImportBase::imported);
+        // Named .xls but really an .xlsx: the content decides.
+        const QString path = writeXlsx(env->path("货品.xls"), {ProductHead,
+                                                               {"A", "螺丝", "个", "=0.5", ""},
+                                                               {"", "垫片", "", "", ""},
+                                                               {"", "螺丝", "", "=1", ""}});
+        d.type("edtProductExcel", path);
+        QTest::keyClick(d.edit("edtProductExcel"), Qt::Key_Return);
+        QCOMPARE(counters(d), QStringLiteral("1/1/1"));
+        QCOMPARE(imported.count(), 1);
+        ListGrid *fails = d.get<ListGrid>("sgFail");
+        QCOMPARE(fails->rowTexts(1), (QStringList{"3", "垫片", "单价为空"}));
+        QVERIFY(d.get<QLabel>("lblResult")->text().contains(QStringLiteral("共 3 行")));
+        grabIfAsked(&w, QStringLiteral("import-product"));
+
+        QString suggested;
+        TfrmImportBase::setSaveChooser([&](QWidget *, const QString &, const QString &s, const QString &) {
+            suggested = s;
+            return env->path("失败");
+        });
+        d.click("btnSaveFailList");
+        QVERIFY(suggested.endsWith(QStringLiteral("货品_未导入的行.xlsx")));
+        const ExcelHelper::Sheet saved = ExcelHelper::ReadFirstSheet(env->path("失败.xlsx"));
+        QVERIFY2(saved.ok, qPrintable(saved.error));
+        QCOMPARE(saved.rows.value(1).value(2), QStringLiteral("单价为空"));
+        QCOMPARE(env->sink.count(MessageSink::Kind::Done), 1);
+    }
+
+    void importsXls()
+    {
+        const QString path = env->path("old.xls");
+        const QString script = QStringLiteral("import sys, xlwt\n"
+                                              "wb = xlwt.Workbook(encoding='utf-8'); ws = wb.add_sheet('s')\n"
+                                              "for c, t in enumerate(%1): ws.write(0, c, t)\n"
+                                              "ws.write(1, 1, '老王'); ws.write(1, 3, 13912345678)\n"
+                                              "ws.write(2, 1, '老王')\n"
+                                              "wb.save(sys.argv[1])\n")
+                                   .arg(QStringLiteral("['助记码','客户名称','联系人','客户电话','送货地址']"));
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
+        if (!py.waitForFinished(20000) || py.exitCode() != 0)
+            QSKIP("python3-xlwt is not available to write an .xls sample");
+        TfrmImportCustomer w;
+        FormDriver d{&w};
+        d.show();
+        d.type("edtCustomerExcel", path);
+        d.click("btnImport");
+        QCOMPARE(counters(d), QStringLiteral("1/0/1"));
+        QCOMPARE(QueryRows("SELECT CustomerName, CustomerPhone FROM tb_Customer"), QStringList{"老王|13912345678"});
+    }
+
+    void badFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("text") << QByteArray("name,price\n") << QStringLiteral("不是 Excel 工作簿");
+        QTest::newRow("empty") << QByteArray() << QStringLiteral("不是 Excel 工作簿");
+        QTest::newRow("cut zip") << QByteArray("PK\x03\x04garbage", 12) << QStringLiteral("无法打开工作簿");
+        // Excel keeps a password-protected .xlsx as a compound file holding
+        // an encrypted package stream.
+        QByteArray cfb("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+        cfb += QByteArray(504, '\0');
+        cfb += QByteArray(reinterpret_cast<const char *>(u"EncryptedPackage"), 32);
+        QTest::newRow("password") << cfb << QStringLiteral("密码");
+        QTest::newRow("missing") << QByteArray("-") << QStringLiteral("无法读取文件");
+    }
+    void badFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString path = env->path("bad.xlsx");
+        if (bytes != "-") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        }
+        TfrmImportCustomer w;
+        FormDriver d{&w};
+        d.show();
+        QSignalSpy imported(&w, &TfrmImportBase::imported);
+        d.type("edtCustomerExcel", path);
+        d.click("btnImport");
+        QCOMPARE(env->sink.count(MessageSink::Kind::Warning), 1);
+        QVERIFY2(env->sink.lastText().contains(message), qPrintable(env->sink.lastText()));
+        QCOMPARE(counters(d), QStringLiteral("0/0/0"));
+        QCOMPARE(imported.count(), 0);
+        QVERIFY(d.enabled("btnImport"));
+    }
+
+    // Cancel after the first batch: the batches done stay, the rest is not
+    // read, and the counters match the table. A click on the import button
+    // while the run goes on starts nothing.
+    void cancelHalfWay()
+    {
+        const QString path = writeXlsx(env->path("many.xlsx"), productRows(2000));
+        TfrmImportProduct w;
+        FormDriver d{&w};
+        d.show();
+        d.type("edtProductExcel", path);
+        int calls = 0;
+        connect(&w, &TfrmImportBase::progressed, this, [&](int done, int) {
+            if (++calls > 1)
+                return;
+            QVERIFY(!d.enabled("btnImport"));
+            QMetaObject::invokeMethod(d.get<QPushButton>("btnImport"), "click"); // ignored while disabled
+            QCOMPARE(done, 500);
+            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("dlgImportProgress"));
+            QVERIFY(progress);
+            QPushButton *cancel = progress->findChild<QPushButton *>();
+            QVERIFY(cancel);
+            QMetaObject::invokeMethod(cancel, "click");
+        });
+        d.click("btnImport");
+        QCOMPARE(calls, 1);
+        QCOMPARE(counters(d), QStringLiteral("500/0/0"));
+        QCOMPARE(count("tb_Product"), 500);
+        QVERIFY(d.get<QLabel>("lblResult")->text().contains(QStringLiteral("已取消")));
+        QVERIFY(d.enabled("btnImport"));
+    }
+
+    // Sheets that are valid but awkward: formulas (their cached values),
+    // merged cells, numbers kept as text, a cell at the sheet's last row and
+    // cells far to the right of the five columns.
+    void awkwardSheet()
+    {
+        const QString path = env->path("awkward.xlsx");
+        lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
+        writeRows(ws, {ProductHead, {"F", "公式价", "", "", "", "右边的列"}, {"T", "文本价", "", "08.50", ""}});
+        worksheet_write_formula_num(ws, 1, 3, "=2*3", nullptr, 6);
+        worksheet_write_string(ws, 1, 16000, "far right", nullptr);
+        worksheet_merge_range(ws, 3, 1, 4, 1, "合并", nullptr);
+        worksheet_write_number(ws, 3, 3, 1, nullptr);
+        worksheet_write_number(ws, 4, 3, 2, nullptr);
+        worksheet_write_string(ws, 1048575, 1, "最后一行", nullptr);
+        worksheet_write_number(ws, 1048575, 3, 9, nullptr);
+        workbook_close(wb);
+
+        TfrmImportProduct w;
+        FormDriver d{&w};
+        d.show();
+        d.type("edtProductExcel", path);
+        d.click("btnImport");
+        // Rows 2, 3, 4 and 1048576 saved; row 5 (under the merge) has no
+        // name; the rows between are empty.
+        QCOMPARE(d.get<QLabel>("lblSuccessCount")->text(), QStringLiteral("4"));
+        QCOMPARE(d.get<QLabel>("lblFailCount")->text(), QString::number(1048575 - 4));
+        QCOMPARE(QueryRows("SELECT Name, Price FROM tb_Product ORDER BY ID"),
+                 (QStringList{"公式价|6", "文本价|8.5", "合并|1", "最后一行|9"}));
+        QCOMPARE(d.get<ListGrid>("sgFail")->rowTexts(1), (QStringList{"5", "", "产品名称为空"}));
+    }
+
+    // A workbook whose sheet claims to inflate beyond what is read is
+    // refused before anything is inflated.
+    void zipBomb()
+    {
+        const QString path = writeXlsx(env->path("bomb.xlsx"), {CustomerHead, {"", "x"}});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QByteArray bytes = f.readAll();
+        const QByteArray name("xl/worksheets/sheet1.xml");
+        int patched = 0;
+        for (qsizetype at = bytes.indexOf("PK\x01\x02"); at >= 0; at = bytes.indexOf("PK\x01\x02", at + 4)) {
+            if (bytes.mid(at + 46, name.size()) == name) {
+                const char huge[4] = {'\0', '\0', '\0', '\x7f'}; // 2 GB, little endian
+                bytes.replace(at + 24, 4, QByteArray(huge, 4));
+                ++patched;
+            }
+        }
+        QCOMPARE(patched, 1);
+        f.seek(0);
+        f.write(bytes);
+        f.close();
+        const ExcelHelper::Sheet s = ExcelHelper::ReadFirstSheet(path);
+        QVERIFY(!s.ok);
+        QVERIFY2(s.error.contains(QStringLiteral("损坏")), qPrintable(s.error));
+    }
+
+    void tenThousandRows()
+    {
+        const QString path = writeXlsx(env->path("big.xlsx"), productRows(10000));
+        TfrmImportProduct w;
+        FormDriver d{&w};
+        d.show();
+        d.type("edtProductExcel", path);
+        d.click("btnImport");
+        QCOMPARE(counters(d), QStringLiteral("10000/0/0"));
+        QCOMPARE(count("tb_Product"), 10000);
+        QCOMPARE(QueryRows("SELECT Price FROM tb_Product WHERE Name = '产品9999'"), QStringList{"99.5"});
+    }
+};
+
+KAIDAN_TEST(TestImportRun)
+KAIDAN_TEST(TestImportWindow)
+#include "tst_Import.moc"
