@@ -8,6 +8,8 @@
 #include "SqlText.h"
 
 #include <QComboBox>
+
+#include <functional>
 #include <QGroupBox>
 #include <QLocale>
 #include <QRegularExpression>
@@ -60,6 +62,30 @@ void clearSelection(QComboBox *combo)
         combo->setEditText(QString());
 }
 
+// Fills the grid from an open query: column 0 the running number, the
+// query's columns after it, each through cellText. One model reset.
+int fillNumbered(ListGrid *grid, QSqlQuery &q, int queryColumns,
+                 const std::function<QString(int column, const QVariant &value)> &cellText)
+{
+    if (grid->columns() < queryColumns + 1)
+        grid->setColumns(queryColumns + 1);
+    const int cols = grid->columns();
+    std::vector<QString> cells;
+    int n = 0;
+    while (q.next()) {
+        cells.resize(cells.size() + size_t(cols));
+        QString *row = &cells[size_t(n) * cols];
+        row[0] = QString::number(n + 1);
+        for (int c = 0; c < queryColumns; ++c)
+            row[c + 1] = cellText(c, q.value(c));
+        ++n;
+    }
+    grid->fill(std::move(cells));
+    return n;
+}
+
+QString plainText(int, const QVariant &v) { return v.toString(); }
+
 } // namespace
 
 bool NameExists(const QString &table, const QString &name)
@@ -78,20 +104,7 @@ int LoadNameList(const QString &table, ListGrid *grid, QGroupBox *group)
     QSqlQuery q;
     if (!ADOHelper::GetQuery(q, QStringLiteral("SELECT ID, Name FROM %1 ORDER BY ID DESC").arg(t)))
         return -1;
-    if (grid->columns() < 3)
-        grid->setColumns(3);
-    const int cols = grid->columns();
-    std::vector<QString> cells;
-    int n = 0;
-    while (q.next()) {
-        cells.resize(cells.size() + size_t(cols));
-        QString *row = &cells[size_t(n) * cols];
-        row[0] = QString::number(n + 1);
-        row[1] = q.value(0).toString();
-        row[2] = q.value(1).toString();
-        ++n;
-    }
-    grid->fill(std::move(cells));
+    const int n = fillNumbered(grid, q, 2, plainText);
     if (group)
         group->setTitle(QStringLiteral("记录总数: ") + QString::number(n));
     return n;
@@ -239,23 +252,7 @@ int SearchProducts(ListGrid *grid, const QString &text)
     QSqlQuery q;
     if (!ADOHelper::GetQuery(q, sql, params))
         return -1;
-    if (grid->columns() < 6)
-        grid->setColumns(6);
-    const int cols = grid->columns();
-    std::vector<QString> cells;
-    int n = 0;
-    while (q.next()) {
-        cells.resize(cells.size() + size_t(cols));
-        QString *row = &cells[size_t(n) * cols];
-        row[0] = QString::number(n + 1);
-        row[1] = q.value(0).toString();
-        row[2] = q.value(1).toString();
-        row[3] = q.value(2).toString();
-        row[4] = priceText(q.value(3));
-        row[5] = q.value(4).toString();
-        ++n;
-    }
-    grid->fill(std::move(cells));
+    const int n = fillNumbered(grid, q, 5, [](int c, const QVariant &v) { return c == 3 ? priceText(v) : v.toString(); });
     grid->setVisibleRows(10);
     return n;
 }

@@ -120,8 +120,8 @@ QString groupThousands(const QString &text)
 
 QString formatNumber(const QString &decimal, const QString &format)
 {
-    static const QRegularExpression spec(QStringLiteral("%(-?\\d*)(?:\\.(\\d+))?([nNfFdDgGmMeE])"));
-    const auto m = spec.match(format);
+    static const QRegularExpression formatRe(QStringLiteral("%(-?\\d*)(?:\\.(\\d+))?([nNfFdDgGmMeE])"));
+    const auto m = formatRe.match(format);
     if (!m.hasMatch())
         return decimal;
     const QChar type = m.captured(3).at(0).toLower();

@@ -15,26 +15,14 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "NumberingFixture.h"
+
 #include <memory>
 
 namespace
 {
-const QString Missing = QStringLiteral("<missing>");
-
-void writeNumbering(const QString &prefix, const QString &preDate, const QString &counter)
-{
-    QByteArray text = "[Main]\nLastLogin=admin\n";
-    auto add = [&text](const char *key, const QString &v) {
-        if (v != Missing)
-            text += QByteArray(key) + '=' + v.toUtf8() + '\n';
-    };
-    add("DeliveryNOPreCustom", prefix);
-    add("DeliveryNOPreDate", preDate);
-    add("DeliveryNOBeginNum", counter);
-    QFile f(AppPaths::configFile());
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
+using NumberingFixture::Missing;
+using NumberingFixture::writeNumbering;
 
 QString setting(const char *key)
 {

@@ -8,27 +8,14 @@
 #include <QFile>
 #include <QTest>
 
+#include "NumberingFixture.h"
+
 using namespace GlobalHelper;
 
 namespace
 {
-const QString Missing = QStringLiteral("<missing>");
-
-// Replaces Config.ini by one holding just the numbering keys given.
-void writeNumbering(const QString &prefix, const QString &preDate, const QString &counter)
-{
-    QByteArray text = "[Main]\nLastLogin=admin\n";
-    auto add = [&text](const char *key, const QString &v) {
-        if (v != Missing)
-            text += QByteArray(key) + '=' + v.toUtf8() + '\n';
-    };
-    add("DeliveryNOPreCustom", prefix);
-    add("DeliveryNOPreDate", preDate);
-    add("DeliveryNOBeginNum", counter);
-    QFile f(AppPaths::configFile());
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(text);
-}
+using NumberingFixture::Missing;
+using NumberingFixture::writeNumbering;
 } // namespace
 
 class TestDeliveryNumber : public QObject
