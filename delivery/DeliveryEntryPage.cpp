@@ -160,11 +160,13 @@ void DeliveryEntryPage::buildUi()
     m_chkUpdateCurTime = named(new QCheckBox(QStringLiteral("当前时间")), QStringLiteral("chkUpdateCurTime"));
     m_chkUpdateCurTime->setToolTip(QStringLiteral("选择后将会自动更新当前时间！"));
     m_edtTotalMoneyBig = named(new QLineEdit(QStringLiteral("零元零角零分")), QStringLiteral("edtTotalMoneyBig"));
+    // Read-only and out of the tab order rather than greyed out: the total is
+    // what the user checks before storing, so it must stay legible.
     m_edtTotalMoneyBig->setReadOnly(true);
-    m_edtTotalMoneyBig->setEnabled(false);
+    m_edtTotalMoneyBig->setFocusPolicy(Qt::NoFocus);
     m_edtTotalMoney = named(new QLineEdit(QStringLiteral("0.00")), QStringLiteral("edtTotalMoney"));
     m_edtTotalMoney->setReadOnly(true);
-    m_edtTotalMoney->setEnabled(false);
+    m_edtTotalMoney->setFocusPolicy(Qt::NoFocus);
     m_edtTotalMoney->setAlignment(Qt::AlignRight);
     m_edtTotalMoney->setFont(bold);
     m_cbbRemarkMain = named(new QComboBox, QStringLiteral("cbbRemarkMain"));
@@ -174,7 +176,7 @@ void DeliveryEntryPage::buildUi()
     m_imgRefreshRemarkMain = refreshButton(QStringLiteral("imgRefreshRemarkMain"));
     m_edtCreateRealName = named(new QLineEdit, QStringLiteral("edtCreateRealName"));
     m_edtCreateRealName->setReadOnly(true);
-    m_edtCreateRealName->setEnabled(false);
+    m_edtCreateRealName->setFocusPolicy(Qt::NoFocus);
     m_btnOnlyAdd = named(new QPushButton(QStringLiteral("新增")), QStringLiteral("btnOnlyAdd"));
     m_btnOnlyAdd->setToolTip(QStringLiteral("Ctrl+S"));
     m_btnAddAndPrint = named(new QPushButton(QStringLiteral("新增并打印")), QStringLiteral("btnAddAndPrint"));

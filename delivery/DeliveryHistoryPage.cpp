@@ -79,7 +79,7 @@ void DeliveryHistoryPage::buildUi()
     m_sgList->verticalHeader()->hide();
     m_sgList->verticalHeader()->setDefaultSectionSize(30);
     m_sgList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    const int widths[] = {50, 130, 150, 90, 200, 80, 100, 150, 120, 80};
+    const int widths[] = {50, 130, 175, 90, 200, 80, 100, 150, 120, 80};
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_sgList->setColumnWidth(c, widths[c]);
     m_sgList->horizontalHeader()->setStretchLastSection(true);

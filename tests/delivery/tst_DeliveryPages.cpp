@@ -41,6 +41,14 @@ void key(Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier)
     QCoreApplication::processEvents();
 }
 
+// Pictures of the pages for a person to look at: KAIDAN_GRAB_DIR=/some/dir.
+void grab(QWidget *w, const char *name)
+{
+    const QString dir = qEnvironmentVariable("KAIDAN_GRAB_DIR");
+    if (!dir.isEmpty())
+        w->grab().save(dir + QLatin1Char('/') + QString::fromLatin1(name));
+}
+
 void seed()
 {
     ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName, CustomerRealName, CustomerPhone, "
@@ -56,6 +64,8 @@ void seed()
 class TestDeliveryPages : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
+
     void init()
     {
         GlobalHelper::CurrentRealName = QStringLiteral("张会计");
@@ -112,6 +122,7 @@ private slots:
         grid->setCurrentCell(1, 1);
         type(QStringLiteral("ls")); // first key opens the editor, the rest go into it
         QVERIFY(page.picker()->isVisible());
+        grab(&page, "entry-picker.png");
         QCOMPARE(page.picker()->rows(), 2);
         key(Qt::Key_Return);                           // takes the picked product
         QVERIFY(!page.picker()->isVisible());
@@ -138,6 +149,7 @@ private slots:
         QCOMPARE(grid->cell(2, 1), QStringLiteral("铜球阀 DN20"));
 
         QCOMPARE(page.findChild<QLineEdit *>(QStringLiteral("edtTotalMoney"))->text(), QStringLiteral("44.00"));
+        grab(&page, "entry-filled.png");
         key(Qt::Key_S, Qt::ControlModifier);           // 新增
         QCOMPARE(env.sink.messages.size(), 0);
         QCOMPARE(scalar(QStringLiteral("SELECT CustomerName FROM tb_DeliveryMain WHERE DeliveryNO = ?"), {number}).toString(),
@@ -182,6 +194,8 @@ private slots:
         entry.prepare();
         history.prepare();
         QCOMPARE(history.caption(), QStringLiteral("【送货单记录：1】"));
+        history.resize(1100, 400);
+        grab(&history, "history.png");
 
         GlobalHelper::CurrentPower = GlobalHelper::PowerUser;
         QTableView *list = history.list();
