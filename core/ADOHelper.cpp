@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "IniHelper.h"
+#include "LongQuery.h"
 #include "MessageSink.h"
 
 #include <QComboBox>
@@ -94,7 +95,9 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QSt
     }
     BindValues(q, params);
     if (!q.exec()) {
-        ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
+        // A statement the user stopped is no error to report.
+        if (!LongQuery::cancelling())
+            ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
         return false;
     }
     return true;

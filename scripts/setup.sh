@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-charts-dev qt6-svg-dev libqt6sql6-sqlite qt6-tools-dev qt6-tools-dev-tools
   qt6-l10n-tools qt6-gtk-platformtheme ninja-build cmake g++ pkg-config
   libxlsxwriter-dev libminizip-dev libfreexl-dev libsodium-dev
-  fonts-wqy-microhei xvfb xauth poppler-utils sqlite3 libbenchmark-dev ccache python3-xlwt
+  fonts-wqy-microhei xvfb xauth poppler-utils sqlite3 libsqlite3-dev libbenchmark-dev ccache python3-xlwt
   cups printer-driver-cups-pdf
 )
 

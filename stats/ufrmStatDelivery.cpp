@@ -6,6 +6,7 @@
 #include "StatChart.h"
 #include "StatConditionPanel.h"
 #include "StatExport.h"
+#include "LongQuery.h"
 #include "StatWindow.h"
 
 #include <QApplication>
@@ -117,10 +118,9 @@ void TfrmStatDelivery::btnStatClick()
     const StatConditions c = grpCondition->conditions();
     if (!StatWindow::periodIsValid(c))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    LongQuery busy(QStringLiteral("正在统计，请稍候……"), this);
     const StatQuery::DeliveryTotals totals = StatQuery::deliveryTotals(c);
     if (!totals.ok) {
-        QApplication::restoreOverrideCursor();
         return;
     }
     m_totals = totals;
@@ -140,7 +140,6 @@ void TfrmStatDelivery::btnStatClick()
                       : bucket == StatQuery::Bucket::Month ? QStringLiteral("送货月份")
                                                            : QStringLiteral("送货年份"),
                       false);
-    QApplication::restoreOverrideCursor();
 }
 
 std::vector<QString> TfrmStatDelivery::nextBatch()

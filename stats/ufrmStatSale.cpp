@@ -7,6 +7,7 @@
 #include "StatConditionPanel.h"
 #include "StatExport.h"
 #include "StatQuery.h"
+#include "LongQuery.h"
 #include "StatWindow.h"
 
 #include <QApplication>
@@ -83,10 +84,9 @@ void TfrmStatSale::btnStatClick()
     const StatConditions c = grpCondition->conditions();
     if (!StatWindow::periodIsValid(c))
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    LongQuery busy(QStringLiteral("正在统计，请稍候……"), this);
     const StatQuery::SalesResult r = StatQuery::sales(c);
     if (!r.ok) {
-        QApplication::restoreOverrideCursor();
         return;
     }
     std::vector<QString> cells;
@@ -119,7 +119,6 @@ void TfrmStatSale::btnStatClick()
     m_totalsRow = n + 1;
     sg1->fill(std::move(cells));
     dbcht1->setPoints(points, QStringLiteral("产品"), true);
-    QApplication::restoreOverrideCursor();
 }
 
 void TfrmStatSale::btnExportExcelClick()
