@@ -102,7 +102,7 @@ Result add(const UserActor &actor, const UserAccount &input, const QString &pass
         return Result::UserNameExists;
     if (ADOHelper::Exists(QStringLiteral("tb_User"), QStringLiteral("RealName"), realName, true))
         return Result::RealNameExists;
-    const QString hash = PasswordHash::hash(password.trimmed());
+    const QString hash = PasswordHash::hash(PasswordHash::trimPassword(password));
     if (hash.isEmpty())
         return Result::Failed;
     return ADOHelper::InsertData(
@@ -131,7 +131,7 @@ Result update(const UserActor &actor, const UserAccount &input, const QString &p
 
     QString sql = QStringLiteral("UPDATE tb_User SET RealName = ?, Power = ?, Status = ?");
     QVariantList params = {realName, input.power, input.status};
-    const QString pwd = password.trimmed();
+    const QString pwd = PasswordHash::trimPassword(password);
     if (!pwd.isEmpty()) {
         const QString hash = PasswordHash::hash(pwd);
         if (hash.isEmpty())

@@ -1,5 +1,7 @@
 #include "ufrmUser.h"
 
+#include "PasswordHash.h"
+
 #include "ADOHelper.h"
 #include "GlobalHelper.h"
 #include "LanguageHelper.h"
@@ -159,7 +161,7 @@ bool TfrmUser::CheckUserInput(UserAccount *account, QString *password)
     account->realName = edtRealName->text().trimmed();
     account->power = cbPower->currentText();
     account->status = cbStatus->currentText();
-    *password = edtPWD->text().trimmed();
+    *password = PasswordHash::trimPassword(edtPWD->text());
     if (account->userName.isEmpty()) {
         say(QStringLiteral("提示: 用户名不能为空！"));
         edtUserName->setFocus();
@@ -170,7 +172,7 @@ bool TfrmUser::CheckUserInput(UserAccount *account, QString *password)
         edtRealName->setFocus();
         return false;
     }
-    if (*password != edtConfPWD->text().trimmed()) {
+    if (*password != PasswordHash::trimPassword(edtConfPWD->text())) {
         say(QStringLiteral("提示: 两次输入的密码不相同！"));
         return false;
     }

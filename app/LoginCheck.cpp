@@ -11,13 +11,7 @@ namespace LoginCheck
 
 QString trimPassword(const QString &typed)
 {
-    qsizetype from = 0;
-    qsizetype to = typed.size();
-    while (from < to && typed.at(from).unicode() <= 0x20)
-        ++from;
-    while (to > from && typed.at(to - 1).unicode() <= 0x20)
-        --to;
-    return typed.mid(from, to - from);
+    return PasswordHash::trimPassword(typed);
 }
 
 Result check(const QString &userName, const QString &password)

@@ -275,8 +275,7 @@ void TfrmMain::FormShow()
     m_pgc1->setCurrentWidget(m_tsEdit);
     m_userItem->setText(QStringLiteral("当前用户：") + GlobalHelper::CurrentRealName + QStringLiteral(" [ ") +
                         GlobalHelper::CurrentPower + QStringLiteral(" ]"));
-    GlobalHelper::BackupFolder =
-        IniHelper::ReadIniString(Main, QStringLiteral("DatabaseBackupPath"), ConfigKeys::defaultBackupFolder());
+    GlobalHelper::BackupFolder = ConfigKeys::backupFolderSetting();
     emit formShown();
 }
 

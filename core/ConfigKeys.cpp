@@ -1,12 +1,26 @@
 #include "ConfigKeys.h"
 
+#include "IniHelper.h"
+
 #include <QDir>
+#include <QRegularExpression>
 
 namespace ConfigKeys {
 
 QString defaultBackupFolder()
 {
     return QDir::homePath() + QStringLiteral("/砚溪开单宝畅行版（备份目录）");
+}
+
+QString backupFolderSetting()
+{
+    const QString v = IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DatabaseBackupPath"),
+                                               defaultBackupFolder())
+                          .trimmed();
+    static const QRegularExpression drive(QStringLiteral("^[A-Za-z]:"));
+    if (v.isEmpty() || drive.match(v).hasMatch() || v.contains(QLatin1Char('\\')) || QDir::isRelativePath(v))
+        return defaultBackupFolder();
+    return v;
 }
 
 const QList<Entry> &mainEntries()

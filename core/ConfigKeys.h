@@ -18,6 +18,12 @@ const QList<Entry> &mainEntries();
 // placed in the user's home folder since there is no D: drive here.
 QString defaultBackupFolder();
 
+// The backup folder the settings name. A path that means nothing here — a
+// Windows drive path carried over from an old installation, or any relative
+// path, which would land wherever the program was started — gives way to the
+// default folder.
+QString backupFolderSetting();
+
 inline const char *const Main = "Main";
 
 } // namespace ConfigKeys

@@ -12,6 +12,20 @@ bool ready()
 }
 }
 
+QString trimPassword(const QString &typed)
+{
+    // Full-width (U+3000) and no-break spaces count as blanks too: a Chinese
+    // input method types them.
+    auto blank = [](QChar c) { return c.unicode() <= 0x20 || c.isSpace(); };
+    qsizetype from = 0;
+    qsizetype to = typed.size();
+    while (from < to && blank(typed.at(from)))
+        ++from;
+    while (to > from && blank(typed.at(to - 1)))
+        --to;
+    return typed.mid(from, to - from);
+}
+
 QString hash(const QString &password)
 {
     if (!ready())

@@ -208,6 +208,11 @@ Result AddNote(const DeliveryNote &note)
     const DeliveryNOSettings settings = GlobalHelper::ReadDeliveryNOSettings();
     QString counter = settings.counter;
     const bool counterOk = GlobalHelper::NextCounterText(counter).has_value();
+    // A counter that cannot advance would give one note a number and then
+    // refuse every later one; say so before anything is stored.
+    if (!counterOk)
+        return fail(QStringLiteral("送货单号的起始数“%1”无效，送货单未保存。\n请在【送货单号】设置中填写由数字组成的起始数。")
+                        .arg(counter));
     QString no = note.deliveryNo.trimmed();
     if (no.isEmpty())
         no = GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
@@ -223,7 +228,7 @@ Result AddNote(const DeliveryNote &note)
             return storeFailed(QStringLiteral("检查送货单号"), error);
         if (!taken)
             break;
-        const auto next = counterOk ? GlobalHelper::NextCounterText(counter) : std::nullopt;
+        const auto next = GlobalHelper::NextCounterText(counter);
         if (!next || guard > 100000)
             return fail(QStringLiteral("送货单号 %1 已经存在，且无法自动取得新的单号。\n请在【送货单号】设置中检查编号规则。")
                             .arg(no));
@@ -239,11 +244,9 @@ Result AddNote(const DeliveryNote &note)
     r.deliveryNo = no;
     // The counter lives in the settings file, outside the transaction: it
     // moves only once the note is safely stored.
-    if (counterOk) {
-        const auto next = GlobalHelper::NextCounterText(counter);
-        if (!next || !GlobalHelper::SetDeliveryNOBeginNum(*next))
-            r.message = QStringLiteral("送货单已保存，但无法更新设置文件中的起始编号。");
-    }
+    const auto next = GlobalHelper::NextCounterText(counter);
+    if (!next || !GlobalHelper::SetDeliveryNOBeginNum(*next))
+        r.message = QStringLiteral("送货单已保存，但无法更新设置文件中的起始编号。");
     return r;
 }
 

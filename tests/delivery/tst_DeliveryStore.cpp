@@ -145,6 +145,24 @@ private slots:
         QCOMPARE(GlobalHelper::GetDeliveryNOBeginNum(), QStringLiteral("0000001"));
     }
 
+    void unusableCounterStoresNothing_data()
+    {
+        QTest::addColumn<QString>("counter");
+        QTest::newRow("empty") << "";
+        QTest::newRow("letters") << "00a1";
+        QTest::newRow("sign") << "-5";
+    }
+    void unusableCounterStoresNothing()
+    {
+        QFETCH(QString, counter);
+        TestEnv env;
+        QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), counter));
+        const auto r = DeliveryStore::AddNote(note({1}));
+        QVERIFY(!r.ok);
+        QVERIFY2(r.message.contains(QStringLiteral("起始数")), qPrintable(r.message));
+        QCOMPARE(count(QStringLiteral("tb_DeliveryMain")), 0);
+    }
+
     void failingStatementLeavesNothing()
     {
         TestEnv env;
