@@ -1,5 +1,7 @@
 #include "ufrmBandEditor.h"
 
+#include "DialogButtons.h"
+
 #include "DesignerItems.h"
 #include "FieldTree.h"
 #include "LanguageHelper.h"
@@ -64,14 +66,7 @@ TfrmBandEditor::TfrmBandEditor(const Report::Band &band, const QStringList &chil
         connect(chkFixedRows, &QCheckBox::toggled, edtPageMaxRow, &QWidget::setEnabled);
         addRow(QStringLiteral("lblPageMaxRow"), QStringLiteral("每页行数"), edtPageMaxRow);
     }
-    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), QStringLiteral("btnsBand"),
-                      QStringLiteral("确定取消"));
-    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_buttons = okCancelButtons(this, QStringLiteral("btnsBand"));
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(form);
     lay->addWidget(m_buttons);

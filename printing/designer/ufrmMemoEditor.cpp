@@ -1,5 +1,7 @@
 #include "ufrmMemoEditor.h"
 
+#include "DialogButtons.h"
+
 #include "FieldTree.h"
 #include "GeometryBox.h"
 #include "LanguageHelper.h"
@@ -159,14 +161,7 @@ TfrmMemoEditor::TfrmMemoEditor(const Report::MemoView &memo, QWidget *parent)
         cbbFormat->setCurrentIndex(cbbFormat->count() > 0 ? 0 : -1);
     });
 
-    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), QStringLiteral("btnsMemo"),
-                      QStringLiteral("确定取消"));
-    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_buttons = okCancelButtons(this, QStringLiteral("btnsMemo"));
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(textBox, 1);

@@ -1,5 +1,7 @@
 #include "ufrmObjectEditor.h"
 
+#include "DialogButtons.h"
+
 #include "FieldTree.h"
 #include "GeometryBox.h"
 #include "LanguageHelper.h"
@@ -68,14 +70,7 @@ TfrmObjectEditor::TfrmObjectEditor(const Report::View &view, QWidget *parent)
         }
     }
     lay->addLayout(form);
-    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
-                      QStringLiteral("btnsObject"), QStringLiteral("确定取消"));
-    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_buttons = okCancelButtons(this, QStringLiteral("btnsObject"));
     lay->addWidget(m_buttons);
     LanguageHelper::TranslateForm(this);
 }

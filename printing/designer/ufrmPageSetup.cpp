@@ -1,5 +1,7 @@
 #include "ufrmPageSetup.h"
 
+#include "DialogButtons.h"
+
 #include "FieldTree.h"
 #include "LanguageHelper.h"
 
@@ -104,14 +106,7 @@ TfrmPageSetup::TfrmPageSetup(const Report::Page &page, QWidget *parent)
                        QStringLiteral("lblOrientationHint"), QStringLiteral("方向说明"));
     hint->setWordWrap(true);
 
-    m_buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel), QStringLiteral("btnsPage"),
-                      QStringLiteral("确定取消"));
-    m_buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
-    m_buttons->button(QDialogButtonBox::Ok)->setObjectName(QStringLiteral("btnOK"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
-    m_buttons->button(QDialogButtonBox::Cancel)->setObjectName(QStringLiteral("btnCancel"));
-    connect(m_buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    m_buttons = okCancelButtons(this, QStringLiteral("btnsPage"));
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(paperBox);
