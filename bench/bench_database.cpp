@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     BenchData::Size size;
     size.notes = 1000;
-    if (BenchData::dataFolder(size).isEmpty() || !Database::open(AppPaths::databaseFile()).ok)
+    if (!BenchData::openDataFolder(size))
         return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -194,9 +194,8 @@ int main(int argc, char **argv)
     size.notes = qEnvironmentVariableIntValue("KAIDAN_BENCH_NOTES");
     if (size.notes <= 0)
         size.notes = 1000000;
-    if (BenchData::dataFolder(size).isEmpty() || !Database::open(AppPaths::databaseFile()).ok)
+    if (!BenchData::openDataFolder(size))
         return 1;
-    GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     // Leave the shared data as it was generated.

@@ -67,9 +67,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     BenchData::Size size;
     size.notes = 1000;
-    if (BenchData::dataFolder(size).isEmpty() || !Database::open(AppPaths::databaseFile()).ok)
+    if (!BenchData::openDataFolder(size))
         return 1;
-    GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
     productWindow()->LoadList();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -155,9 +155,8 @@ int main(int argc, char **argv)
     size.notes = qEnvironmentVariableIntValue("KAIDAN_BENCH_NOTES");
     if (size.notes <= 0)
         size.notes = 1050000;
-    if (BenchData::dataFolder(size).isEmpty() || !Database::open(AppPaths::databaseFile()).ok)
+    if (!BenchData::openDataFolder(size))
         return 1;
-    GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
     {
         QSqlQuery q(Database::connection());
         q.prepare(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d"

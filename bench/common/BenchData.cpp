@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Database.h"
+#include "GlobalHelper.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -174,6 +175,14 @@ QString dataFolder(const Size &size)
     QFile f(done);
     f.open(QIODevice::WriteOnly);
     return dir;
+}
+
+bool openDataFolder(const Size &size)
+{
+    if (dataFolder(size).isEmpty() || !Database::open(AppPaths::databaseFile()).ok)
+        return false;
+    GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
+    return true;
 }
 
 } // namespace BenchData

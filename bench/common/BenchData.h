@@ -17,6 +17,10 @@ struct Size {
 // the folder, or an empty string after printing the reason.
 QString dataFolder(const Size &size);
 
+// The data folder of that size, made the program's own and opened, with an
+// administrator logged in; false after printing the reason.
+bool openDataFolder(const Size &size);
+
 // Fills the database that is open now; tables are expected empty.
 bool fill(const Size &size, QString *error);
 
