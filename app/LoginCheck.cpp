@@ -9,11 +9,6 @@
 namespace LoginCheck
 {
 
-QString trimPassword(const QString &typed)
-{
-    return PasswordHash::trimPassword(typed);
-}
-
 Result check(const QString &userName, const QString &password)
 {
     Result r;
@@ -25,7 +20,7 @@ Result check(const QString &userName, const QString &password)
         r.outcome = Outcome::QueryFailed;
         return r;
     }
-    const QString pwd = trimPassword(password);
+    const QString pwd = PasswordHash::trimPassword(password);
     // Older data may hold names differing only in case; the first whose
     // password matches logs in.
     while (q.next()) {

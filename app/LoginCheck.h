@@ -14,10 +14,6 @@ struct Result {
     QString power;
 };
 
-// Blanks (and control characters) at both ends of a typed password are not
-// part of it.
-QString trimPassword(const QString &typed);
-
 // The name is compared without letter case; only active accounts count.
 // The password is checked against the stored hash here, never in SQL.
 Result check(const QString &userName, const QString &password);

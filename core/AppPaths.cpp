@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStandardPaths>
 
 namespace AppPaths {
@@ -87,14 +88,17 @@ SeedResult seedDataDir()
     // A settings file carried over from an older installation may lack keys
     // that later code expects to exist; add them without touching the rest.
     const QString cfg = configFile();
-    for (const ConfigKeys::Entry &e : ConfigKeys::mainEntries()) {
-        if (!IniHelper::KeyExists(QStringLiteral("Main"), e.key, cfg)) {
-            if (!IniHelper::WriteIniString(QStringLiteral("Main"), e.key, e.defaultValue(), cfg)) {
-                r.ok = false;
-                r.error = QStringLiteral("无法写入设置文件：%1").arg(QDir::toNativeSeparators(cfg));
-                return r;
-            }
-        }
+    QSet<QString> present;
+    for (const auto &kv : IniHelper::ReadSection(QStringLiteral("Main"), cfg))
+        present.insert(kv.first.toCaseFolded());
+    QList<QPair<QString, QString>> missing;
+    for (const ConfigKeys::Entry &e : ConfigKeys::mainEntries())
+        if (!present.contains(e.key.toCaseFolded()))
+            missing.append({e.key, e.defaultValue()});
+    // One read and at most one rewrite, however many keys are missing.
+    if (!missing.isEmpty() && !IniHelper::WriteIniStrings(QStringLiteral("Main"), missing, cfg)) {
+        r.ok = false;
+        r.error = QStringLiteral("无法写入设置文件：%1").arg(QDir::toNativeSeparators(cfg));
     }
     return r;
 }

@@ -1,12 +1,13 @@
 #include "GridExport.h"
 
+#include "XlsxFile.h"
+
 #include "ListGrid.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -87,26 +88,10 @@ bool ExportGridToExcel(const ListGrid *grid, const QString &fileName, QString *e
     if (!QFileInfo(dir).isDir())
         return fail(QStringLiteral("文件夹不存在：%1").arg(QDir::toNativeSeparators(dir)));
 
-    // Written under a temporary name beside the target, so a failed export
-    // neither leaves half a workbook nor destroys the file it would replace.
-    QString tmpPath;
-    {
-        QTemporaryFile tmp(dir + QStringLiteral("/.export-XXXXXX.xlsx"));
-        tmp.setAutoRemove(false);
-        if (!tmp.open())
-            return fail(QStringLiteral("无法写入文件夹：%1").arg(QDir::toNativeSeparators(dir)));
-        tmpPath = tmp.fileName();
-    }
-    const QByteArray tmpName = QFile::encodeName(tmpPath);
-
-    lxw_workbook_options options = {};
-    options.constant_memory = LXW_FALSE;
-    options.tmpdir = nullptr;
-    lxw_workbook *wb = workbook_new_opt(tmpName.constData(), &options);
-    if (!wb) {
-        QFile::remove(tmpPath);
-        return fail(QStringLiteral("无法创建Excel文件：%1").arg(QDir::toNativeSeparators(fileName)));
-    }
+    XlsxFile file(fileName);
+    lxw_workbook *wb = file.workbook();
+    if (!wb)
+        return fail(file.error());
     lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
     lxw_format *heading = workbook_add_format(wb);
     format_set_bold(heading);
@@ -145,23 +130,9 @@ bool ExportGridToExcel(const ListGrid *grid, const QString &fileName, QString *e
             err = worksheet_write_string(ws, lxw_row_t(r), lxw_col_t(c), bytes.constData(), f);
         }
     }
-    if (err != LXW_NO_ERROR) {
-        workbook_close(wb);
-        QFile::remove(tmpPath);
+    if (err != LXW_NO_ERROR)
         return fail(QStringLiteral("写入Excel文件失败：%1").arg(QString::fromUtf8(lxw_strerror(err))));
-    }
-    err = workbook_close(wb);
-    if (err != LXW_NO_ERROR) {
-        QFile::remove(tmpPath);
-        return fail(QStringLiteral("保存Excel文件失败：%1（%2）")
-                        .arg(QDir::toNativeSeparators(fileName), QString::fromUtf8(lxw_strerror(err))));
-    }
-    QFile::setPermissions(tmpPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                       QFileDevice::ReadOther);
-    if (std::rename(tmpName.constData(), QFile::encodeName(target.absoluteFilePath()).constData()) != 0) {
-        QFile::remove(tmpPath);
-        return fail(
-            QStringLiteral("无法保存文件：%1（文件可能正被其他程序打开）").arg(QDir::toNativeSeparators(fileName)));
-    }
+    if (!file.finish())
+        return fail(file.error());
     return true;
 }

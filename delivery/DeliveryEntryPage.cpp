@@ -77,10 +77,9 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
         GlobalHelper::BindRecentNames(GlobalHelper::RemarkTable, m_cbbRemarkMain);
         m_cbbRemarkMain->setEditText(text);
     });
-    connect(m_edtDeliveryNO, &QLineEdit::textChanged, m_lblDeliveryNO, &QLabel::setText);
     connect(m_edtTotalMoney, &QLineEdit::textChanged, this, [this](const QString &t) {
         const auto m = Money::parse(t);
-        m_edtTotalMoneyBig->setText(m ? GlobalHelper::MoneyToChinese(*m, GlobalHelper::CapitalStyleSetting()) : QString());
+        m_edtTotalMoneyBig->setText(m ? GlobalHelper::MoneyToChinese(*m, m_capitalStyle) : QString());
     });
     connect(m_chkUpdateCurTime, &QCheckBox::clicked, this, [](bool on) {
         IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("UpdateCurTime"), on);
@@ -150,8 +149,6 @@ void DeliveryEntryPage::buildUi()
     QFont bold = m_edtDeliveryNO->font();
     bold.setBold(true);
     m_edtDeliveryNO->setFont(bold);
-    m_lblDeliveryNO = named(new QLabel(QStringLiteral("0")), QStringLiteral("lblDeliveryNO"));
-    m_lblDeliveryNO->hide();
     m_edtDeliveryDate = named(new QDateEdit, QStringLiteral("edtDeliveryDate"));
     m_edtDeliveryDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
     m_edtDeliveryDate->setCalendarPopup(true);
@@ -272,7 +269,6 @@ void DeliveryEntryPage::buildUi()
     v->addLayout(g);
     v->addWidget(m_sgAdd, 1);
     v->addWidget(m_lblMsg);
-    v->addWidget(m_lblDeliveryNO);
 
     setTabOrder(m_cbbCustomerName, m_edtCustomerRealName);
     setTabOrder(m_edtCustomerRealName, m_edtCustomerAddress);
@@ -334,6 +330,8 @@ void DeliveryEntryPage::InitGridHeaders()
 
 void DeliveryEntryPage::prepare()
 {
+    // Read once per show, not on every key that changes an amount.
+    m_capitalStyle = GlobalHelper::CapitalStyleSetting();
     setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
     m_edtCreateRealName->setText(GlobalHelper::CurrentRealName);
     const QDateTime now = Clock::now();
@@ -577,7 +575,7 @@ void DeliveryEntryPage::recalc()
     lines.reserve(LineRows);
     for (int r = 1; r <= LineRows; ++r)
         lines.append({m_sgAdd->cell(r, ColNum), m_sgAdd->cell(r, ColPrice)});
-    const LineTotals t = GlobalHelper::CalcLineAndTotal(lines, GlobalHelper::CapitalStyleSetting());
+    const LineTotals t = GlobalHelper::CalcLineAndTotal(lines, m_capitalStyle);
     for (int r = 1; r <= LineRows; ++r)
         m_sgAdd->setCell(r, ColAmount, t.amounts.value(r - 1));
     m_edtTotalMoney->setText(t.totalText.isEmpty() ? QStringLiteral("0.00") : t.totalText);
@@ -616,7 +614,6 @@ void DeliveryEntryPage::ClearEntry()
     m_edtCustomerPhone->clear();
     m_edtCustomerAddress->clear();
     m_edtTotalMoney->setText(QStringLiteral("0.00"));
-    m_lblDeliveryNO->setText(m_edtDeliveryNO->text());
     m_cbbRemarkMain->setCurrentIndex(-1);
     m_cbbRemarkMain->setEditText(QString());
     for (int r = 1; r <= LineRows; ++r)
@@ -736,7 +733,6 @@ bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
     m_loadedNo = n->deliveryNo;
     m_btnEdit->setEnabled(true);
     setDeliveryNumber(n->deliveryNo);
-    m_lblDeliveryNO->setText(n->deliveryNo);
     m_edtDeliveryDate->setDate(n->deliveryDate.date());
     m_stmpckrDeliveryTime->setTime(n->deliveryDate.time());
     m_lookingUp = true;

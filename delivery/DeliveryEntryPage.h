@@ -1,5 +1,6 @@
 #pragma once
 #include "DeliveryNote.h"
+#include "Money.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -85,7 +86,6 @@ private:
     QLineEdit *m_edtCustomerPhone;
     QLineEdit *m_edtCustomerAddress;
     QLineEdit *m_edtDeliveryNO;
-    QLabel *m_lblDeliveryNO;
     QDateEdit *m_edtDeliveryDate;
     QTimeEdit *m_stmpckrDeliveryTime;
     QCheckBox *m_chkUpdateCurTime;
@@ -108,4 +108,5 @@ private:
     int m_pickerTop = 40;
     bool m_lookingUp = false;
     QString m_loadedNo;   // the note being edited; empty in new mode
+    CapitalStyle m_capitalStyle = CapitalStyle::PlaceByPlace;
 };

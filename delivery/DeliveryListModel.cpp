@@ -24,10 +24,12 @@ bool DeliveryListModel::reload(int filter)
     m_pages.clear();
     m_recent.clear();
     m_count = 0;
-    QVariantList params;
-    const QString where = DeliveryPeriod::condition(filter, &params);
+    // The period is fixed here, so pages read after midnight still belong
+    // to the list whose count the caption shows.
+    m_params.clear();
+    m_where = DeliveryPeriod::condition(filter, &m_params);
     QSqlQuery q;
-    const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + where, params);
+    const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + m_where, m_params);
     if (ok && q.next())
         m_count = q.value(0).toInt();
     endResetModel();
@@ -43,8 +45,7 @@ const QVector<DeliveryListModel::Row> *DeliveryListModel::page(int pageIndex) co
         m_recent.append(pageIndex);
         return &it.value();
     }
-    QVariantList params;
-    const QString where = DeliveryPeriod::condition(m_filter, &params);
+    QVariantList params = m_params;
     params << PageSize << pageIndex * PageSize;
     QSqlQuery q;
     QVector<Row> rows;
@@ -53,7 +54,7 @@ const QVector<DeliveryListModel::Row> *DeliveryListModel::page(int pageIndex) co
                             QStringLiteral("SELECT DeliveryNO, DeliveryDate, TotalMoney, CustomerName, "
                                            "CustomerRealName, CustomerPhone, CustomerAddress, Remark, CreateRealName "
                                            "FROM tb_DeliveryMain")
-                                + where + QStringLiteral(" ORDER BY ID DESC LIMIT ? OFFSET ?"),
+                                + m_where + QStringLiteral(" ORDER BY ID DESC LIMIT ? OFFSET ?"),
                             params)) {
         while (q.next()) {
             Row r;

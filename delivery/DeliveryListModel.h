@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QStringList>
+#include <QVariantList>
 #include <QVector>
 
 #include <array>
@@ -48,6 +49,8 @@ private:
 
     QStringList m_headers = headers();
     int m_filter = 0;
+    QString m_where;          // the period's condition, fixed at reload
+    QVariantList m_params;
     int m_count = 0;
     mutable QHash<int, QVector<Row>> m_pages;
     mutable QList<int> m_recent;   // least recently used first

@@ -1,11 +1,11 @@
 #include "ImportTemplates.h"
 
 #include "AppPaths.h"
+#include "XlsxFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
@@ -31,20 +31,10 @@ bool Write(ImportKind kind, const QString &path, QString *error)
             *error = why;
         return false;
     };
-    const QFileInfo target(path);
-    QString tmpPath;
-    {
-        QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.template-XXXXXX.xlsx"));
-        tmp.setAutoRemove(false);
-        if (!tmp.open())
-            return fail(QStringLiteral("无法写入文件夹：%1").arg(QDir::toNativeSeparators(target.absolutePath())));
-        tmpPath = tmp.fileName();
-    }
-    lxw_workbook *wb = workbook_new(QFile::encodeName(tmpPath).constData());
-    if (!wb) {
-        QFile::remove(tmpPath);
-        return fail(QStringLiteral("无法创建Excel文件：%1").arg(QDir::toNativeSeparators(path)));
-    }
+    XlsxFile file(path);
+    lxw_workbook *wb = file.workbook();
+    if (!wb)
+        return fail(file.error());
     lxw_worksheet *ws = workbook_add_worksheet(wb, kind == ImportKind::Customer ? "客户信息" : "产品信息");
     lxw_format *heading = workbook_add_format(wb);
     format_set_bold(heading);
@@ -70,19 +60,8 @@ bool Write(ImportKind kind, const QString &path, QString *error)
         worksheet_write_string(ws, 0, lxw_col_t(c), headings[c].toUtf8().constData(), heading);
     }
     worksheet_freeze_panes(ws, 1, 0);
-    const lxw_error err = workbook_close(wb);
-    if (err != LXW_NO_ERROR) {
-        QFile::remove(tmpPath);
-        return fail(QStringLiteral("保存Excel文件失败：%1（%2）")
-                        .arg(QDir::toNativeSeparators(path), QString::fromUtf8(lxw_strerror(err))));
-    }
-    QFile::setPermissions(tmpPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                       QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(target.absoluteFilePath()).constData()) !=
-        0) {
-        QFile::remove(tmpPath);
-        return fail(QStringLiteral("无法保存文件：%1").arg(QDir::toNativeSeparators(path)));
-    }
+    if (!file.finish())
+        return fail(file.error());
     return true;
 }
 
