@@ -9,6 +9,8 @@ packages=(
   libxlsxwriter-dev libminizip-dev libfreexl-dev libsodium-dev
   fonts-wqy-microhei xvfb xauth poppler-utils sqlite3 libsqlite3-dev libbenchmark-dev ccache python3-xlwt
   cups printer-driver-cups-pdf
+  libqt6opengl6-dev zlib1g-dev qt6-translations-l10n libgsf-1-dev fonts-noto-cjk
+  desktop-file-utils appstream dpkg-dev file python3-openpyxl
 )
 
 missing=()
