@@ -5,11 +5,13 @@
 #include "InstanceGuard.h"
 #include "LanguageHelper.h"
 #include "MessageSink.h"
+#include "QtTranslations.h"
 #include "ufrmLogin.h"
 #include "ufrmMain.h"
 #include "WindowRegistry.h"
 
 #include <QApplication>
+#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -26,6 +28,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(KAIDAN_VERSION));
     // The login window closing must not end the run before the main window exists.
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kaidan.svg")));
+    // Matches the desktop entry, so the taskbar groups the windows under its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("cn.yanxi.kaidan"));
 
     Startup::applyFont();
     InstanceGuard guard;
@@ -33,6 +38,7 @@ int main(int argc, char *argv[])
         return guard.outcome() == InstanceGuard::Outcome::OtherRaised ? 0 : 1;
 
     LanguageHelper::InitCurrentLanguage();
+    QtTranslations::install(GlobalHelper::CurrentLanguage);
     if (!ShowLogin()) {
         Database::close();
         return 0;

@@ -21,6 +21,18 @@ bool isWritableDir(const QString &path)
     QFileInfo fi(path);
     return fi.exists() && fi.isDir() && fi.isWritable();
 }
+
+// A program installed by the system's package manager keeps no data beside
+// itself, even when run as root (who could write there).
+bool inSystemPrefix(const QString &dir)
+{
+    for (const char *prefix : {"/usr/", "/bin", "/sbin", "/lib"}) {
+        const QString p = QString::fromLatin1(prefix);
+        if (dir == p || dir.startsWith(p.endsWith(QLatin1Char('/')) ? p : p + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
 } // namespace
 
 QString resolveDataDir(const QString &option)
@@ -30,13 +42,22 @@ QString resolveDataDir(const QString &option)
     const QString env = qEnvironmentVariable("KAIDAN_DATA");
     if (!env.isEmpty())
         return QDir(env).absolutePath();
-    const QString portable = QCoreApplication::applicationDirPath() + QStringLiteral("/Data");
-    if (isWritableDir(portable))
-        return QDir(portable).absolutePath();
+    const QString portable = portableDataDir(QCoreApplication::applicationDirPath());
+    if (!portable.isEmpty())
+        return portable;
     QString xdg = qEnvironmentVariable("XDG_DATA_HOME");
     if (xdg.isEmpty())
         xdg = QDir::homePath() + QStringLiteral("/.local/share");
     return QDir(xdg + QStringLiteral("/kaidan/Data")).absolutePath();
+}
+
+QString portableDataDir(const QString &exeDir)
+{
+    const QString dir = QDir::cleanPath(QDir(exeDir).absolutePath());
+    const QString portable = dir + QStringLiteral("/Data");
+    if (inSystemPrefix(dir) || !isWritableDir(portable))
+        return QString();
+    return QDir(portable).absolutePath();
 }
 
 void setDataDir(const QString &dir) { g_dataDir = QDir(dir).absolutePath(); }

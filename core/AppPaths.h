@@ -9,6 +9,11 @@ namespace AppPaths {
 // executable when it exists and is writable › $XDG_DATA_HOME/kaidan/Data.
 QString resolveDataDir(const QString &option = QString());
 
+// The Data/ folder beside a program in exeDir when it makes a portable
+// install (it exists, is writable, and the program is not installed in the
+// system's own folders), else an empty string.
+QString portableDataDir(const QString &exeDir);
+
 void setDataDir(const QString &dir);
 QString dataDir();
 
