@@ -152,6 +152,33 @@ void BM_HistoryOpen_Raw(benchmark::State &state)
     }
 }
 
+// The history opened and then moved far from the top: Ctrl+End (arg 0), ten
+// pages upwards from the end as PageUp does (1), the middle of the list (2).
+// Compare with BM_HistoryOpen_Ours, which reads the first page.
+void BM_HistoryJump_Ours(benchmark::State &state)
+{
+    DeliveryListModel model;
+    for (auto _ : state) {
+        model.reload(0);
+        const int n = model.rowCount();
+        int chars = 0;
+        auto read = [&](int from) {
+            for (int r = qMax(0, from); r < qMin(n, from + 50); ++r)
+                for (int c = 0; c < DeliveryListModel::ColumnCount; ++c)
+                    chars += model.data(model.index(r, c)).toString().size();
+        };
+        if (state.range(0) == 0) {
+            read(n - 50);
+        } else if (state.range(0) == 1) {
+            for (int p = 0; p < 10; ++p)
+                read(n - 50 - p * DeliveryListModel::PageSize);
+        } else {
+            read(n / 2);
+        }
+        benchmark::DoNotOptimize(chars);
+    }
+}
+
 // Scrolls a real table view through the whole history, a screen at a time,
 // and reports the peak memory of the process.
 void BM_HistoryScrollPeakRss(benchmark::State &state)
@@ -182,6 +209,7 @@ BENCHMARK(BM_ProductSearch_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductSearch_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOpen_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOpen_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HistoryJump_Ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryScrollPeakRss)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace

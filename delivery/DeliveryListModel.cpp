@@ -5,6 +5,8 @@
 #include "Money.h"
 
 #include <QSqlQuery>
+
+#include <algorithm>
 #include <QVariant>
 
 DeliveryListModel::DeliveryListModel(QObject *parent) : QAbstractTableModel(parent) {}
@@ -23,6 +25,7 @@ bool DeliveryListModel::reload(int filter)
     m_filter = filter;
     m_pages.clear();
     m_recent.clear();
+    m_bounds.clear();
     m_count = 0;
     // The period is fixed here, so pages read after midnight still belong
     // to the list whose count the caption shows.
@@ -45,30 +48,84 @@ const QVector<DeliveryListModel::Row> *DeliveryListModel::page(int pageIndex) co
         m_recent.append(pageIndex);
         return &it.value();
     }
+    QVector<Row> rows = readPage(pageIndex);
+    if (m_recent.size() >= MaxCachedPages)
+        m_pages.remove(m_recent.takeFirst());
+    m_recent.append(pageIndex);
+    return &m_pages.insert(pageIndex, std::move(rows)).value();
+}
+
+QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
+{
+    const int first = pageIndex * PageSize;
+    const int size = qBound(0, m_count - first, int(PageSize));
+    if (size <= 0)
+        return {};
+
+    // Start from whichever known place lies nearest in rows: the top, the
+    // bottom, or a page read before. An OFFSET only ever skips the rows in
+    // between, never all the rows above the page.
+    enum class From { Top, Bottom, PageAbove, PageBelow };
+    From from = From::Top;
+    qint64 skip = first;
+    qint64 key = 0;
+    const qint64 belowPage = qMax(0, m_count - first - size);
+    if (belowPage < skip) {
+        from = From::Bottom;
+        skip = belowPage;
+    }
+    for (auto it = m_bounds.cbegin(); it != m_bounds.cend(); ++it) {
+        const int p = it.key();
+        if (p < pageIndex && qint64(pageIndex - p - 1) * PageSize < skip) {
+            from = From::PageAbove;
+            skip = qint64(pageIndex - p - 1) * PageSize;
+            key = it->last;
+        } else if (p > pageIndex && qint64(p - pageIndex - 1) * PageSize < skip) {
+            from = From::PageBelow;
+            skip = qint64(p - pageIndex - 1) * PageSize;
+            key = it->first;
+        }
+    }
+
+    const bool upwards = from == From::Bottom || from == From::PageBelow;
+    QString where = m_where;
     QVariantList params = m_params;
-    params << PageSize << pageIndex * PageSize;
+    if (from == From::PageAbove || from == From::PageBelow) {
+        where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
+        where += upwards ? QStringLiteral("ID > ?") : QStringLiteral("ID < ?");
+        params << key;
+    }
+    params << size << skip;
     QSqlQuery q;
     QVector<Row> rows;
-    rows.reserve(PageSize);
+    rows.reserve(size);
+    QList<qint64> ids;
     if (ADOHelper::GetQuery(q,
-                            QStringLiteral("SELECT DeliveryNO, DeliveryDate, TotalMoney, CustomerName, "
+                            QStringLiteral("SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, "
                                            "CustomerRealName, CustomerPhone, CustomerAddress, Remark, CreateRealName "
                                            "FROM tb_DeliveryMain")
-                                + m_where + QStringLiteral(" ORDER BY ID DESC LIMIT ? OFFSET ?"),
+                                + where
+                                + (upwards ? QStringLiteral(" ORDER BY ID ASC") : QStringLiteral(" ORDER BY ID DESC"))
+                                + QStringLiteral(" LIMIT ? OFFSET ?"),
                             params)) {
         while (q.next()) {
+            ids << q.value(0).toLongLong();
             Row r;
             for (int c = 0; c < int(r.size()); ++c)
-                r[c] = q.value(c).toString();
+                r[c] = q.value(c + 1).toString();
             // Totals are stored with two decimals; show them that way.
             r[2] = Money::parse(r[2]).value_or(Money()).toText();
             rows.append(std::move(r));
         }
     }
-    if (m_recent.size() >= MaxCachedPages)
-        m_pages.remove(m_recent.takeFirst());
-    m_recent.append(pageIndex);
-    return &m_pages.insert(pageIndex, std::move(rows)).value();
+    if (upwards) {
+        std::reverse(rows.begin(), rows.end());
+        std::reverse(ids.begin(), ids.end());
+    }
+    // Only a whole page marks where its neighbours start.
+    if (rows.size() == size)
+        m_bounds.insert(pageIndex, Bounds{ids.first(), ids.last()});
+    return rows;
 }
 
 QString DeliveryListModel::deliveryNo(int row) const

@@ -2,6 +2,7 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QMap>
 #include <QStringList>
 #include <QVariantList>
 #include <QVector>
@@ -46,6 +47,7 @@ signals:
 private:
     using Row = std::array<QString, ColumnCount - 1>;
     const QVector<Row> *page(int pageIndex) const;
+    QVector<Row> readPage(int pageIndex) const;
 
     QStringList m_headers = headers();
     int m_filter = 0;
@@ -54,4 +56,13 @@ private:
     int m_count = 0;
     mutable QHash<int, QVector<Row>> m_pages;
     mutable QList<int> m_recent;   // least recently used first
+    // The first and last ID of every page read since the reload. Pages are
+    // read by key from the nearest known page (or either end of the list),
+    // so a jump to the end or a page beside one already seen costs what the
+    // first page does; kept when a page's rows are dropped (a few bytes each).
+    struct Bounds {
+        qint64 first = 0; // highest ID of the page
+        qint64 last = 0;  // lowest ID of the page
+    };
+    mutable QMap<int, Bounds> m_bounds;
 };
