@@ -81,16 +81,15 @@ void BM_LastPrice_Ours(benchmark::State &state)
     state.counters["found"] = found;
 }
 
-// The same row read by a raw prepared query on the kept table.
-void BM_LastPrice_Raw(benchmark::State &state)
+// Raw prepared lookups of the same keys by sql; counts the keys found.
+void rawLookups(benchmark::State &state, const QString &sql)
 {
     if (!ensureOpen(g_big))
         return state.SkipWithError("no data");
     loadKeys();
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT PriceCents, DeliveryNO, DeliveryDate FROM tb_CustomerPrice "
-                             "WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"));
+    q.prepare(sql);
     int i = 0, found = 0;
     for (auto _ : state) {
         const PriceKey &k = g_keys[i++ % g_keys.size()];
@@ -100,7 +99,7 @@ void BM_LastPrice_Raw(benchmark::State &state)
         q.exec();
         if (q.next()) {
             ++found;
-            benchmark::DoNotOptimize(q.value(0).toLongLong() + q.value(1).toString().size() +
+            benchmark::DoNotOptimize(q.value(0).toString().size() + q.value(1).toString().size() +
                                      q.value(2).toString().size());
         }
         q.finish();
@@ -108,30 +107,21 @@ void BM_LastPrice_Raw(benchmark::State &state)
     state.counters["found"] = found;
 }
 
+// The same row read by a raw prepared query on the kept table.
+void BM_LastPrice_Raw(benchmark::State &state)
+{
+    rawLookups(state, QStringLiteral("SELECT PriceCents, DeliveryNO, DeliveryDate FROM tb_CustomerPrice "
+                                     "WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"));
+}
+
 // Without the kept table: the customer's latest line of the product and
 // unit searched in the history through the indexes.
 void BM_LastPrice_RawHistory(benchmark::State &state)
 {
-    if (!ensureOpen(g_big))
-        return state.SkipWithError("no data");
-    loadKeys();
-    QSqlQuery q(Database::connection());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT d.Price, m.DeliveryNO, m.DeliveryDate FROM tb_DeliveryDetail d "
-                             "JOIN tb_DeliveryMain m ON m.DeliveryNO = d.DeliveryNO "
-                             "WHERE m.CustomerName = ? AND d.Product = ? AND d.ProUnit = ? "
-                             "ORDER BY m.DeliveryDate DESC, m.ID DESC LIMIT 1"));
-    int i = 0, found = 0;
-    for (auto _ : state) {
-        const PriceKey &k = g_keys[i++ % g_keys.size()];
-        q.addBindValue(k.customer);
-        q.addBindValue(k.product);
-        q.addBindValue(k.unit);
-        q.exec();
-        found += q.next();
-        q.finish();
-    }
-    state.counters["found"] = found;
+    rawLookups(state, QStringLiteral("SELECT d.Price, m.DeliveryNO, m.DeliveryDate FROM tb_DeliveryDetail d "
+                                     "JOIN tb_DeliveryMain m ON m.DeliveryNO = d.DeliveryNO "
+                                     "WHERE m.CustomerName = ? AND d.Product = ? AND d.ProUnit = ? "
+                                     "ORDER BY m.DeliveryDate DESC, m.ID DESC LIMIT 1"));
 }
 
 // One keystroke in the product cell with a customer chosen: the search, the
@@ -162,25 +152,8 @@ void BM_PickerKeystroke_Raw(benchmark::State &state)
 {
     if (!ensureOpen(g_big))
         return state.SkipWithError("no data");
-    const QString like = SqlText::likeContains(QStringLiteral("螺母"));
-    for (auto _ : state) {
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        if (state.range(0)) {
-            q.exec(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID DESC"));
-        } else {
-            q.prepare(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product WHERE Code LIKE ? ESCAPE '\\' "
-                                     "OR Name LIKE ? ESCAPE '\\' ORDER BY ID DESC"));
-            q.addBindValue(like);
-            q.addBindValue(like);
-            q.exec();
-        }
-        int n = 0;
-        while (q.next())
-            for (int c = 0; c < 5; ++c)
-                n += q.value(c).toString().size();
-        benchmark::DoNotOptimize(n);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BenchData::readProductsRaw(state.range(0) != 0));
 }
 
 const QDate First(2020, 1, 1), Last(2026, 12, 31);

@@ -6,6 +6,7 @@
 #include "ListGrid.h"
 #include "Schema.h"
 #include "SqlText.h"
+#include "StoreQuery.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -20,19 +21,6 @@ std::atomic<int> g_generation{0};
 
 const QString Main = QStringLiteral("Main");
 
-bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
-{
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    ADOHelper::BindValues(q, params);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
-}
 
 // Prices are stored from two-decimal text, so the nearest hundredth of the
 // number read back is that text again.
@@ -54,7 +42,7 @@ std::optional<LastPrice> lookup(const QString &customer, const QString &product,
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
     QString error;
-    if (!run(q,
+    if (!RunStoreQuery(q,
              QStringLiteral("SELECT PriceCents, DeliveryNO, DeliveryDate FROM tb_CustomerPrice "
                             "WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"),
              {c, p, unit.trimmed()}, &error)
@@ -89,17 +77,17 @@ bool forgetNotes(const QString &noteCondition, const QVariantList &params, QList
     if (noteCondition.isEmpty()) {
         // Every note goes: nothing is left to recompute.
         keys->clear();
-        return run(q, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error);
+        return RunStoreQuery(q, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error);
     }
     const QString source = QStringLiteral(" WHERE DeliveryNO IN (SELECT DeliveryNO FROM tb_DeliveryMain")
                            + noteCondition + QLatin1Char(')');
-    if (!run(q, QStringLiteral("SELECT CustomerName, Product, ProUnit FROM tb_CustomerPrice") + source, params,
+    if (!RunStoreQuery(q, QStringLiteral("SELECT CustomerName, Product, ProUnit FROM tb_CustomerPrice") + source, params,
              error))
         return false;
     while (q.next())
         keys->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
     QSqlQuery d(Database::connection());
-    return run(d, QStringLiteral("DELETE FROM tb_CustomerPrice") + source, params, error);
+    return RunStoreQuery(d, QStringLiteral("DELETE FROM tb_CustomerPrice") + source, params, error);
 }
 
 bool recompute(const QList<Key> &keys, QString *error)
@@ -109,7 +97,7 @@ bool recompute(const QList<Key> &keys, QString *error)
     for (const Key &k : keys) {
         // Plain SQL with LIMIT, which both the embedded and the server
         // database take.
-        if (!run(q,
+        if (!RunStoreQuery(q,
                  QStringLiteral(
                      "INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, "
                      "DeliveryDate, NoteID) SELECT m.CustomerName, d.Product, d.ProUnit, "
@@ -128,7 +116,7 @@ bool noteStored(const QString &deliveryNo, QString *error)
     ++g_generation;
     QSqlQuery lines(Database::connection());
     lines.setForwardOnly(true);
-    if (!run(lines,
+    if (!RunStoreQuery(lines,
              QStringLiteral("SELECT m.ID, m.DeliveryDate, m.CustomerName, d.Product, d.ProUnit, d.Price "
                             "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO "
                             "WHERE m.DeliveryNO = ? ORDER BY d.\"index\", d.ID"),
@@ -204,8 +192,8 @@ bool rebuild(QString *error)
         *error = Database::connection().lastError().text();
         return false;
     }
-    if (!run(q, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error)
-        || !run(q, Schema::customerPriceFillSql(), {}, error))
+    if (!RunStoreQuery(q, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error)
+        || !RunStoreQuery(q, Schema::customerPriceFillSql(), {}, error))
         return false;
     if (!tx.commit()) {
         *error = Database::connection().lastError().text();
@@ -236,7 +224,7 @@ void PickerColumn::annotate(ListGrid *picker, const QString &customer)
             QSqlQuery q(Database::connection());
             q.setForwardOnly(true);
             QString error;
-            if (run(q,
+            if (RunStoreQuery(q,
                     QStringLiteral("SELECT Product, ProUnit, PriceCents FROM tb_CustomerPrice WHERE CustomerName = ?"),
                     {c}, &error))
                 while (q.next())

@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "GlobalHelper.h"
 #include "SqlText.h"
+#include "StoreQuery.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -24,16 +25,7 @@ Result fail(const QString &message)
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
 {
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    ADOHelper::BindValues(q, params);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    return RunStoreQuery(q, sql, params, error);
 }
 
 // A sum of whole cents: an integer, or a floating-point number holding one
@@ -67,6 +59,25 @@ Result changeFailed(const QString &what, const QString &error)
     return fail(QStringLiteral("%1失败，数据未改动。\n\n%2").arg(what, error));
 }
 
+// One statement on tb_Receipt as its own transaction. gone: what to say
+// when it matched no row (empty for an insert, whose new ID is returned).
+Result write(const QString &what, const QString &sql, const QVariantList &params, qlonglong id, const QString &gone)
+{
+    Transaction tx;
+    QSqlQuery q(Database::connection());
+    QString error;
+    if (!tx.started() || !run(q, sql, params, &error))
+        return changeFailed(what, error);
+    if (!gone.isEmpty() && q.numRowsAffected() == 0)
+        return fail(gone);
+    Result ok;
+    ok.id = gone.isEmpty() ? q.lastInsertId().toLongLong() : id;
+    if (!tx.commit())
+        return changeFailed(what, Database::connection().lastError().text());
+    ok.ok = true;
+    return ok;
+}
+
 } // namespace
 
 QStringList methods()
@@ -80,24 +91,12 @@ Result AddReceipt(const Receipt &r)
     const QString bad = problem(r);
     if (!bad.isEmpty())
         return fail(bad);
-    Transaction tx;
-    QSqlQuery q(Database::connection());
-    QString error;
-    if (!tx.started()
-        || !run(q,
-                QStringLiteral("INSERT INTO tb_Receipt (ReceiptDate, CustomerName, AmountCents, Method, Remark, "
-                               "CreateRealName) VALUES (?, ?, ?, ?, ?, ?)"),
-                {SqlText::dateTime(r.date), r.customer.trimmed(), r.amount.cents(), r.method, r.remark.trimmed(),
-                 GlobalHelper::CurrentRealName},
-                &error))
-        return changeFailed(QStringLiteral("保存收款记录"), error);
-    const qlonglong id = q.lastInsertId().toLongLong();
-    if (!tx.commit())
-        return changeFailed(QStringLiteral("保存收款记录"), Database::connection().lastError().text());
-    Result ok;
-    ok.ok = true;
-    ok.id = id;
-    return ok;
+    return write(QStringLiteral("保存收款记录"),
+                 QStringLiteral("INSERT INTO tb_Receipt (ReceiptDate, CustomerName, AmountCents, Method, Remark, "
+                                "CreateRealName) VALUES (?, ?, ?, ?, ?, ?)"),
+                 {SqlText::dateTime(r.date), r.customer.trimmed(), r.amount.cents(), r.method, r.remark.trimmed(),
+                  GlobalHelper::CurrentRealName},
+                 0, QString());
 }
 
 Result UpdateReceipt(const Receipt &r)
@@ -107,43 +106,19 @@ Result UpdateReceipt(const Receipt &r)
     const QString bad = problem(r);
     if (!bad.isEmpty())
         return fail(bad);
-    Transaction tx;
-    QSqlQuery q(Database::connection());
-    QString error;
-    if (!tx.started()
-        || !run(q,
-                QStringLiteral("UPDATE tb_Receipt SET ReceiptDate = ?, CustomerName = ?, AmountCents = ?, Method = ?, "
-                               "Remark = ? WHERE ID = ?"),
-                {SqlText::dateTime(r.date), r.customer.trimmed(), r.amount.cents(), r.method, r.remark.trimmed(), r.id},
-                &error))
-        return changeFailed(QStringLiteral("修改收款记录"), error);
-    if (q.numRowsAffected() == 0)
-        return fail(QStringLiteral("该收款记录已不存在（可能已被删除），无法修改。"));
-    if (!tx.commit())
-        return changeFailed(QStringLiteral("修改收款记录"), Database::connection().lastError().text());
-    Result ok;
-    ok.ok = true;
-    ok.id = r.id;
-    return ok;
+    return write(QStringLiteral("修改收款记录"),
+                 QStringLiteral("UPDATE tb_Receipt SET ReceiptDate = ?, CustomerName = ?, AmountCents = ?, Method = ?, "
+                                "Remark = ? WHERE ID = ?"),
+                 {SqlText::dateTime(r.date), r.customer.trimmed(), r.amount.cents(), r.method, r.remark.trimmed(), r.id},
+                 r.id, QStringLiteral("该收款记录已不存在（可能已被删除），无法修改。"));
 }
 
 Result DeleteReceipt(qlonglong id)
 {
     if (!GlobalHelper::IsAdmin())
         return fail(AdminOnlyDelete);
-    Transaction tx;
-    QSqlQuery q(Database::connection());
-    QString error;
-    if (!tx.started() || !run(q, QStringLiteral("DELETE FROM tb_Receipt WHERE ID = ?"), {id}, &error))
-        return changeFailed(QStringLiteral("删除收款记录"), error);
-    if (q.numRowsAffected() == 0)
-        return fail(QStringLiteral("该收款记录已不存在（可能已被删除）。"));
-    if (!tx.commit())
-        return changeFailed(QStringLiteral("删除收款记录"), Database::connection().lastError().text());
-    Result ok;
-    ok.ok = true;
-    ok.id = id;
-    return ok;
+    return write(QStringLiteral("删除收款记录"), QStringLiteral("DELETE FROM tb_Receipt WHERE ID = ?"), {id}, id,
+                 QStringLiteral("该收款记录已不存在（可能已被删除）。"));
 }
 
 std::optional<Receipt> LoadReceipt(qlonglong id)

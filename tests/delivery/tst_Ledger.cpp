@@ -15,13 +15,6 @@ namespace {
 
 const QString Customer = QStringLiteral("东风五金");
 
-void loginAs(const QString &power)
-{
-    GlobalHelper::CurrentUserName = QStringLiteral("u");
-    GlobalHelper::CurrentRealName = QStringLiteral("张会计");
-    GlobalHelper::CurrentPower = power;
-}
-
 DeliveryNote oneLine(const QDateTime &when, const QString &product, const QString &unit, const QString &price,
                      const QString &customer = Customer, const QString &quantity = QStringLiteral("1"))
 {

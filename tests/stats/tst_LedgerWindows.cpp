@@ -4,6 +4,7 @@
 #include "FormDriver.h"
 #include "GlobalHelper.h"
 #include "LedgerStore.h"
+#include "StatFixture.h"
 #include "StatementPrint.h"
 #include "TestRunner.h"
 #include "report/ReportRenderer.h"
@@ -22,13 +23,6 @@
 namespace {
 
 const QString Customer = QStringLiteral("东风五金");
-
-void loginAs(const QString &power)
-{
-    GlobalHelper::CurrentUserName = QStringLiteral("u");
-    GlobalHelper::CurrentRealName = QStringLiteral("张会计");
-    GlobalHelper::CurrentPower = power;
-}
 
 QDateTime at(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss"); }
 
@@ -49,17 +43,6 @@ void addReceipt(const char *when, qint64 cents)
                 .ok);
 }
 
-void pickItem(QComboBox *combo, const QString &text)
-{
-    combo->setFocus();
-    const int target = combo->findText(text);
-    QVERIFY2(target >= 0, qPrintable(text));
-    QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < target; ++i)
-        QTest::keyClick(combo, Qt::Key_Down);
-    QCOMPARE(combo->currentIndex(), target);
-}
-
 } // namespace
 
 // 收款登记 driven through its fields and buttons.
@@ -78,7 +61,7 @@ private slots:
         QCOMPARE(d.w->windowTitle(), QStringLiteral("收款登记"));
         d.type("cbbCustomerName", Customer);
         d.type("edtAmount", QStringLiteral("1234.5"));
-        pickItem(d.get<QComboBox>("cbbMethod"), QStringLiteral("微信"));
+        StatFixture::chooseItem(d.get<QComboBox>("cbbMethod"), QStringLiteral("微信"));
         d.type("edtRemark", QStringLiteral("三月货款"));
         d.click("btnAdd");
         QCOMPARE(d.msg(), QStringLiteral("提示: 增加成功！"));
@@ -173,11 +156,11 @@ private slots:
         QFETCH(QDate, last);
         QFETCH(bool, editable);
         FormDriver d = s.open();
-        pickItem(d.get<QComboBox>("cbbPeriod"), period);
+        StatFixture::chooseItem(d.get<QComboBox>("cbbPeriod"), period);
         QCOMPARE(d.get<QDateEdit>("edtBegin")->date(), first);
         QCOMPARE(d.get<QDateEdit>("edtEnd")->date(), last);
         QCOMPARE(d.enabled("edtBegin"), editable);
-        pickItem(d.get<QComboBox>("cbbPeriod"), QStringLiteral("自定义"));
+        StatFixture::chooseItem(d.get<QComboBox>("cbbPeriod"), QStringLiteral("自定义"));
         QVERIFY(d.enabled("edtBegin") && d.enabled("edtEnd"));
     }
 
@@ -224,14 +207,7 @@ private slots:
 
         // The workbook: dates as dates, amounts as numbers.
         const QString xlsx = s.env->path("statement.xlsx");
-        QTimer::singleShot(0, [xlsx] {
-            for (QWidget *w : QApplication::topLevelWidgets())
-                if (auto *dlg = qobject_cast<QFileDialog *>(w); dlg && dlg->isVisible()) {
-                    dlg->selectFile(xlsx);
-                    QMetaObject::invokeMethod(dlg, "accept");
-                    return;
-                }
-        });
+        StatFixture::answerSaveDialog(xlsx);
         d.click("btnExportExcel");
         QCOMPARE(s.env->sink.lastText(), QStringLiteral("导出成功！"));
         QProcess py;
