@@ -74,7 +74,7 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
     StatWindow::setupGrid(sgList, "sgList", QStringLiteral("对账结果"),
                           {{QStringLiteral("序号"), 50, C},
                            {QStringLiteral("日期"), 140, C},
-                           {QStringLiteral("类型"), 70, C},
+                           {QStringLiteral("类型"), 90, C},
                            {QStringLiteral("单号/方式"), 150, C},
                            {QStringLiteral("送货金额"), 110, R, true},
                            {QStringLiteral("收款金额"), 110, R, true},
