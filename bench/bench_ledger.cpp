@@ -81,8 +81,9 @@ void BM_LastPrice_Ours(benchmark::State &state)
     state.counters["found"] = found;
 }
 
-// Raw prepared lookups of the same keys by sql; counts the keys found.
-void rawLookups(benchmark::State &state, const QString &sql)
+// Raw lookups of the same keys by sql, prepared once or, like a single
+// lookup of a picked product, for each key; counts the keys found.
+void rawLookups(benchmark::State &state, const QString &sql, bool prepareEach = false)
 {
     if (!ensureOpen(g_big))
         return state.SkipWithError("no data");
@@ -93,6 +94,8 @@ void rawLookups(benchmark::State &state, const QString &sql)
     int i = 0, found = 0;
     for (auto _ : state) {
         const PriceKey &k = g_keys[i++ % g_keys.size()];
+        if (prepareEach)
+            q.prepare(sql);
         q.addBindValue(k.customer);
         q.addBindValue(k.product);
         q.addBindValue(k.unit);
@@ -112,6 +115,14 @@ void BM_LastPrice_Raw(benchmark::State &state)
 {
     rawLookups(state, QStringLiteral("SELECT PriceCents, DeliveryNO, DeliveryDate FROM tb_CustomerPrice "
                                      "WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"));
+}
+
+void BM_LastPrice_RawOneOff(benchmark::State &state)
+{
+    rawLookups(state,
+               QStringLiteral("SELECT PriceCents, DeliveryNO, DeliveryDate FROM tb_CustomerPrice "
+                              "WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"),
+               true);
 }
 
 // Without the kept table: the customer's latest line of the product and
@@ -260,6 +271,7 @@ void BM_Statement_Raw(benchmark::State &state)
 
 BENCHMARK(BM_LastPrice_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LastPrice_Raw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LastPrice_RawOneOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LastPrice_RawHistory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickerKeystroke_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PickerKeystroke_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

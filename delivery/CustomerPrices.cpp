@@ -5,7 +5,6 @@
 #include "IniHelper.h"
 #include "ListGrid.h"
 #include "Schema.h"
-#include "SqlText.h"
 #include "StoreQuery.h"
 
 #include <QSqlError>
@@ -51,7 +50,8 @@ std::optional<LastPrice> lookup(const QString &customer, const QString &product,
     LastPrice r;
     r.price = Money::fromCents(q.value(0).toLongLong());
     r.deliveryNo = q.value(1).toString();
-    r.date = QDateTime::fromString(q.value(2).toString(), SqlText::DateTimeFormat).date();
+    // Only the day is shown; parsing the whole stored time would cost more than the lookup.
+    r.date = QDate::fromString(q.value(2).toString().left(10), Qt::ISODate);
     return r;
 }
 
@@ -228,17 +228,21 @@ void PickerColumn::annotate(ListGrid *picker, const QString &customer)
                     QStringLiteral("SELECT Product, ProUnit, PriceCents FROM tb_CustomerPrice WHERE CustomerName = ?"),
                     {c}, &error))
                 while (q.next())
-                    m_prices.insert(q.value(0).toString().toLower() + QLatin1Char('\n') + q.value(1).toString(),
-                                    Money::fromCents(q.value(2).toLongLong()).toText());
+                    m_prices[q.value(0).toString()].append(
+                        {q.value(1).toString(), Money::fromCents(q.value(2).toLongLong()).toText()});
         }
     }
     if (m_prices.isEmpty() || picker->columns() <= Column)
         return;
     // Only the products this customer bought are written, one cell each.
     for (int r = 1; r < picker->rows(); ++r) {
-        const auto it = m_prices.constFind(picker->cell(r, 2).toLower() + QLatin1Char('\n') + picker->cell(r, 3));
-        if (it != m_prices.constEnd())
-            picker->setCell(r, Column, *it);
+        const auto it = m_prices.constFind(picker->cell(r, 2));
+        if (it == m_prices.constEnd())
+            continue;
+        const QString unit = picker->cell(r, 3);
+        for (const auto &[u, price] : *it)
+            if (u == unit)
+                picker->setCell(r, Column, price);
     }
 }
 

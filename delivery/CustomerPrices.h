@@ -82,7 +82,9 @@ public:
 private:
     QString m_customer;
     int m_generation = -1;
-    QHash<QString, QString> m_prices; // lower-case name + '\n' + unit → price text
+    // Product name as sold → (unit, price text). Looked up with the name as
+    // listed, so a keystroke over every product allocates nothing per row.
+    QHash<QString, QList<QPair<QString, QString>>> m_prices;
 };
 
 } // namespace CustomerPrices

@@ -221,7 +221,7 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     while (q.next()) {
         StatementLine l;
         l.kind = StatementLine::Delivery;
-        l.date = QDateTime::fromString(q.value(0).toString(), SqlText::DateTimeFormat);
+        l.when = q.value(0).toString();
         l.number = q.value(1).toString();
         l.delivered = noteTotal(q.value(2));
         notes << l;
@@ -256,7 +256,7 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     while (q.next()) {
         StatementLine l;
         l.kind = StatementLine::Payment;
-        l.date = QDateTime::fromString(q.value(0).toString(), SqlText::DateTimeFormat);
+        l.when = q.value(0).toString();
         l.number = q.value(1).toString();
         l.received = Money::fromCents(q.value(2).toLongLong());
         l.remark = q.value(3).toString();
@@ -268,7 +268,7 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     s.lines.reserve(notes.size() + paid.size());
     int a = 0, b = 0;
     while (a < notes.size() || b < paid.size()) {
-        const bool takeNote = b >= paid.size() || (a < notes.size() && notes[a].date <= paid[b].date);
+        const bool takeNote = b >= paid.size() || (a < notes.size() && notes[a].when <= paid[b].when);
         StatementLine l = takeNote ? notes[a++] : paid[b++];
         delivered += l.delivered.cents();
         received += l.received.cents();

@@ -58,7 +58,9 @@ inline constexpr int ReceiptColumns = 8;
 struct StatementLine {
     enum Kind { Delivery, Payment };
     Kind kind = Delivery;
-    QDateTime date;
+    // As stored, "yyyy-MM-dd HH:mm:ss": it sorts as the time does, and a
+    // statement of thousands of lines needs no date objects.
+    QString when;
     QString number;   // delivery number, or the receipt's method
     Money delivered;  // amount of a note
     Money received;   // amount of a receipt

@@ -57,7 +57,7 @@ Report::DataSet detailDataSet(const LedgerStore::Statement &s)
     for (const LedgerStore::StatementLine &l : s.lines) {
         const bool note = l.kind == LedgerStore::StatementLine::Delivery;
         rows << QVariantList{++n,
-                             l.date.toString(QStringLiteral("yyyy-MM-dd")),
+                             l.when.left(10),
                              note ? QStringLiteral("送货单") : QStringLiteral("收款"),
                              l.number,
                              amountOrBlank(l.delivered),

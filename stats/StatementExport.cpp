@@ -12,11 +12,11 @@ namespace StatementExport
 namespace
 {
 
-lxw_datetime cellTime(const QDateTime &t)
+// A stored time "yyyy-MM-dd HH:mm:ss" as a sheet date.
+lxw_datetime cellTime(const QString &when)
 {
-    const QDate d = t.date();
-    const QTime h = t.time();
-    return {d.year(), d.month(), d.day(), h.hour(), h.minute(), double(h.second())};
+    auto part = [&when](int from, int size) { return QStringView(when).mid(from, size).toInt(); };
+    return {part(0, 4), part(5, 2), part(8, 2), part(11, 2), part(14, 2), double(part(17, 2))};
 }
 
 double amount(Money m) { return double(m.cents()) / 100.0; }
@@ -82,7 +82,7 @@ bool write(const LedgerStore::Statement &s, const QString &fileName, QString *er
     for (const LedgerStore::StatementLine &l : s.lines) {
         ++r;
         const bool note = l.kind == LedgerStore::StatementLine::Delivery;
-        const lxw_datetime t = cellTime(l.date);
+        const lxw_datetime t = cellTime(l.when);
         worksheet_write_datetime(ws, lxw_row_t(r), 0, const_cast<lxw_datetime *>(&t), date);
         text(r, 1, note ? QStringLiteral("送货单") : QStringLiteral("收款"));
         text(r, 2, l.number);

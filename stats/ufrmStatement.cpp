@@ -171,7 +171,7 @@ void TfrmStatement::showStatement()
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
         const bool note = l.kind == LedgerStore::StatementLine::Delivery;
-        add({QString::number(++n), l.date.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+        add({QString::number(++n), l.when.left(16),
              note ? QStringLiteral("送货单") : QStringLiteral("收款"), l.number,
              note ? l.delivered.toText() : QString(), note ? QString() : l.received.toText(), l.balance.toText(),
              note ? QString() : l.remark});
