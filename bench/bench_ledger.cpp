@@ -11,17 +11,18 @@
 #include "SqlText.h"
 #include "ufrmStatement.h"
 
+#include <benchmark/benchmark.h>
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <optional>
 
-namespace {
+namespace
+{
 
 BenchData::Size g_big;
 BenchData::Size g_statement{1, 1000, 10000, 20261213};
@@ -60,7 +61,8 @@ void loadKeys()
         return;
     // Keys spread over the whole table, plus as many that were never sold.
     QSqlQuery q(Database::connection());
-    q.exec(QStringLiteral("SELECT CustomerName, Product, ProUnit FROM tb_CustomerPrice WHERE rowid % 997 = 0 LIMIT 500"));
+    q.exec(
+        QStringLiteral("SELECT CustomerName, Product, ProUnit FROM tb_CustomerPrice WHERE rowid % 997 = 0 LIMIT 500"));
     while (q.next())
         g_keys.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
     const int sold = int(g_keys.size());
@@ -236,7 +238,8 @@ void BM_Statement_Raw(benchmark::State &state)
         qint64 sum = 0;
         QSqlQuery q(Database::connection());
         q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT SUM(TotalMoney) FROM tb_DeliveryMain WHERE CustomerName = ? AND DeliveryDate < ?"));
+        q.prepare(
+            QStringLiteral("SELECT SUM(TotalMoney) FROM tb_DeliveryMain WHERE CustomerName = ? AND DeliveryDate < ?"));
         q.addBindValue(c);
         q.addBindValue(p.from);
         q.exec();
@@ -257,8 +260,9 @@ void BM_Statement_Raw(benchmark::State &state)
         q.exec();
         while (q.next())
             sum += q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toString().size();
-        q.prepare(QStringLiteral("SELECT ReceiptDate, Method, AmountCents, Remark FROM tb_Receipt "
-                                 "WHERE CustomerName = ? AND ReceiptDate >= ? AND ReceiptDate < ? ORDER BY ReceiptDate, ID"));
+        q.prepare(
+            QStringLiteral("SELECT ReceiptDate, Method, AmountCents, Remark FROM tb_Receipt "
+                           "WHERE CustomerName = ? AND ReceiptDate >= ? AND ReceiptDate < ? ORDER BY ReceiptDate, ID"));
         q.addBindValue(c);
         q.addBindValue(p.from);
         q.addBindValue(p.to);

@@ -12,26 +12,39 @@
 
 #include <atomic>
 
-namespace CustomerPrices {
+namespace CustomerPrices
+{
 
-namespace {
+namespace
+{
 
 std::atomic<int> g_generation{0};
 
 const QString Main = QStringLiteral("Main");
 
-
 // Prices are stored from two-decimal text, so the nearest hundredth of the
 // number read back is that text again.
-qint64 centsOf(const QVariant &v) { return Money::parse(v.toString()).value_or(Money()).cents(); }
+qint64 centsOf(const QVariant &v)
+{
+    return Money::parse(v.toString()).value_or(Money()).cents();
+}
 
 } // namespace
 
-bool enabled() { return IniHelper::ReadIniBool(Main, SettingKey, true); }
+bool enabled()
+{
+    return IniHelper::ReadIniBool(Main, SettingKey, true);
+}
 
-bool setEnabled(bool on) { return IniHelper::WriteIniBool(Main, SettingKey, on); }
+bool setEnabled(bool on)
+{
+    return IniHelper::WriteIniBool(Main, SettingKey, on);
+}
 
-int generation() { return g_generation.load(); }
+int generation()
+{
+    return g_generation.load();
+}
 
 std::optional<LastPrice> lookup(const QString &customer, const QString &product, const QString &unit)
 {
@@ -42,10 +55,10 @@ std::optional<LastPrice> lookup(const QString &customer, const QString &product,
     q.setForwardOnly(true);
     QString error;
     if (!RunStoreQuery(q,
-             QStringLiteral("SELECT PriceCents, DeliveryNO, DeliveryDate FROM tb_CustomerPrice "
-                            "WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"),
-             {c, p, unit.trimmed()}, &error)
-        || !q.next())
+                       QStringLiteral("SELECT PriceCents, DeliveryNO, DeliveryDate FROM tb_CustomerPrice "
+                                      "WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"),
+                       {c, p, unit.trimmed()}, &error) ||
+        !q.next())
         return std::nullopt;
     LastPrice r;
     r.price = Money::fromCents(q.value(0).toLongLong());
@@ -79,10 +92,10 @@ bool forgetNotes(const QString &noteCondition, const QVariantList &params, QList
         keys->clear();
         return RunStoreQuery(q, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error);
     }
-    const QString source = QStringLiteral(" WHERE DeliveryNO IN (SELECT DeliveryNO FROM tb_DeliveryMain")
-                           + noteCondition + QLatin1Char(')');
-    if (!RunStoreQuery(q, QStringLiteral("SELECT CustomerName, Product, ProUnit FROM tb_CustomerPrice") + source, params,
-             error))
+    const QString source = QStringLiteral(" WHERE DeliveryNO IN (SELECT DeliveryNO FROM tb_DeliveryMain") +
+                           noteCondition + QLatin1Char(')');
+    if (!RunStoreQuery(q, QStringLiteral("SELECT CustomerName, Product, ProUnit FROM tb_CustomerPrice") + source,
+                       params, error))
         return false;
     while (q.next())
         keys->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
@@ -97,15 +110,16 @@ bool recompute(const QList<Key> &keys, QString *error)
     for (const Key &k : keys) {
         // Plain SQL with LIMIT, which both the embedded and the server
         // database take.
-        if (!RunStoreQuery(q,
-                 QStringLiteral(
-                     "INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, "
-                     "DeliveryDate, NoteID) SELECT m.CustomerName, d.Product, d.ProUnit, "
-                     "CAST(ROUND(d.Price * 100) AS INTEGER), m.DeliveryNO, "
-                     "m.DeliveryDate, m.ID FROM tb_DeliveryDetail d JOIN tb_DeliveryMain m ON m.DeliveryNO = d.DeliveryNO "
-                     "WHERE m.CustomerName = ? AND d.Product = ? AND d.ProUnit = ? "
-                     "ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC LIMIT 1"),
-                 {k.customer, k.product, k.unit}, error))
+        if (!RunStoreQuery(
+                q,
+                QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, "
+                               "DeliveryDate, NoteID) SELECT m.CustomerName, d.Product, d.ProUnit, "
+                               "CAST(ROUND(d.Price * 100) AS INTEGER), m.DeliveryNO, "
+                               "m.DeliveryDate, m.ID FROM tb_DeliveryDetail d JOIN tb_DeliveryMain m ON m.DeliveryNO = "
+                               "d.DeliveryNO "
+                               "WHERE m.CustomerName = ? AND d.Product = ? AND d.ProUnit = ? "
+                               "ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC LIMIT 1"),
+                {k.customer, k.product, k.unit}, error))
             return false;
     }
     return true;
@@ -117,10 +131,10 @@ bool noteStored(const QString &deliveryNo, QString *error)
     QSqlQuery lines(Database::connection());
     lines.setForwardOnly(true);
     if (!RunStoreQuery(lines,
-             QStringLiteral("SELECT m.ID, m.DeliveryDate, m.CustomerName, d.Product, d.ProUnit, d.Price "
-                            "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO "
-                            "WHERE m.DeliveryNO = ? ORDER BY d.\"index\", d.ID"),
-             {deliveryNo}, error))
+                       QStringLiteral("SELECT m.ID, m.DeliveryDate, m.CustomerName, d.Product, d.ProUnit, d.Price "
+                                      "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO "
+                                      "WHERE m.DeliveryNO = ? ORDER BY d.\"index\", d.ID"),
+                       {deliveryNo}, error))
         return false;
     struct Line {
         QVariantList key;
@@ -146,11 +160,11 @@ bool noteStored(const QString &deliveryNo, QString *error)
     // Later lines of the same note win: the same note counts as "at least as late".
     if (!update.prepare(QStringLiteral("UPDATE tb_CustomerPrice SET PriceCents = ?, DeliveryNO = ?, DeliveryDate = ?, "
                                        "NoteID = ? WHERE CustomerName = ? AND Product = ? AND ProUnit = ? "
-                                       "AND (DeliveryDate < ? OR (DeliveryDate = ? AND NoteID <= ?))"))
-        || !exists.prepare(QStringLiteral(
-            "SELECT 1 FROM tb_CustomerPrice WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"))
-        || !insert.prepare(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, "
-                                          "DeliveryNO, DeliveryDate, NoteID) VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
+                                       "AND (DeliveryDate < ? OR (DeliveryDate = ? AND NoteID <= ?))")) ||
+        !exists.prepare(
+            QStringLiteral("SELECT 1 FROM tb_CustomerPrice WHERE CustomerName = ? AND Product = ? AND ProUnit = ?")) ||
+        !insert.prepare(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, "
+                                       "DeliveryNO, DeliveryDate, NoteID) VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
         *error = update.lastError().text() + exists.lastError().text() + insert.lastError().text();
         return false;
     }
@@ -192,8 +206,8 @@ bool rebuild(QString *error)
         *error = Database::connection().lastError().text();
         return false;
     }
-    if (!RunStoreQuery(q, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error)
-        || !RunStoreQuery(q, Schema::customerPriceFillSql(), {}, error))
+    if (!RunStoreQuery(q, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error) ||
+        !RunStoreQuery(q, Schema::customerPriceFillSql(), {}, error))
         return false;
     if (!tx.commit()) {
         *error = Database::connection().lastError().text();
@@ -224,7 +238,8 @@ void PickerColumn::annotate(ListGrid *picker, const QString &customer)
             QSqlQuery q(Database::connection());
             q.setForwardOnly(true);
             QString error;
-            if (RunStoreQuery(q,
+            if (RunStoreQuery(
+                    q,
                     QStringLiteral("SELECT Product, ProUnit, PriceCents FROM tb_CustomerPrice WHERE CustomerName = ?"),
                     {c}, &error))
                 while (q.next())

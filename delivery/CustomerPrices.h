@@ -16,7 +16,8 @@ class ListGrid;
 // to that customer. The answers come from tb_CustomerPrice, which the
 // delivery store keeps in the same transaction as the notes, so a lookup is
 // one indexed row however long the customer's history is.
-namespace CustomerPrices {
+namespace CustomerPrices
+{
 
 struct LastPrice {
     Money price;
@@ -70,7 +71,8 @@ int generation();
 
 // The picker's column of this customer's last prices; the prices of one
 // customer are read once and kept until they change.
-class PickerColumn {
+class PickerColumn
+{
 public:
     static constexpr int Column = 6;
     // Adds the heading "上次价格" after the picker's own columns.

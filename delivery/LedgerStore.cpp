@@ -11,9 +11,11 @@
 
 #include <cmath>
 
-namespace LedgerStore {
+namespace LedgerStore
+{
 
-namespace {
+namespace
+{
 
 Result fail(const QString &message)
 {
@@ -38,7 +40,10 @@ qint64 cents(const QVariant &v)
 }
 
 // Note totals are stored as two-decimal numbers; this reads one back exactly.
-Money noteTotal(const QVariant &v) { return Money::parse(v.toString()).value_or(Money()); }
+Money noteTotal(const QVariant &v)
+{
+    return Money::parse(v.toString()).value_or(Money());
+}
 
 // Checks a receipt before it is written; empty when it is fine.
 QString problem(const Receipt &r)
@@ -106,11 +111,12 @@ Result UpdateReceipt(const Receipt &r)
     const QString bad = problem(r);
     if (!bad.isEmpty())
         return fail(bad);
-    return write(QStringLiteral("修改收款记录"),
-                 QStringLiteral("UPDATE tb_Receipt SET ReceiptDate = ?, CustomerName = ?, AmountCents = ?, Method = ?, "
-                                "Remark = ? WHERE ID = ?"),
-                 {SqlText::dateTime(r.date), r.customer.trimmed(), r.amount.cents(), r.method, r.remark.trimmed(), r.id},
-                 r.id, QStringLiteral("该收款记录已不存在（可能已被删除），无法修改。"));
+    return write(
+        QStringLiteral("修改收款记录"),
+        QStringLiteral("UPDATE tb_Receipt SET ReceiptDate = ?, CustomerName = ?, AmountCents = ?, Method = ?, "
+                       "Remark = ? WHERE ID = ?"),
+        {SqlText::dateTime(r.date), r.customer.trimmed(), r.amount.cents(), r.method, r.remark.trimmed(), r.id}, r.id,
+        QStringLiteral("该收款记录已不存在（可能已被删除），无法修改。"));
 }
 
 Result DeleteReceipt(qlonglong id)
@@ -128,8 +134,8 @@ std::optional<Receipt> LoadReceipt(qlonglong id)
     if (!run(q,
              QStringLiteral("SELECT ID, ReceiptDate, CustomerName, AmountCents, Method, Remark, CreateRealName "
                             "FROM tb_Receipt WHERE ID = ?"),
-             {id}, &error)
-        || !q.next())
+             {id}, &error) ||
+        !q.next())
         return std::nullopt;
     Receipt r;
     r.id = q.value(0).toLongLong();
@@ -179,8 +185,8 @@ bool ListReceipts(const ReceiptFilter &f, std::vector<QString> *cells, int *coun
     return true;
 }
 
-bool BuildStatement(const QString &customer, const QDate &first, const QDate &last, bool withDetails,
-                    Statement *out, QString *error)
+bool BuildStatement(const QString &customer, const QDate &first, const QDate &last, bool withDetails, Statement *out,
+                    QString *error)
 {
     Statement s;
     s.customer = customer.trimmed();
@@ -290,7 +296,8 @@ QHash<QString, Money> Balances(QString *error)
     QHash<QString, qint64> sums;
     QSqlQuery q(Database::connection());
     if (run(q,
-            QStringLiteral("SELECT CustomerName, SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain GROUP BY CustomerName"),
+            QStringLiteral(
+                "SELECT CustomerName, SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain GROUP BY CustomerName"),
             {}, error))
         while (q.next())
             sums[q.value(0).toString().toLower()] += cents(q.value(1));

@@ -13,7 +13,8 @@
 // What customers paid (tb_Receipt) and what they owe: receipts, statements
 // and balances. A balance is every delivery minus every receipt; amounts are
 // integer cents. Every change is one transaction.
-namespace LedgerStore {
+namespace LedgerStore
+{
 
 // 收款方式
 QStringList methods();
@@ -61,10 +62,10 @@ struct StatementLine {
     // As stored, "yyyy-MM-dd HH:mm:ss": it sorts as the time does, and a
     // statement of thousands of lines needs no date objects.
     QString when;
-    QString number;   // delivery number, or the receipt's method
-    Money delivered;  // amount of a note
-    Money received;   // amount of a receipt
-    Money balance;    // after this line
+    QString number;  // delivery number, or the receipt's method
+    Money delivered; // amount of a note
+    Money received;  // amount of a receipt
+    Money balance;   // after this line
     QString remark;
     // The note's lines as "名称 单位 数量 × 单价 = 金额" when asked for.
     QStringList details;
@@ -82,8 +83,8 @@ struct Statement {
 
 // The customer's statement for [first, last + 1 day). False with the reason
 // in *error.
-bool BuildStatement(const QString &customer, const QDate &first, const QDate &last, bool withDetails,
-                    Statement *out, QString *error);
+bool BuildStatement(const QString &customer, const QDate &first, const QDate &last, bool withDetails, Statement *out,
+                    QString *error);
 
 // Current balance of every customer with a note or a receipt, by name in
 // lower case.

@@ -17,10 +17,16 @@ namespace StatementPrint
 namespace
 {
 
-QString day(const QDate &d) { return d.toString(QStringLiteral("yyyy年MM月dd日")); }
+QString day(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy年MM月dd日"));
+}
 
 // Empty for a zero amount, so the columns show only what happened.
-QString amountOrBlank(Money m) { return m.isZero() ? QString() : m.toText(); }
+QString amountOrBlank(Money m)
+{
+    return m.isZero() ? QString() : m.toText();
+}
 
 Report::DataSet mainDataSet(const LedgerStore::Statement &s)
 {
@@ -29,30 +35,35 @@ Report::DataSet mainDataSet(const LedgerStore::Statement &s)
     const bool found = ADOHelper::GetQuery(q,
                                            QStringLiteral("SELECT CustomerRealName, CustomerPhone, CustomerAddress "
                                                           "FROM tb_Customer WHERE CustomerName = ?"),
-                                           {s.customer})
-                       && q.next();
+                                           {s.customer}) &&
+                       q.next();
     for (int i = 0; i < 3; ++i)
         row << (found ? q.value(i).toString() : QString());
     row << day(s.first) + QStringLiteral(" 至 ") + day(s.last) << s.opening.toText() << s.delivered.toText()
         << s.received.toText() << s.closing.toText()
         << GlobalHelper::MoneyToChinese(s.closing, GlobalHelper::CapitalStyleSetting()) << s.notes << s.receipts
         << day(Clock::today()) << GlobalHelper::CurrentRealName;
-    return Report::DataSet(QStringLiteral("frxDsMain"),
-                           {QStringLiteral("CustomerName"), QStringLiteral("CustomerRealName"),
-                            QStringLiteral("CustomerPhone"), QStringLiteral("CustomerAddress"),
-                            QStringLiteral("Period"), QStringLiteral("OpeningBalance"),
-                            QStringLiteral("DeliveryTotal"), QStringLiteral("ReceiptTotal"),
-                            QStringLiteral("ClosingBalance"), QStringLiteral("ClosingBalanceBig"),
-                            QStringLiteral("NoteCount"), QStringLiteral("ReceiptCount"), QStringLiteral("PrintDate"),
-                            QStringLiteral("CreateRealName")},
-                           {row});
+    return Report::DataSet(
+        QStringLiteral("frxDsMain"),
+        {QStringLiteral("CustomerName"), QStringLiteral("CustomerRealName"), QStringLiteral("CustomerPhone"),
+         QStringLiteral("CustomerAddress"), QStringLiteral("Period"), QStringLiteral("OpeningBalance"),
+         QStringLiteral("DeliveryTotal"), QStringLiteral("ReceiptTotal"), QStringLiteral("ClosingBalance"),
+         QStringLiteral("ClosingBalanceBig"), QStringLiteral("NoteCount"), QStringLiteral("ReceiptCount"),
+         QStringLiteral("PrintDate"), QStringLiteral("CreateRealName")},
+        {row});
 }
 
 Report::DataSet detailDataSet(const LedgerStore::Statement &s)
 {
     QList<QVariantList> rows;
-    rows << QVariantList{QString(), s.first.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("期初余额"),
-                         QString(), QString(), QString(), s.opening.toText(), QString()};
+    rows << QVariantList{QString(),
+                         s.first.toString(QStringLiteral("yyyy-MM-dd")),
+                         QStringLiteral("期初余额"),
+                         QString(),
+                         QString(),
+                         QString(),
+                         s.opening.toText(),
+                         QString()};
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
         const bool note = l.kind == LedgerStore::StatementLine::Delivery;

@@ -19,7 +19,10 @@ lxw_datetime cellTime(const QString &when)
     return {part(0, 4), part(5, 2), part(8, 2), part(11, 2), part(14, 2), double(part(17, 2))};
 }
 
-double amount(Money m) { return double(m.cents()) / 100.0; }
+double amount(Money m)
+{
+    return double(m.cents()) / 100.0;
+}
 
 } // namespace
 

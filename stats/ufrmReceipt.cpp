@@ -7,6 +7,7 @@
 #include "LedgerStore.h"
 #include "ListGrid.h"
 #include "StatusLine.h"
+#include "StatWindow.h"
 #include "TwoDecimalValidator.h"
 
 #include <QCheckBox>
@@ -26,12 +27,6 @@ namespace
 {
 enum Col { ColNo, ColId, ColDate, ColCustomer, ColAmount, ColMethod, ColRemark, ColCreator };
 
-template <typename W> W *named(W *w, const char *name, const QString &accessible)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setAccessibleName(accessible);
-    return w;
-}
 } // namespace
 
 TfrmReceipt::TfrmReceipt(QWidget *parent) : ToolWindow(parent)
@@ -41,8 +36,8 @@ TfrmReceipt::TfrmReceipt(QWidget *parent) : ToolWindow(parent)
     setAccessibleName(windowTitle());
     resize(980, 640);
 
-    grpCtrl = named(new QGroupBox(QStringLiteral("收款信息")), "grpCtrl", QStringLiteral("收款信息"));
-    edtReceiptDate = named(new QDateTimeEdit, "edtReceiptDate", QStringLiteral("收款日期"));
+    grpCtrl = StatWindow::named(new QGroupBox(QStringLiteral("收款信息")), "grpCtrl", QStringLiteral("收款信息"));
+    edtReceiptDate = StatWindow::named(new QDateTimeEdit, "edtReceiptDate", QStringLiteral("收款日期"));
     edtReceiptDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
     edtReceiptDate->setCalendarPopup(true);
     cbbCustomerName = MakeCombo(grpCtrl, "cbbCustomerName", QStringLiteral("客户名称"), true);
@@ -93,10 +88,10 @@ TfrmReceipt::TfrmReceipt(QWidget *parent) : ToolWindow(parent)
     g->addLayout(buttons, 3, 0, 1, 4);
 
     auto *filter = new QHBoxLayout;
-    chkDate = named(new QCheckBox(QStringLiteral("收款日期")), "chkDate", QStringLiteral("收款日期"));
+    chkDate = StatWindow::named(new QCheckBox(QStringLiteral("收款日期")), "chkDate", QStringLiteral("收款日期"));
     chkDate->setChecked(true);
-    edtBegin = named(new QDateEdit, "edtBegin", QStringLiteral("开始日期"));
-    edtEnd = named(new QDateEdit, "edtEnd", QStringLiteral("结束日期"));
+    edtBegin = StatWindow::named(new QDateEdit, "edtBegin", QStringLiteral("开始日期"));
+    edtEnd = StatWindow::named(new QDateEdit, "edtEnd", QStringLiteral("结束日期"));
     for (QDateEdit *d : {edtBegin, edtEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
@@ -114,7 +109,7 @@ TfrmReceipt::TfrmReceipt(QWidget *parent) : ToolWindow(parent)
     filter->addWidget(btnQuery);
     filter->addStretch();
 
-    gbList = named(new QGroupBox(QStringLiteral("收款记录")), "gbList", QStringLiteral("收款记录"));
+    gbList = StatWindow::named(new QGroupBox(QStringLiteral("收款记录")), "gbList", QStringLiteral("收款记录"));
     sgList = new ListGrid;
     sgList->setObjectName(QStringLiteral("sgList"));
     sgList->setAccessibleName(QStringLiteral("收款记录"));
@@ -156,7 +151,8 @@ void TfrmReceipt::FormShow()
     for (QComboBox *c : {cbbCustomerName, cbbFilterCustomer}) {
         const QString text = c->currentText();
         c->clear();
-        c->addItems(ADOHelper::GetFieldList(QStringLiteral("SELECT CustomerName FROM tb_Customer ORDER BY CustomerName")));
+        c->addItems(
+            ADOHelper::GetFieldList(QStringLiteral("SELECT CustomerName FROM tb_Customer ORDER BY CustomerName")));
         c->setEditText(text);
     }
     edtCreateRealName->setText(GlobalHelper::CurrentRealName);

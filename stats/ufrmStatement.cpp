@@ -5,10 +5,10 @@
 #include "LanguageHelper.h"
 #include "ListGrid.h"
 #include "LongQuery.h"
-#include "StatExport.h"
-#include "StatWindow.h"
 #include "StatementExport.h"
 #include "StatementPrint.h"
+#include "StatExport.h"
+#include "StatWindow.h"
 #include "ToolWindow.h"
 
 #include <QCheckBox>
@@ -21,33 +21,25 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace
-{
-template <typename W> W *named(W *w, const char *name, const QString &accessible)
-{
-    w->setObjectName(QString::fromLatin1(name));
-    w->setAccessibleName(accessible);
-    return w;
-}
-} // namespace
-
 TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
 {
     StatWindow::makeToplevel(this, QStringLiteral("frmStatement"), QStringLiteral("客户对账单"));
     resize(1040, 680);
 
-    auto *grpCondition = named(new QGroupBox(QStringLiteral("对账条件")), "grpCondition", QStringLiteral("对账条件"));
+    auto *grpCondition =
+        StatWindow::named(new QGroupBox(QStringLiteral("对账条件")), "grpCondition", QStringLiteral("对账条件"));
     cbbCustomerName = MakeCombo(grpCondition, "cbbCustomerName", QStringLiteral("客户名称"), true);
     cbbCustomerName->setMinimumWidth(220);
     cbbPeriod = MakeCombo(grpCondition, "cbbPeriod", QStringLiteral("对账期间"), false);
     cbbPeriod->addItems({QStringLiteral("本月"), QStringLiteral("上月"), QStringLiteral("自定义")});
-    edtBegin = named(new QDateEdit, "edtBegin", QStringLiteral("开始日期"));
-    edtEnd = named(new QDateEdit, "edtEnd", QStringLiteral("结束日期"));
+    edtBegin = StatWindow::named(new QDateEdit, "edtBegin", QStringLiteral("开始日期"));
+    edtEnd = StatWindow::named(new QDateEdit, "edtEnd", QStringLiteral("结束日期"));
     for (QDateEdit *d : {edtBegin, edtEnd}) {
         d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
         d->setCalendarPopup(true);
     }
-    chkShowDetail = named(new QCheckBox(QStringLiteral("显示送货明细")), "chkShowDetail", QStringLiteral("显示送货明细"));
+    chkShowDetail = StatWindow::named(new QCheckBox(QStringLiteral("显示送货明细")), "chkShowDetail",
+                                      QStringLiteral("显示送货明细"));
     btnQuery = MakeButton(grpCondition, "btnQuery", QStringLiteral("查询"));
     btnPrint = MakeButton(grpCondition, "btnPrint", QStringLiteral("打印预览"));
     btnExportExcel = MakeButton(grpCondition, "btnExportExcel", QStringLiteral("导出Excel"));
@@ -66,7 +58,7 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
     row->addWidget(btnPrint);
     row->addWidget(btnExportExcel);
 
-    grpResult = named(new QGroupBox(QStringLiteral("对账结果")), "grpResult", QStringLiteral("对账结果"));
+    grpResult = StatWindow::named(new QGroupBox(QStringLiteral("对账结果")), "grpResult", QStringLiteral("对账结果"));
     lblSummary = MakeLabel(grpResult, "lblSummary", QString());
     lblSummary->setTextInteractionFlags(Qt::TextSelectableByMouse);
     sgList = new ListGrid;
@@ -81,9 +73,8 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
                            {QStringLiteral("余额"), 120, R, true},
                            {QStringLiteral("备注"), 260, L}});
     // Opening and closing rows stand out like the totals of the statistics.
-    sgList->setFontColorFn([this](int row, int) {
-        return row == 1 || row == sgList->rows() - 1 ? QColor(0, 0, 160) : QColor();
-    });
+    sgList->setFontColorFn(
+        [this](int row, int) { return row == 1 || row == sgList->rows() - 1 ? QColor(0, 0, 160) : QColor(); });
     auto *box = new QVBoxLayout(grpResult);
     box->addWidget(lblSummary);
     box->addWidget(sgList, 1);
@@ -171,8 +162,7 @@ void TfrmStatement::showStatement()
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
         const bool note = l.kind == LedgerStore::StatementLine::Delivery;
-        add({QString::number(++n), l.when.left(16),
-             note ? QStringLiteral("送货单") : QStringLiteral("收款"), l.number,
+        add({QString::number(++n), l.when.left(16), note ? QStringLiteral("送货单") : QStringLiteral("收款"), l.number,
              note ? l.delivered.toText() : QString(), note ? QString() : l.received.toText(), l.balance.toText(),
              note ? QString() : l.remark});
         for (const QString &d : l.details)

@@ -15,7 +15,8 @@
 
 // The entry page fills a picked product with the customer's last price and
 // says where it comes from; the picker lists both prices.
-class TestEntryLastPrice : public QObject {
+class TestEntryLastPrice : public QObject
+{
     Q_OBJECT
     static void keys(const QString &text)
     {
@@ -34,8 +35,8 @@ private slots:
         QVERIFY(env.ok());
         loginAs(GlobalHelper::PowerAdmin);
         ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('HX', '华星商行')"));
-        ADOHelper::InsertData(
-            QStringLiteral("INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES ('LS8', '不锈钢螺丝 M8', '个', 0.5)"));
+        ADOHelper::InsertData(QStringLiteral(
+            "INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES ('LS8', '不锈钢螺丝 M8', '个', 0.5)"));
         DeliveryNote earlier;
         earlier.deliveryDate = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
         earlier.customerName = QStringLiteral("华星商行");

@@ -11,7 +11,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 const QString Customer = QStringLiteral("东风五金");
 
@@ -48,12 +49,16 @@ QStringList priceRows()
     return out;
 }
 
-QDateTime at(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss"); }
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss");
+}
 
 } // namespace
 
 // The price a product taken into a line gets for a customer.
-class TestCustomerPrice : public QObject {
+class TestCustomerPrice : public QObject
+{
     Q_OBJECT
 private slots:
     void init() { loginAs(GlobalHelper::PowerAdmin); }
@@ -70,22 +75,35 @@ private slots:
         QTest::addColumn<QString>("from"); // date of the note the price comes from; empty for the list price
         const QString a = QStringLiteral("2026-03-01 09:00:00|个|10.00|") + Customer;
         const QString b = QStringLiteral("2026-03-05 09:00:00|个|12.50|") + Customer;
-        QTest::newRow("no history: list price") << QStringList{} << "" << true << "个" << "9.99" << "";
-        QTest::newRow("two earlier notes: the later one") << QStringList{a, b} << "" << true << "个" << "12.50"
+        QTest::newRow("no history: list price") << QStringList{} << "" << true << "个"
+                                                << "9.99"
+                                                << "";
+        QTest::newRow("two earlier notes: the later one") << QStringList{a, b} << "" << true << "个"
+                                                          << "12.50"
                                                           << "2026-03-05";
-        QTest::newRow("later date stored first still wins")
-            << QStringList{b, a} << "" << true << "个" << "12.50" << "2026-03-05";
-        QTest::newRow("other unit: list price") << QStringList{a, b} << "" << true << "箱" << "9.99" << "";
+        QTest::newRow("later date stored first still wins") << QStringList{b, a} << "" << true << "个"
+                                                            << "12.50"
+                                                            << "2026-03-05";
+        QTest::newRow("other unit: list price") << QStringList{a, b} << "" << true << "箱"
+                                                << "9.99"
+                                                << "";
         QTest::newRow("other customer's history: list price")
-            << QStringList{QStringLiteral("2026-03-05 09:00:00|个|12.50|别家")} << "" << true << "个" << "9.99"
+            << QStringList{QStringLiteral("2026-03-05 09:00:00|个|12.50|别家")} << "" << true << "个"
+            << "9.99"
             << "";
         QTest::newRow("edited note: its new price") << QStringList{a, b} << "edit 1 13.00" << true << "个"
-                                                    << "13.00" << "2026-03-05";
+                                                    << "13.00"
+                                                    << "2026-03-05";
         QTest::newRow("edited earlier note does not override the later")
-            << QStringList{a, b} << "edit 0 11.00" << true << "个" << "12.50" << "2026-03-05";
+            << QStringList{a, b} << "edit 0 11.00" << true << "个"
+            << "12.50"
+            << "2026-03-05";
         QTest::newRow("latest note deleted: the one before") << QStringList{a, b} << "delete 1" << true << "个"
-                                                             << "10.00" << "2026-03-01";
-        QTest::newRow("setting off: list price") << QStringList{a, b} << "" << false << "个" << "9.99" << "";
+                                                             << "10.00"
+                                                             << "2026-03-01";
+        QTest::newRow("setting off: list price") << QStringList{a, b} << "" << false << "个"
+                                                 << "9.99"
+                                                 << "";
     }
     void priceRule()
     {
@@ -136,8 +154,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY(env.ok());
-        DeliveryNote n = oneLine(at("2026-03-02 08:00:00"), QStringLiteral("螺丝"), QStringLiteral("个"),
-                                 QStringLiteral("3.00"));
+        DeliveryNote n =
+            oneLine(at("2026-03-02 08:00:00"), QStringLiteral("螺丝"), QStringLiteral("个"), QStringLiteral("3.00"));
         n.lines << DeliveryLine{QStringLiteral("螺丝"), QStringLiteral("个"), QStringLiteral("1"),
                                 QStringLiteral("3.20"), QString()};
         QVERIFY(!store(n).isEmpty());
@@ -192,7 +210,8 @@ private slots:
 };
 
 // Receipts: anyone records, administrators change and delete.
-class TestReceipts : public QObject {
+class TestReceipts : public QObject
+{
     Q_OBJECT
 private slots:
     void rights()
@@ -200,8 +219,13 @@ private slots:
         TestEnv env;
         QVERIFY(env.ok());
         loginAs(GlobalHelper::PowerUser);
-        LedgerStore::Receipt r{0, at("2026-03-02 10:00:00"), Customer, Money::fromCents(12345),
-                               QStringLiteral("微信"), QStringLiteral("三月货款"), QString()};
+        LedgerStore::Receipt r{0,
+                               at("2026-03-02 10:00:00"),
+                               Customer,
+                               Money::fromCents(12345),
+                               QStringLiteral("微信"),
+                               QStringLiteral("三月货款"),
+                               QString()};
         const LedgerStore::Result added = LedgerStore::AddReceipt(r);
         QVERIFY2(added.ok, qPrintable(added.message));
         auto stored = LedgerStore::LoadReceipt(added.id);
@@ -239,10 +263,14 @@ private slots:
         QTest::addColumn<qlonglong>("cents");
         QTest::addColumn<QString>("method");
         QTest::addColumn<QString>("message");
-        QTest::newRow("no customer") << " " << 100LL << "现金" << "提示: 请填写客户名称！";
-        QTest::newRow("zero") << "甲" << 0LL << "现金" << "提示: 收款金额必须大于0！";
-        QTest::newRow("negative") << "甲" << -5LL << "现金" << "提示: 收款金额必须大于0！";
-        QTest::newRow("unknown method") << "甲" << 100LL << "支票" << "提示: 请选择收款方式！";
+        QTest::newRow("no customer") << " " << 100LL << "现金"
+                                     << "提示: 请填写客户名称！";
+        QTest::newRow("zero") << "甲" << 0LL << "现金"
+                              << "提示: 收款金额必须大于0！";
+        QTest::newRow("negative") << "甲" << -5LL << "现金"
+                                  << "提示: 收款金额必须大于0！";
+        QTest::newRow("unknown method") << "甲" << 100LL << "支票"
+                                        << "提示: 请选择收款方式！";
     }
     void refusesIncompleteReceipts()
     {
@@ -264,7 +292,8 @@ private slots:
 };
 
 // A statement checked against figures worked out by hand.
-class TestStatement : public QObject {
+class TestStatement : public QObject
+{
     Q_OBJECT
 private:
     void fixture()
@@ -280,7 +309,7 @@ private:
             {"2026-02-28 23:59:59", "50.00", Customer}, // last second before March
             {"2026-03-01 00:00:00", "20.00", Customer}, // first moment of March
             {"2026-03-15 12:00:00", "-40.00", Customer},
-            {"2026-03-15 12:00:00", "7.25", Customer},  // same moment: the note comes first
+            {"2026-03-15 12:00:00", "7.25", Customer}, // same moment: the note comes first
             {"2026-03-31 23:59:59", "5.50", Customer},
             {"2026-04-01 00:00:00", "1000.00", Customer}, // after March
             {"2026-03-10 09:00:00", "999.00", QStringLiteral("别家")},
@@ -307,14 +336,12 @@ private slots:
         QTest::addColumn<QStringList>("lines"); // "kind amount balance"
         QTest::addColumn<QString>("closing");
         QTest::newRow("February") << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "0.00"
-                                  << QStringList{"送 100.00 100.00", "收 30.00 70.00", "送 50.00 120.00"}
-                                  << "120.00";
+                                  << QStringList{"送 100.00 100.00", "收 30.00 70.00", "送 50.00 120.00"} << "120.00";
         QTest::newRow("March") << QDate(2026, 3, 1) << QDate(2026, 3, 31) << "120.00"
-                               << QStringList{"送 20.00 140.00", "送 7.25 147.25", "收 40.00 107.25",
-                                              "送 5.50 112.75"}
+                               << QStringList{"送 20.00 140.00", "送 7.25 147.25", "收 40.00 107.25", "送 5.50 112.75"}
                                << "112.75";
-        QTest::newRow("one day at the boundary") << QDate(2026, 3, 1) << QDate(2026, 3, 1) << "120.00"
-                                                 << QStringList{"送 20.00 140.00"} << "140.00";
+        QTest::newRow("one day at the boundary")
+            << QDate(2026, 3, 1) << QDate(2026, 3, 1) << "120.00" << QStringList{"送 20.00 140.00"} << "140.00";
         QTest::newRow("April") << QDate(2026, 4, 1) << QDate(2026, 4, 30) << "112.75"
                                << QStringList{"送 1000.00 1112.75"} << "1112.75";
     }
@@ -336,7 +363,7 @@ private slots:
         for (const LedgerStore::StatementLine &l : s.lines)
             got << QStringLiteral("%1 %2 %3")
                        .arg(l.kind == LedgerStore::StatementLine::Delivery ? QStringLiteral("送")
-                                                                            : QStringLiteral("收"),
+                                                                           : QStringLiteral("收"),
                             (l.kind == LedgerStore::StatementLine::Delivery ? l.delivered : l.received).toText(),
                             l.balance.toText());
         QCOMPARE(got, lines);

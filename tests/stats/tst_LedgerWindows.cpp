@@ -4,11 +4,11 @@
 #include "FormDriver.h"
 #include "GlobalHelper.h"
 #include "LedgerStore.h"
-#include "StatFixture.h"
-#include "StatementPrint.h"
-#include "TestRunner.h"
 #include "report/ReportRenderer.h"
 #include "report/ufrmPreview.h"
+#include "StatementPrint.h"
+#include "StatFixture.h"
+#include "TestRunner.h"
 #include "ufrmReceipt.h"
 #include "ufrmStatement.h"
 
@@ -20,11 +20,15 @@
 #include <QSqlQuery>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 const QString Customer = QStringLiteral("东风五金");
 
-QDateTime at(const char *text) { return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss"); }
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss");
+}
 
 void addNote(const char *when, const char *amount)
 {
@@ -46,7 +50,8 @@ void addReceipt(const char *when, qint64 cents)
 } // namespace
 
 // 收款登记 driven through its fields and buttons.
-class TestReceiptWindow : public QObject {
+class TestReceiptWindow : public QObject
+{
     Q_OBJECT
     WindowSession<TfrmReceipt> s;
 private slots:
@@ -121,7 +126,8 @@ private slots:
 };
 
 // 客户对账单: periods, the list, the printed statement and the workbook.
-class TestStatementWindow : public QObject {
+class TestStatementWindow : public QObject
+{
     Q_OBJECT
     WindowSession<TfrmStatement> s;
 
@@ -173,8 +179,7 @@ private slots:
         d.click("btnQuery");
         ListGrid *g = d.grid();
         QCOMPARE(g->rows(), 5);
-        QCOMPARE(g->rowTexts(1).mid(1),
-                 (QStringList{"2026-03-01", "期初余额", "", "", "", "100.00", ""}));
+        QCOMPARE(g->rowTexts(1).mid(1), (QStringList{"2026-03-01", "期初余额", "", "", "", "100.00", ""}));
         QCOMPARE(g->rowTexts(2).mid(1),
                  (QStringList{"2026-03-05 09:00", "收款", "转账", "", "30.00", "70.00", "货款"}));
         QCOMPARE(g->rowTexts(3).mid(2, 5), (QStringList{"送货单", g->cell(3, 3), "20.00", "", "90.00"}));
