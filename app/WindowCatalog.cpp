@@ -11,9 +11,11 @@
 #include "ufrmPrintSetting.h"
 #include "ufrmProduct.h"
 #include "ufrmProductUnit.h"
+#include "ufrmReceipt.h"
 #include "ufrmRemark.h"
 #include "ufrmStatDelivery.h"
 #include "ufrmStatSale.h"
+#include "ufrmStatement.h"
 #include "ufrmTemplate.h"
 #include "ufrmTranslate.h"
 #include "ufrmUser.h"
@@ -57,6 +59,8 @@ void WindowCatalog::registerAll()
                         importer<TfrmImportProduct>("TfrmProduct"));
     WindowRegistry::add(QStringLiteral("TfrmStatSale"), QStringLiteral("销量统计"), plain<TfrmStatSale>());
     WindowRegistry::add(QStringLiteral("TfrmStatDelivery"), QStringLiteral("单据统计"), plain<TfrmStatDelivery>());
+    WindowRegistry::add(QStringLiteral("TfrmReceipt"), QStringLiteral("收款登记"), plain<TfrmReceipt>());
+    WindowRegistry::add(QStringLiteral("TfrmStatement"), QStringLiteral("客户对账单"), plain<TfrmStatement>());
     WindowRegistry::add(QStringLiteral("TfrmTemplate"), QStringLiteral("设计打印模板"), plain<TfrmTemplate>());
     WindowRegistry::add(QStringLiteral("TfrmHelp"), QStringLiteral("帮助"), plain<TfrmHelp>());
     WindowRegistry::add(QStringLiteral("TfrmTranslate"), QStringLiteral("自定义文字"), plain<TfrmTranslate>());

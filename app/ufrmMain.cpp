@@ -157,6 +157,9 @@ void TfrmMain::buildMenus()
     m_mniStat = group(QStringLiteral("销售统计"), QStringLiteral("mniStat"));
     addItem(m_mniStat, QStringLiteral("单据统计"), QStringLiteral("mniStatDelivery"), 1);
     addItem(m_mniStat, QStringLiteral("销量统计"), QStringLiteral("mniStatSale"), 2);
+    m_mniStat->addSeparator();
+    addItem(m_mniStat, QStringLiteral("收款登记"), QStringLiteral("mniReceipt"), 3);
+    addItem(m_mniStat, QStringLiteral("客户对账单"), QStringLiteral("mniStatement"), 4);
     connect(m_mniStat, &QMenu::triggered, this, byTag(&TfrmMain::mniStatClick, this));
 
     m_mniSkin = group(QStringLiteral("界面样式"), QStringLiteral("mniSkin"));
@@ -366,6 +369,10 @@ void TfrmMain::mniStatClick(int tag)
         showWindow(QStringLiteral("TfrmStatDelivery"));
     else if (tag == 2)
         showWindow(QStringLiteral("TfrmStatSale"));
+    else if (tag == 3)
+        showWindow(QStringLiteral("TfrmReceipt"));
+    else if (tag == 4)
+        showWindow(QStringLiteral("TfrmStatement"));
 }
 
 void TfrmMain::mniPrintSettingClick()

@@ -10,7 +10,6 @@
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
 #include "ListGrid.h"
-#include "SqlText.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -100,25 +99,8 @@ void BM_ProductSearch_Ours(benchmark::State &state)
 
 void BM_ProductSearch_Raw(benchmark::State &state)
 {
-    const QString like = SqlText::likeContains(QStringLiteral("螺母"));
-    for (auto _ : state) {
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        if (state.range(0)) {
-            q.exec(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID DESC"));
-        } else {
-            q.prepare(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product WHERE Code LIKE ? ESCAPE '\\' "
-                                     "OR Name LIKE ? ESCAPE '\\' ORDER BY ID DESC"));
-            q.addBindValue(like);
-            q.addBindValue(like);
-            q.exec();
-        }
-        int n = 0;
-        while (q.next())
-            for (int c = 0; c < 5; ++c)
-                n += q.value(c).toString().size();
-        benchmark::DoNotOptimize(n);
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(BenchData::readProductsRaw(state.range(0) != 0));
 }
 
 // History tab opened on all notes: count for the caption plus the first screen.

@@ -56,6 +56,8 @@ const QList<Entry> &mainEntries()
         {QStringLiteral("DeliveryNOBeginNum"), nullptr, QStringLiteral("0000001")},
         // Capital-money words of new notes: 0 place by place, 1 accountants' form.
         {QStringLiteral("TotalMoneyBigStyle"), nullptr, QStringLiteral("0")},
+        // A product picked for a customer costs what that customer paid last time: 1 on, 0 off.
+        {QStringLiteral("UseCustomerLastPrice"), nullptr, QStringLiteral("1")},
         // Formerly built into the program; kept as settings with the same values.
         {QStringLiteral("DatabasePassword"), nullptr, QStringLiteral("Lorn@KVB")},
         {QStringLiteral("CipherKey"), nullptr, QStringLiteral("YanxiKaidanBo")},

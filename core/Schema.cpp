@@ -202,15 +202,75 @@ bool step2(QSqlDatabase db, QString *error)
     return true;
 }
 
+// Receipts and each customer's last price per product and unit. Money in
+// these tables is integer cents. The last-price table is kept by the
+// delivery store in the same transaction as the notes, so picking a product
+// reads one row instead of searching the customer's whole history; it is
+// filled here from the notes already stored.
+bool step3(QSqlDatabase db, QString *error)
+{
+    const QStringList ddl = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_Receipt ("
+                       " ID INTEGER PRIMARY KEY AUTOINCREMENT,"
+                       " ReceiptDate TEXT NOT NULL DEFAULT '',"
+                       " CustomerName TEXT NOT NULL DEFAULT '' COLLATE NOCASE,"
+                       " AmountCents INTEGER NOT NULL DEFAULT 0,"
+                       " Method TEXT NOT NULL DEFAULT '',"
+                       " Remark TEXT NOT NULL DEFAULT '',"
+                       " CreateRealName TEXT NOT NULL DEFAULT '')"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Receipt_CustomerDate ON tb_Receipt(CustomerName, ReceiptDate)"),
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Receipt_Date ON tb_Receipt(ReceiptDate)"),
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_CustomerPrice ("
+                       " CustomerName TEXT NOT NULL COLLATE NOCASE,"
+                       " Product TEXT NOT NULL COLLATE NOCASE,"
+                       " ProUnit TEXT NOT NULL,"
+                       " PriceCents INTEGER NOT NULL,"
+                       " DeliveryNO TEXT NOT NULL,"
+                       " DeliveryDate TEXT NOT NULL,"
+                       " NoteID INTEGER NOT NULL,"
+                       " PRIMARY KEY (CustomerName, Product, ProUnit))"),
+        // Finds the keys whose source note was deleted or changed.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_CustomerPrice_NO ON tb_CustomerPrice(DeliveryNO)"),
+        // A customer's notes in date order with their totals, read from the
+        // index alone: statements and balances.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_CustomerDate "
+                       "ON tb_DeliveryMain(CustomerName, DeliveryDate, TotalMoney, DeliveryNO)"),
+        // The history of one product and unit, for recomputing a last price.
+        QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryDetail_ProductUnit "
+                       "ON tb_DeliveryDetail(Product, ProUnit, DeliveryNO)"),
+    };
+    for (const QString &sql : ddl)
+        if (!exec(db, sql, {}, error))
+            return false;
+    return exec(db, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error)
+           && exec(db, customerPriceFillSql(), {}, error);
+}
+
 using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2};
+    static const QList<Step> s = {step1, step2, step3};
     return s;
 }
 
 } // namespace
+
+QString customerPriceFillSql()
+{
+    // The latest line of every customer, product and unit: latest note date,
+    // then the note stored last, then the last line of that note.
+    return QStringLiteral(
+        "INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID) "
+        "SELECT CustomerName, Product, ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID FROM ("
+        " SELECT m.CustomerName AS CustomerName, d.Product AS Product, d.ProUnit AS ProUnit,"
+        " CAST(ROUND(d.Price * 100) AS INTEGER) AS PriceCents, m.DeliveryNO AS DeliveryNO,"
+        " m.DeliveryDate AS DeliveryDate, m.ID AS NoteID,"
+        " ROW_NUMBER() OVER (PARTITION BY m.CustomerName, d.Product, d.ProUnit"
+        " ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC) AS rn"
+        " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
+        " WHERE m.CustomerName <> '' AND d.Product <> '') t WHERE rn = 1");
+}
 
 int latestVersion() { return int(steps().size()); }
 

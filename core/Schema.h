@@ -11,4 +11,8 @@ int currentVersion(QSqlDatabase db);
 bool migrate(QSqlDatabase db, QString *error);
 const QStringList &tableNames();
 
+// Fills the empty last-price table from the stored notes (plain SQL with a
+// window function, the same on the server database).
+QString customerPriceFillSql();
+
 } // namespace Schema

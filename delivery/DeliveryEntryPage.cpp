@@ -326,6 +326,7 @@ void DeliveryEntryPage::InitGridHeaders()
     for (int c = 0; c < 6; ++c)
         m_sgSelectProduct->setColumnAlignment(c, pick[c]);
     m_sgSelectProduct->resize(843, 330);
+    CustomerPrices::PickerColumn::setup(m_sgSelectProduct);
 }
 
 void DeliveryEntryPage::prepare()
@@ -516,6 +517,7 @@ void DeliveryEntryPage::sgAddClickCell(int row, int col)
 void DeliveryEntryPage::searchProducts(const QString &text)
 {
     GlobalHelper::SearchProducts(m_sgSelectProduct, text);
+    m_lastPrices.annotate(m_sgSelectProduct, m_cbbCustomerName->currentText());
     if (m_sgSelectProduct->rows() > 1)
         m_sgSelectProduct->setCurrentCell(1, 2);
 }
@@ -547,7 +549,10 @@ void DeliveryEntryPage::takeProduct()
     const QString unit = m_sgSelectProduct->cell(pick, 3).trimmed();
     if (name.isEmpty() || name == QStringLiteral("名称及规格"))
         return;
-    const QString price = Money::parse(m_sgSelectProduct->cell(pick, 4)).value_or(Money()).toText();
+    // A customer who bought this before is charged what they paid last time.
+    const CustomerPrices::Choice price = CustomerPrices::choose(
+        m_cbbCustomerName->currentText(), name, unit,
+        Money::parse(m_sgSelectProduct->cell(pick, 4)).value_or(Money()).toText());
     const QString remark = m_sgSelectProduct->cell(pick, 5);
     const int row = m_sgAdd->currentRow();
     if (row < 1)
@@ -560,10 +565,12 @@ void DeliveryEntryPage::takeProduct()
     m_sgAdd->setCell(row, ColProduct, name);
     m_sgAdd->setCell(row, ColUnit, unit);
     m_sgAdd->setCell(row, ColNum, QStringLiteral("1"));
-    m_sgAdd->setCell(row, ColPrice, price);
+    m_sgAdd->setCell(row, ColPrice, price.price);
     m_sgAdd->setCell(row, ColRemark, remark);
     hidePicker();
     recalc();
+    if (!price.message.isEmpty())
+        status(price.message);
     // The quantity is what the user types next.
     m_sgAdd->setCurrentCell(row, ColNum);
     m_sgAdd->setFocus();

@@ -1,4 +1,5 @@
 #pragma once
+#include "CustomerPrices.h"
 #include "DeliveryNote.h"
 #include "Money.h"
 
@@ -109,4 +110,5 @@ private:
     bool m_lookingUp = false;
     QString m_loadedNo;   // the note being edited; empty in new mode
     CapitalStyle m_capitalStyle = CapitalStyle::PlaceByPlace;
+    CustomerPrices::PickerColumn m_lastPrices;
 };

@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "CustomerPrices.h"
 #include "Database.h"
 #include "DeliveryNumber.h"
 #include "DeliveryPeriod.h"
@@ -235,7 +236,8 @@ Result AddNote(const DeliveryNote &note)
         counter = *next;
         no = GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
     }
-    if (!insertNote(note, no, lines, total, &error) || !addCustomerIfNew(note, &error))
+    if (!insertNote(note, no, lines, total, &error) || !addCustomerIfNew(note, &error)
+        || !CustomerPrices::noteStored(no, &error))
         return storeFailed(QStringLiteral("保存送货单"), error);
     if (!tx.commit())
         return storeFailed(QStringLiteral("提交"), Database::connection().lastError().text());
@@ -264,11 +266,14 @@ Result UpdateNote(const QString &loadedNo, const DeliveryNote &note)
         return storeFailed(QStringLiteral("开始保存"), Database::connection().lastError().text());
     QString error;
     int removed = 0;
-    if (!deleteNote(loadedNo, &error, &removed))
+    QList<CustomerPrices::Key> priceKeys;
+    if (!CustomerPrices::forgetNotes(QStringLiteral(" WHERE DeliveryNO = ?"), {loadedNo}, &priceKeys, &error)
+        || !deleteNote(loadedNo, &error, &removed))
         return storeFailed(QStringLiteral("修改送货单"), error);
     if (removed == 0)
         return fail(QStringLiteral("送货单 %1 已不存在（可能已被删除），无法修改。").arg(loadedNo));
-    if (!insertNote(note, loadedNo, lines, total, &error))
+    if (!insertNote(note, loadedNo, lines, total, &error) || !CustomerPrices::recompute(priceKeys, &error)
+        || !CustomerPrices::noteStored(loadedNo, &error))
         return storeFailed(QStringLiteral("修改送货单"), error);
     if (!tx.commit())
         return storeFailed(QStringLiteral("提交"), Database::connection().lastError().text());
@@ -284,7 +289,10 @@ Result DeleteNote(const QString &deliveryNo)
     Transaction tx;
     QString error;
     int removed = 0;
-    if (!tx.started() || !deleteNote(deliveryNo, &error, &removed) || !tx.commit())
+    QList<CustomerPrices::Key> priceKeys;
+    if (!tx.started()
+        || !CustomerPrices::forgetNotes(QStringLiteral(" WHERE DeliveryNO = ?"), {deliveryNo}, &priceKeys, &error)
+        || !deleteNote(deliveryNo, &error, &removed) || !CustomerPrices::recompute(priceKeys, &error) || !tx.commit())
         return fail(QStringLiteral("删除送货单失败，数据未改动。\n\n%1").arg(error));
     Result r;
     r.ok = true;
@@ -302,12 +310,13 @@ Result DeleteAll(int filter)
     Transaction tx;
     QString error;
     int removed = 0;
-    const bool ok = tx.started()
+    QList<CustomerPrices::Key> priceKeys;
+    const bool ok = tx.started() && CustomerPrices::forgetNotes(where, params, &priceKeys, &error)
                     && run(QStringLiteral("DELETE FROM tb_DeliveryDetail WHERE DeliveryNO IN "
                                           "(SELECT DeliveryNO FROM tb_DeliveryMain") + where + QLatin1Char(')'),
                            params, &error)
                     && run(QStringLiteral("DELETE FROM tb_DeliveryMain") + where, params, &error, &removed)
-                    && tx.commit();
+                    && CustomerPrices::recompute(priceKeys, &error) && tx.commit();
     if (!ok)
         return fail(QStringLiteral("删除送货单失败，数据未改动。\n\n%1").arg(error));
     Result r;

@@ -1,9 +1,30 @@
 #include "CustomerStore.h"
 
+#include "LedgerStore.h"
+
 CustomerStore::CustomerStore()
     : TableStore(QStringLiteral("tb_Customer"),
                  {QStringLiteral("Code"), QStringLiteral("CustomerName"), QStringLiteral("CustomerRealName"),
                   QStringLiteral("CustomerPhone"), QStringLiteral("CustomerAddress")},
                  Name)
 {
+}
+
+int CustomerStore::load(std::vector<QString> &cells) const
+{
+    std::vector<QString> plain;
+    const int n = TableStore::load(plain);
+    if (n < 0)
+        return n;
+    QString error;
+    const QHash<QString, Money> balances = LedgerStore::Balances(&error);
+    const size_t from = size_t(fieldCount()) + 2, to = size_t(listColumns());
+    cells.clear();
+    cells.reserve(size_t(n) * to);
+    for (size_t r = 0; r < size_t(n); ++r) {
+        const auto row = plain.begin() + qsizetype(r * from);
+        cells.insert(cells.end(), std::make_move_iterator(row), std::make_move_iterator(row + qsizetype(from)));
+        cells.push_back(balances.value(cells[r * to + 2 + Name].toLower()).toText());
+    }
+    return n;
 }

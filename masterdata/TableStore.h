@@ -33,7 +33,10 @@ public:
 
     // Newest first, row-major: the running number, the ID, then the fields.
     // Returns the number of records, or -1 when the query failed.
-    int load(std::vector<QString> &cells) const;
+    virtual int load(std::vector<QString> &cells) const;
+    // Cells a listed row has: the running number, the ID, the fields and
+    // any columns a store lists beyond them.
+    virtual int listColumns() const { return fieldCount() + 2; }
 
     EditResult add(QStringList fields) const;
     EditResult update(const QString &id, QStringList fields) const;

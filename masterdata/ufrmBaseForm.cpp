@@ -2,6 +2,7 @@
 
 #include "LanguageHelper.h"
 #include "ListGrid.h"
+#include "RowSort.h"
 #include "StatusLine.h"
 
 #include <QGridLayout>
@@ -73,6 +74,7 @@ TfrmBaseForm::TfrmBaseForm(std::unique_ptr<TableStore> store, const QString &cou
     connect(btnDelete, &QPushButton::clicked, this, &TfrmBaseForm::btnDeleteClick);
     connect(btnClean, &QPushButton::clicked, this, &TfrmBaseForm::btnCleanClick);
     OnRowPicked(sgList, this, [this](int row) { sgListClick(row); });
+    connect(sgList, &ListGrid::headingClicked, this, &TfrmBaseForm::sgListHeadingClick);
 }
 
 void TfrmBaseForm::addField(QLabel *label, QWidget *input, int span, QWidget *extra)
@@ -152,6 +154,9 @@ void TfrmBaseForm::LoadList()
         return; // the error box was shown; the list keeps what it held
     m_rows = std::move(rows);
     m_count = n;
+    if (m_sortColumn >= 0)
+        SortRows(m_rows, size_t(m_store->listColumns()), m_sortColumn, sgList->columnNumeric(m_sortColumn),
+                 m_sortAscending);
     showRows();
 }
 
@@ -162,7 +167,7 @@ void TfrmBaseForm::showRows()
     if (typed.isEmpty()) {
         sgList->fill(std::vector<QString>(m_rows));
     } else {
-        const size_t cols = size_t(m_store->fieldCount()) + 2;
+        const size_t cols = size_t(m_store->listColumns());
         std::vector<QString> shown;
         int n = 0;
         for (size_t r = 0; r + cols <= m_rows.size(); r += cols) {
@@ -179,6 +184,21 @@ void TfrmBaseForm::showRows()
         caption += QStringLiteral("（筛选出 %1）").arg(n);
     }
     gbList->setTitle(caption);
+}
+
+// A click on a heading sorts by that column, a second click the other way
+// round; the running number's heading brings back the newest-first order.
+void TfrmBaseForm::sgListHeadingClick(int col)
+{
+    if (col <= 1) {
+        m_sortColumn = -1;
+        LoadList();
+        return;
+    }
+    m_sortAscending = col == m_sortColumn ? !m_sortAscending : true;
+    m_sortColumn = col;
+    SortRows(m_rows, size_t(m_store->listColumns()), col, sgList->columnNumeric(col), m_sortAscending);
+    showRows();
 }
 
 void TfrmBaseForm::say(const QString &message)

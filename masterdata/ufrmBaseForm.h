@@ -77,6 +77,7 @@ private:
     void sgListClick(int row);
     void afterChange(const QString &message);
     void showRows();
+    void sgListHeadingClick(int col);
 
     std::unique_ptr<TableStore> m_store;
     StatusLine *m_status;
@@ -84,6 +85,8 @@ private:
     QString m_selectedId;
     std::vector<QString> m_rows; // every record as loaded, for the search box
     int m_count = 0;
+    int m_sortColumn = -1; // -1: newest first, as loaded
+    bool m_sortAscending = true;
     QGridLayout *m_fieldGrid;
     QHBoxLayout *m_buttonRow;
     QHBoxLayout *m_listTop;

@@ -40,8 +40,13 @@ TfrmCustomer::TfrmCustomer(QWidget *parent)
 
     InitListGrid(sgList,
                  {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("助记码"), QStringLiteral("客户名称"),
-                  QStringLiteral("联系人"), QStringLiteral("客户电话"), QStringLiteral("送货地址")},
-                 {60, -1, 80, 200, 100, 120, 300});
+                  QStringLiteral("联系人"), QStringLiteral("客户电话"), QStringLiteral("送货地址"),
+                  QStringLiteral("应收余额")},
+                 {60, -1, 80, 200, 100, 120, 260, 110});
+    resize(1000, 620); // the balance column in view without scrolling
+    // Each customer's deliveries minus receipts; a heading click sorts by it.
+    sgList->setColumnNumeric(7, true);
+    sgList->setColumnAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
     finishForm();
 }
 

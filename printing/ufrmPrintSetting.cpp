@@ -1,6 +1,7 @@
 #include "ufrmPrintSetting.h"
 
 #include "Clock.h"
+#include "EntrySettingPage.h"
 #include "LanguageHelper.h"
 #include "PrintSettingStore.h"
 
@@ -176,6 +177,7 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
     g2->setRowStretch(5, 1);
     g2->addWidget(btnSaveLian, 6, 1, Qt::AlignRight);
     spgcntrl1->addTab(page2, QStringLiteral("多联打印"));
+    spgcntrl1->addTab(new EntrySettingPage, QStringLiteral("开单设置"));
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(spgcntrl1);

@@ -260,6 +260,71 @@ def receipt(name, g):
     return report(name, [stack(p)])
 
 
+# The customer statement (对账单): A4, one row per note or receipt with the
+# running balance, the opening balance as its first row.
+STATEMENT_COLUMNS = [
+    ('序号', 'LineNo', 0.05, 'haCenter'),
+    ('日期', 'LineDate', 0.11, 'haCenter'),
+    ('类型', 'Kind', 0.08, 'haCenter'),
+    ('单号/方式', 'DocNO', 0.15, 'haCenter'),
+    ('送货金额', 'Delivered', 0.11, 'haRight'),
+    ('收款金额', 'Received', 0.11, 'haRight'),
+    ('余额', 'Balance', 0.12, 'haRight'),
+    ('备注', 'Remark', 0.27, 'haLeft'),
+]
+
+
+def statement(name, g):
+    _n.clear()
+    p = page_el(g, name)
+    W, bs, rh = g.W, 9, 6.5
+    xs, x = [], 0.0
+    for i, c in enumerate(STATEMENT_COLUMNS):
+        w = round(W * c[2], 1) if i < len(STATEMENT_COLUMNS) - 1 else round(W - x, 1)
+        xs.append((x, w))
+        x += w
+    lw, lh = g.logo
+    head = band('TfrxPageHeader', 'PageHeader1', 0, 40, W)
+    head.add(picture('PicLogo', 0, 0, lw, lh))
+    head.add(memo(lw + 2, 0, W - 2 * lw - 4, 9, S('DeliveryTitle'), size=g.title_size, bold=True, align='haCenter'))
+    head.add(memo(W / 2 - 35, 10, 70, 8, '客  户  对  账  单', size=14, bold=True, align='haCenter'))
+    head.add(line(W / 2 - 24, 18, 48, 0, 1))
+    head.add(memo(0, 21, W * 0.55, 6, '客户名称：' + M('CustomerName'), size=10))
+    head.add(memo(W * 0.55, 21, W * 0.45, 6, '对账期间：' + M('Period'), size=10, align='haRight'))
+    head.add(memo(0, 27, W * 0.55, 6, '联系人：' + M('CustomerRealName') + '  ' + M('CustomerPhone'), size=10))
+    head.add(memo(W * 0.55, 27, W * 0.45, 6, '打印日期：' + M('PrintDate'), size=10, align='haRight'))
+    head.add(memo(0, 33, W, 6, '地址：' + M('CustomerAddress'), size=10))
+    hdr = band('TfrxHeader', 'Header1', 0, rh, W)
+    for (x, w), c in zip(xs, STATEMENT_COLUMNS):
+        hdr.add(memo(x, 0, w, rh, c[0], size=bs, bold=True, align='haCenter', frame=15, fill='15790320'))
+    md = band('TfrxMasterData', 'MasterData1', 0, rh, W, DataSetName='frxDsDetail', FixedRows='False',
+              PageMaxRow=0)
+    for (x, w), c in zip(xs, STATEMENT_COLUMNS):
+        md.add(memo(x, 0, w, rh, D(c[1]), size=bs, align=c[3], frame=15))
+    f = band('TfrxFooter', 'Footer1', 0, 4 * rh + 16, W)
+    f.add(memo(0, 0, W, rh, '期初余额 ' + M('OpeningBalance') + '　　本期送货 ' + M('DeliveryTotal') + '（'
+               + M('NoteCount') + ' 张）　　本期收款 ' + M('ReceiptTotal') + '（' + M('ReceiptCount') + ' 笔）',
+               size=bs + 1, frame=15))
+    f.add(memo(0, rh, 30, rh, '期末余额（大写）', size=bs + 1, bold=True, align='haCenter', frame=15))
+    f.add(memo(30, rh, W - 80, rh, M('ClosingBalanceBig'), size=bs + 1, bold=True, frame=15))
+    f.add(memo(W - 50, rh, 50, rh, '￥' + M('ClosingBalance'), size=bs + 1, bold=True, frame=15))
+    f.add(memo(0, 2 * rh, W, rh, '请核对以上往来明细，如有不符请于收到后七日内告知；无误请签字盖章后回传。', size=bs,
+               frame=15))
+    y, h = 3 * rh + 4, 10
+    q = W / 3
+    f.add(memo(0, y, q, h, '制表人：' + M('CreateRealName'), size=bs + 1, valign='vaBottom'))
+    for i, label in enumerate(('对账单位（盖章）：', '客户确认（签字盖章）：')):
+        x = q * (i + 1)
+        lw2 = len(label) * (bs + 1) * 0.37 + 1
+        f.add(memo(x, y, lw2, h, label, size=bs + 1, valign='vaBottom'))
+        f.add(line(x + lw2, y + h - 0.8, q - lw2 - 4))
+    pf = band('TfrxPageFooter', 'PageFooter1', 0, g.pfoot_h, W)
+    pf.add(memo(0, 0, W - 34, g.pfoot_h, S('BottomRemark'), size=bs, wrap=True))
+    pf.add(memo(W - 34, 0, 34, g.pfoot_h, '第 [Page#] 页 / 共 [TotalPages#] 页', size=bs, align='haRight'))
+    p.add(head, hdr, md, f, pf)
+    return report(name, [stack(p)])
+
+
 # A third and a half of the 241 mm x 279.4 mm continuous form of dot-matrix
 # printers, and A4 for laser printers.
 THIRD = Geometry(241, 93, (8, 5, 8, 4), 14, 9, 5.5, 6, 23.0, 5.0, 13.0, (28, 11), 17.0, 4.5)
@@ -277,10 +342,22 @@ TEMPLATES = [
 ]
 
 
+# Templates of their own kind live in sub-folders, so the list of delivery
+# note templates does not offer them.
+OTHER_TEMPLATES = [
+    ('对账单', '客户对账单', lambda n: statement(n, A4)),
+]
+
+
 def main():
     os.makedirs(OUT, exist_ok=True)
     for name, make in TEMPLATES:
         with open(os.path.join(OUT, name + '.fr3'), 'w', encoding='utf-8') as f:
+            f.write('<?xml version="1.0" encoding="utf-8"?>\n')
+            f.write(make(name).xml())
+    for folder, name, make in OTHER_TEMPLATES:
+        os.makedirs(os.path.join(OUT, folder), exist_ok=True)
+        with open(os.path.join(OUT, folder, name + '.fr3'), 'w', encoding='utf-8') as f:
             f.write('<?xml version="1.0" encoding="utf-8"?>\n')
             f.write(make(name).xml())
 

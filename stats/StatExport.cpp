@@ -21,7 +21,7 @@ QString proposedName(const QString &caption, const QDate &today)
     return name;
 }
 
-bool exportList(QWidget *window, const ListGrid *grid)
+QString askFileName(QWidget *window, const QString &baseName)
 {
     QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     if (folder.isEmpty() || !QDir(folder).exists())
@@ -33,10 +33,15 @@ bool exportList(QWidget *window, const ListGrid *grid)
     dlg.setDefaultSuffix(QStringLiteral("xlsx"));
     dlg.setNameFilter(QStringLiteral("Excel文件 (*.xlsx)"));
     dlg.setDirectory(folder);
-    dlg.selectFile(proposedName(window->windowTitle(), Clock::today()) + QStringLiteral(".xlsx"));
+    dlg.selectFile(baseName + QStringLiteral(".xlsx"));
     if (dlg.exec() != QDialog::Accepted || dlg.selectedFiles().isEmpty())
-        return false;
-    const QString file = dlg.selectedFiles().constFirst().trimmed();
+        return QString();
+    return dlg.selectedFiles().constFirst().trimmed();
+}
+
+bool exportList(QWidget *window, const ListGrid *grid)
+{
+    const QString file = askFileName(window, proposedName(window->windowTitle(), Clock::today()));
     if (file.isEmpty())
         return false;
     QString error;

@@ -16,6 +16,14 @@ namespace StatWindow
 // leaves the main window usable.
 void makeToplevel(QWidget *w, const QString &objectName, const QString &caption);
 
+// A control named for translation, tests and screen readers.
+template <typename W> W *named(W *w, const char *name, const QString &accessible)
+{
+    w->setObjectName(QString::fromLatin1(name));
+    w->setAccessibleName(accessible);
+    return w;
+}
+
 struct Column {
     QString heading;
     int width;

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "GlobalHelper.h"
+#include "SqlText.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -183,6 +184,27 @@ bool openDataFolder(const Size &size)
         return false;
     GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
     return true;
+}
+
+int readProductsRaw(bool all)
+{
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (all) {
+        q.exec(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID DESC"));
+    } else {
+        const QString like = SqlText::likeContains(QStringLiteral("螺母"));
+        q.prepare(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product WHERE Code LIKE ? ESCAPE '\\' "
+                                 "OR Name LIKE ? ESCAPE '\\' ORDER BY ID DESC"));
+        q.addBindValue(like);
+        q.addBindValue(like);
+        q.exec();
+    }
+    int n = 0;
+    while (q.next())
+        for (int c = 0; c < 5; ++c)
+            n += q.value(c).toString().size();
+    return n;
 }
 
 } // namespace BenchData

@@ -24,6 +24,11 @@ bool openDataFolder(const Size &size);
 // Fills the database that is open now; tables are expected empty.
 bool fill(const Size &size, QString *error);
 
+// The raw work of one keystroke in the product cell: the products matching
+// "螺母" (or every product when all), read with a plain query; returns the
+// characters read.
+int readProductsRaw(bool all);
+
 // Helpers for benchmarks that build their own rows.
 QString productName(unsigned n);
 QString customerName(unsigned n);

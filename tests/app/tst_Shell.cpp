@@ -42,6 +42,8 @@ const QStringList allWindows = {QStringLiteral("TfrmUser"),
                                 QStringLiteral("TfrmTemplate"),
                                 QStringLiteral("TfrmStatDelivery"),
                                 QStringLiteral("TfrmStatSale"),
+                                QStringLiteral("TfrmReceipt"),
+                                QStringLiteral("TfrmStatement"),
                                 QStringLiteral("TfrmHelp")};
 
 // Stand-ins for every window, so the menus can be followed to a window.
@@ -125,6 +127,10 @@ private slots:
                                   << "TfrmStatDelivery";
         QTest::newRow("销量统计") << "mniStatSale"
                                   << "TfrmStatSale";
+        QTest::newRow("收款登记") << "mniReceipt"
+                                  << "TfrmReceipt";
+        QTest::newRow("客户对账单") << "mniStatement"
+                                    << "TfrmStatement";
         QTest::newRow("帮助") << "mniHelp"
                               << "TfrmHelp";
         QTest::newRow("group item, tag 0") << "mniSystemItem"

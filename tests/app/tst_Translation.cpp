@@ -41,6 +41,8 @@
 #include "ufrmTemplate.h"
 #include "ufrmStatDelivery.h"
 #include "ufrmStatSale.h"
+#include "ufrmReceipt.h"
+#include "ufrmStatement.h"
 
 namespace
 {
@@ -93,6 +95,8 @@ const std::vector<WindowFactory> &windows()
         {"TfrmHelp", [] { return new TfrmHelp; }},
         {"TfrmStatDelivery", [] { return new TfrmStatDelivery; }},
         {"TfrmStatSale", [] { return new TfrmStatSale; }},
+        {"TfrmReceipt", [] { return new TfrmReceipt; }},
+        {"TfrmStatement", [] { return new TfrmStatement; }},
     };
     return list;
 }

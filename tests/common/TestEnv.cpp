@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "Database.h"
+#include "GlobalHelper.h"
 
 bool CaptureSink::show(MessageSink::Kind kind, const QString &caption, const QString &text)
 {
@@ -48,3 +49,10 @@ TestEnv::~TestEnv()
 }
 
 QString sourceDir() { return qEnvironmentVariable("KAIDAN_SOURCE_DIR"); }
+
+void loginAs(const QString &power)
+{
+    GlobalHelper::CurrentUserName = QStringLiteral("u");
+    GlobalHelper::CurrentRealName = QStringLiteral("张会计");
+    GlobalHelper::CurrentPower = power;
+}

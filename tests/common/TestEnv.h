@@ -45,5 +45,8 @@ private:
     QString m_error;
 };
 
+// Logs in user "u" named 张会计 with the given rights ("管理员" or "普通用户").
+void loginAs(const QString &power);
+
 // The source tree, for shipped resources the tests read.
 QString sourceDir();

@@ -30,13 +30,6 @@ QVariant scalar(const QString &sql, const QVariantList &params = {})
 
 int count(const QString &table) { return scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
 
-void loginAs(const QString &power)
-{
-    GlobalHelper::CurrentUserName = QStringLiteral("u");
-    GlobalHelper::CurrentRealName = QStringLiteral("张会计");
-    GlobalHelper::CurrentPower = power;
-}
-
 DeliveryNote note(const QList<int> &filledRows, const QString &customer = QStringLiteral("东风五金"))
 {
     DeliveryNote n;

@@ -7,6 +7,7 @@
 #include "ufrmProduct.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -146,6 +147,40 @@ private slots:
         QCOMPARE(d.edit("edtCustomerName")->text(), QStringLiteral("李四建材"));
         d.type("edtSearch", QString());
         QCOMPARE(d.grid()->dataRows(), 3);
+    }
+
+    // Each customer's deliveries minus receipts, sorted by a heading click.
+    void balanceColumnSorts()
+    {
+        exec(QStringLiteral("INSERT INTO tb_Customer(CustomerName) VALUES('张三')"));
+        exec(QStringLiteral("INSERT INTO tb_DeliveryMain(DeliveryNO, DeliveryDate, CustomerName, TotalMoney) VALUES "
+                            "('N1', '2026-03-01 08:00:00', 'acme', 100.5), ('N2', '2026-03-02 08:00:00', 'O''Neil', 300),"
+                            " ('N3', '2026-03-03 08:00:00', 'ACME', 0.1)"));
+        exec(QStringLiteral("INSERT INTO tb_Receipt(ReceiptDate, CustomerName, AmountCents, Method) VALUES "
+                            "('2026-03-05 08:00:00', 'ACME', 2000, '现金')"));
+        FormDriver d = open();
+        QCOMPARE(d.grid()->headings().value(7), QStringLiteral("应收余额"));
+        auto column = [&d] {
+            QStringList out;
+            for (int r = 1; r < d.grid()->rows(); ++r)
+                out << d.grid()->cell(r, 3) + QLatin1Char('=') + d.grid()->cell(r, 7);
+            return out;
+        };
+        QCOMPARE(column(), (QStringList{"张三=0.00", "O'Neil=300.00", "ACME=80.60"}));
+        QHeaderView *header = d.grid()->horizontalHeader();
+        auto clickHeading = [header](int col) {
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(col) + 5, header->height() / 2));
+        };
+        clickHeading(7);
+        QCOMPARE(column(), (QStringList{"张三=0.00", "ACME=80.60", "O'Neil=300.00"}));
+        QCOMPARE(d.grid()->cell(1, 0), QStringLiteral("1"));
+        clickHeading(7);
+        QCOMPARE(column(), (QStringList{"O'Neil=300.00", "ACME=80.60", "张三=0.00"}));
+        d.clickRow(2);
+        QCOMPARE(d.edit("edtCustomerName")->text(), QStringLiteral("ACME"));
+        clickHeading(0);
+        QCOMPARE(column(), (QStringList{"张三=0.00", "O'Neil=300.00", "ACME=80.60"}));
     }
 
     void refreshAndGrab()

@@ -3,6 +3,12 @@
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
 
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QTest>
+#include <QTimer>
+
 namespace StatFixture
 {
 
@@ -42,6 +48,32 @@ bool store(QString *error)
                    {QStringLiteral("水管|米|1|12.35")}, error) &&
            addNote(QStringLiteral("AX05"), at(3, 15, 12, 0, 0), QStringLiteral("O'Brien 100X商行"),
                    QStringLiteral("admin"), {QStringLiteral("阀门|个|1|3")}, error);
+}
+
+void chooseItem(QComboBox *combo, const QString &text)
+{
+    combo->setFocus();
+    const int target = combo->findText(text);
+    QVERIFY2(target >= 0, qPrintable(text));
+    QTest::keyClick(combo, Qt::Key_Home);
+    for (int i = 0; i < target; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    QCOMPARE(combo->currentIndex(), target);
+}
+
+void answerSaveDialog(const QString &path, QString *proposed)
+{
+    QTimer::singleShot(0, [path, proposed] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *dlg = qobject_cast<QFileDialog *>(w); dlg && dlg->isVisible()) {
+                if (proposed)
+                    *proposed = dlg->selectedFiles().value(0);
+                dlg->selectFile(path);
+                QMetaObject::invokeMethod(dlg, "accept");
+                return;
+            }
+        }
+    });
 }
 
 } // namespace StatFixture

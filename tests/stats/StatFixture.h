@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
+
 // A small fixed set of stored notes around the edges that matter to the
 // statistics: midnight at a month's end and start, a customer with a quote
 // and LIKE wildcards, and one product delivered in three units.
@@ -20,5 +22,12 @@ bool store(QString *error);
 // Stores one note with the given lines ("product|unit|qty|price").
 bool addNote(const QString &no, const QDateTime &when, const QString &customer, const QString &creator,
              const QStringList &lines, QString *error);
+
+// Chooses an item of a drop-down list with the keyboard, as a user would.
+void chooseItem(QComboBox *combo, const QString &text);
+
+// Answers the save dialog that an export opens with the given path;
+// *proposed (when given) receives the file the dialog proposed.
+void answerSaveDialog(const QString &path, QString *proposed = nullptr);
 
 } // namespace StatFixture

@@ -37,17 +37,6 @@ bool readBool(const char *key, bool def)
     return IniHelper::ReadIniBool(QStringLiteral("Main"), QString::fromLatin1(key), def);
 }
 
-// Chooses an item of a drop-down list with the keyboard, as a user would.
-void chooseItem(QComboBox *combo, const QString &text)
-{
-    combo->setFocus();
-    const int target = combo->findText(text);
-    QVERIFY2(target >= 0, qPrintable(text));
-    QTest::keyClick(combo, Qt::Key_Home);
-    for (int i = 0; i < target; ++i)
-        QTest::keyClick(combo, Qt::Key_Down);
-    QCOMPARE(combo->currentIndex(), target);
-}
 
 void clickCell(ListGrid *grid, int row, int col)
 {
@@ -55,20 +44,6 @@ void clickCell(ListGrid *grid, int row, int col)
     QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
 }
 
-// Answers the save dialog that the export opens with the given path.
-void answerSaveDialog(const QString &path, QString *proposed)
-{
-    QTimer::singleShot(0, [path, proposed] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (auto *dlg = qobject_cast<QFileDialog *>(w); dlg && dlg->isVisible()) {
-                *proposed = dlg->selectedFiles().value(0);
-                dlg->selectFile(path);
-                QMetaObject::invokeMethod(dlg, "accept");
-                return;
-            }
-        }
-    });
-}
 
 } // namespace
 
@@ -108,7 +83,7 @@ private slots:
         QVERIFY(env.ok());
         {
             TfrmStatSale sale;
-            chooseItem(child<QComboBox>(&sale, "cbShowStyle"), QStringLiteral("饼型图表"));
+            StatFixture::chooseItem(child<QComboBox>(&sale, "cbShowStyle"), QStringLiteral("饼型图表"));
             QVERIFY(!child<QPushButton>(&sale, "btnExportExcel")->isEnabled());
             QTest::mouseClick(child<QCheckBox>(&sale, "chkDeliveryDate"), Qt::LeftButton);
             QVERIFY(!child<QDateEdit>(&sale, "deBegein")->isEnabled());
@@ -127,7 +102,7 @@ private slots:
             QTest::keyClick(customer, Qt::Key_Space);
             QVERIFY(!child<QComboBox>(&del, "cbbCustomerName")->isEnabled());
             QCOMPARE(readBool("StatCustomerName", true), false);
-            chooseItem(child<QComboBox>(&del, "cbbShowStyle"), QStringLiteral("数值显示"));
+            StatFixture::chooseItem(child<QComboBox>(&del, "cbbShowStyle"), QStringLiteral("数值显示"));
             QVERIFY(child<QPushButton>(&del, "btnExportExcel")->isEnabled());
         }
         TfrmStatSale again;
@@ -212,7 +187,7 @@ private slots:
         const QString file = env.path("out/单据.xlsx");
         QDir().mkpath(env.path("out"));
         QString proposed;
-        answerSaveDialog(file, &proposed);
+        StatFixture::answerSaveDialog(file, &proposed);
         QTest::mouseClick(child<QPushButton>(&w, "btnExportExcel"), Qt::LeftButton);
         QCOMPARE(QFileInfo(proposed).fileName(), QStringLiteral("单据统计(统计时间2026年03月31日).xlsx"));
         QCOMPARE(env.sink.lastText(), QStringLiteral("导出成功！"));
@@ -247,7 +222,7 @@ private slots:
 
         const QString file = env.path("销量.xlsx");
         QString proposed;
-        answerSaveDialog(file, &proposed);
+        StatFixture::answerSaveDialog(file, &proposed);
         QTest::mouseClick(child<QPushButton>(&w, "btnExportExcel"), Qt::LeftButton);
         QCOMPARE(env.sink.lastText(), QStringLiteral("导出成功！"));
         const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(file);
@@ -261,13 +236,13 @@ private slots:
         auto *chart = child<StatChart>(&w, "dbcht1");
         auto *style = child<QComboBox>(&w, "cbShowStyle");
         for (int s = StatChart::Bar; s <= StatChart::Point; ++s) {
-            chooseItem(style, StatChart::styleNames()[s]);
+            StatFixture::chooseItem(style, StatChart::styleNames()[s]);
             QCOMPARE(area->currentWidget(), chart);
             QCOMPARE(chart->drawnPoints(), 5);
             QCOMPARE(chart->chart()->series().size(), 1);
             QCOMPARE(chart->chart()->series().first()->name(), QStringLiteral("TotalMoney"));
         }
-        chooseItem(style, StatChart::styleNames()[0]);
+        StatFixture::chooseItem(style, StatChart::styleNames()[0]);
         QCOMPARE(area->currentWidget(), grid);
     }
 

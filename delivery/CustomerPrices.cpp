@@ -1,0 +1,264 @@
+#include "CustomerPrices.h"
+
+#include "ADOHelper.h"
+#include "Database.h"
+#include "IniHelper.h"
+#include "ListGrid.h"
+#include "Schema.h"
+#include "StoreQuery.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+
+namespace CustomerPrices
+{
+
+namespace
+{
+
+std::atomic<int> g_generation{0};
+
+const QString Main = QStringLiteral("Main");
+
+// Prices are stored from two-decimal text, so the nearest hundredth of the
+// number read back is that text again.
+qint64 centsOf(const QVariant &v)
+{
+    return Money::parse(v.toString()).value_or(Money()).cents();
+}
+
+} // namespace
+
+bool enabled()
+{
+    return IniHelper::ReadIniBool(Main, SettingKey, true);
+}
+
+bool setEnabled(bool on)
+{
+    return IniHelper::WriteIniBool(Main, SettingKey, on);
+}
+
+int generation()
+{
+    return g_generation.load();
+}
+
+std::optional<LastPrice> lookup(const QString &customer, const QString &product, const QString &unit)
+{
+    const QString c = customer.trimmed(), p = product.trimmed();
+    if (c.isEmpty() || p.isEmpty())
+        return std::nullopt;
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    QString error;
+    if (!RunStoreQuery(q,
+                       QStringLiteral("SELECT PriceCents, DeliveryNO, DeliveryDate FROM tb_CustomerPrice "
+                                      "WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"),
+                       {c, p, unit.trimmed()}, &error) ||
+        !q.next())
+        return std::nullopt;
+    LastPrice r;
+    r.price = Money::fromCents(q.value(0).toLongLong());
+    r.deliveryNo = q.value(1).toString();
+    // Only the day is shown; parsing the whole stored time would cost more than the lookup.
+    r.date = QDate::fromString(q.value(2).toString().left(10), Qt::ISODate);
+    return r;
+}
+
+QString statusText(const LastPrice &p)
+{
+    return QStringLiteral("上次价格 %1（%2，单号 %3）")
+        .arg(p.price.toText(), p.date.toString(QStringLiteral("yyyy-MM-dd")), p.deliveryNo);
+}
+
+Choice choose(const QString &customer, const QString &product, const QString &unit, const QString &listPrice)
+{
+    if (enabled())
+        if (const auto last = lookup(customer, product, unit))
+            return {last->price.toText(), statusText(*last)};
+    return {listPrice, QString()};
+}
+
+bool forgetNotes(const QString &noteCondition, const QVariantList &params, QList<Key> *keys, QString *error)
+{
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    ++g_generation;
+    if (noteCondition.isEmpty()) {
+        // Every note goes: nothing is left to recompute.
+        keys->clear();
+        return RunStoreQuery(q, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error);
+    }
+    const QString source = QStringLiteral(" WHERE DeliveryNO IN (SELECT DeliveryNO FROM tb_DeliveryMain") +
+                           noteCondition + QLatin1Char(')');
+    if (!RunStoreQuery(q, QStringLiteral("SELECT CustomerName, Product, ProUnit FROM tb_CustomerPrice") + source,
+                       params, error))
+        return false;
+    while (q.next())
+        keys->append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    QSqlQuery d(Database::connection());
+    return RunStoreQuery(d, QStringLiteral("DELETE FROM tb_CustomerPrice") + source, params, error);
+}
+
+bool recompute(const QList<Key> &keys, QString *error)
+{
+    ++g_generation;
+    QSqlQuery q(Database::connection());
+    for (const Key &k : keys) {
+        // Plain SQL with LIMIT, which both the embedded and the server
+        // database take.
+        if (!RunStoreQuery(
+                q,
+                QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, "
+                               "DeliveryDate, NoteID) SELECT m.CustomerName, d.Product, d.ProUnit, "
+                               "CAST(ROUND(d.Price * 100) AS INTEGER), m.DeliveryNO, "
+                               "m.DeliveryDate, m.ID FROM tb_DeliveryDetail d JOIN tb_DeliveryMain m ON m.DeliveryNO = "
+                               "d.DeliveryNO "
+                               "WHERE m.CustomerName = ? AND d.Product = ? AND d.ProUnit = ? "
+                               "ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC LIMIT 1"),
+                {k.customer, k.product, k.unit}, error))
+            return false;
+    }
+    return true;
+}
+
+bool noteStored(const QString &deliveryNo, QString *error)
+{
+    ++g_generation;
+    QSqlQuery lines(Database::connection());
+    lines.setForwardOnly(true);
+    if (!RunStoreQuery(lines,
+                       QStringLiteral("SELECT m.ID, m.DeliveryDate, m.CustomerName, d.Product, d.ProUnit, d.Price "
+                                      "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO "
+                                      "WHERE m.DeliveryNO = ? ORDER BY d.\"index\", d.ID"),
+                       {deliveryNo}, error))
+        return false;
+    struct Line {
+        QVariantList key;
+        qint64 cents;
+    };
+    QList<Line> found;
+    qlonglong noteId = 0;
+    QString date;
+    while (lines.next()) {
+        noteId = lines.value(0).toLongLong();
+        date = lines.value(1).toString();
+        const QString customer = lines.value(2).toString().trimmed();
+        const QString product = lines.value(3).toString().trimmed();
+        if (customer.isEmpty() || product.isEmpty())
+            continue;
+        found.append({{customer, product, lines.value(4).toString()}, centsOf(lines.value(5))});
+    }
+    if (found.isEmpty())
+        return true;
+    // Prepared once: a note has up to fifty lines.
+    QSqlQuery update(Database::connection()), exists(Database::connection()), insert(Database::connection());
+    exists.setForwardOnly(true);
+    // Later lines of the same note win: the same note counts as "at least as late".
+    if (!update.prepare(QStringLiteral("UPDATE tb_CustomerPrice SET PriceCents = ?, DeliveryNO = ?, DeliveryDate = ?, "
+                                       "NoteID = ? WHERE CustomerName = ? AND Product = ? AND ProUnit = ? "
+                                       "AND (DeliveryDate < ? OR (DeliveryDate = ? AND NoteID <= ?))")) ||
+        !exists.prepare(
+            QStringLiteral("SELECT 1 FROM tb_CustomerPrice WHERE CustomerName = ? AND Product = ? AND ProUnit = ?")) ||
+        !insert.prepare(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, "
+                                       "DeliveryNO, DeliveryDate, NoteID) VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
+        *error = update.lastError().text() + exists.lastError().text() + insert.lastError().text();
+        return false;
+    }
+    auto exec = [error](QSqlQuery &q, const QVariantList &values) {
+        ADOHelper::BindValues(q, values);
+        if (q.exec())
+            return true;
+        *error = q.lastError().text();
+        return false;
+    };
+    for (const Line &l : found) {
+        QVariantList u{l.cents, deliveryNo, date, noteId};
+        u << l.key << date << date << noteId;
+        if (!exec(update, u))
+            return false;
+        if (update.numRowsAffected() > 0)
+            continue;
+        // Not updated: either a later note holds the key, or nobody does yet.
+        if (!exec(exists, l.key))
+            return false;
+        const bool held = exists.next();
+        exists.finish();
+        if (held)
+            continue;
+        QVariantList i = l.key;
+        i << l.cents << deliveryNo << date << noteId;
+        if (!exec(insert, i))
+            return false;
+    }
+    return true;
+}
+
+bool rebuild(QString *error)
+{
+    ++g_generation;
+    Transaction tx;
+    QSqlQuery q(Database::connection());
+    if (!tx.started()) {
+        *error = Database::connection().lastError().text();
+        return false;
+    }
+    if (!RunStoreQuery(q, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error) ||
+        !RunStoreQuery(q, Schema::customerPriceFillSql(), {}, error))
+        return false;
+    if (!tx.commit()) {
+        *error = Database::connection().lastError().text();
+        return false;
+    }
+    return true;
+}
+
+void PickerColumn::setup(ListGrid *picker)
+{
+    QStringList headings = picker->headings().mid(0, Column);
+    while (headings.size() < Column)
+        headings << QString();
+    picker->setColumns(Column + 1);
+    picker->setHeadings(headings << QStringLiteral("上次价格"));
+    picker->setColumnWidthPx(Column, 90);
+    picker->setColumnAlignment(Column, Qt::AlignRight | Qt::AlignVCenter);
+}
+
+void PickerColumn::annotate(ListGrid *picker, const QString &customer)
+{
+    const QString c = customer.trimmed();
+    if (c.compare(m_customer, Qt::CaseInsensitive) != 0 || m_generation != generation()) {
+        m_customer = c;
+        m_generation = generation();
+        m_prices.clear();
+        if (!c.isEmpty()) {
+            QSqlQuery q(Database::connection());
+            q.setForwardOnly(true);
+            QString error;
+            if (RunStoreQuery(
+                    q,
+                    QStringLiteral("SELECT Product, ProUnit, PriceCents FROM tb_CustomerPrice WHERE CustomerName = ?"),
+                    {c}, &error))
+                while (q.next())
+                    m_prices[q.value(0).toString()].append(
+                        {q.value(1).toString(), Money::fromCents(q.value(2).toLongLong()).toText()});
+        }
+    }
+    if (m_prices.isEmpty() || picker->columns() <= Column)
+        return;
+    // Only the products this customer bought are written, one cell each.
+    for (int r = 1; r < picker->rows(); ++r) {
+        const auto it = m_prices.constFind(picker->cell(r, 2));
+        if (it == m_prices.constEnd())
+            continue;
+        const QString unit = picker->cell(r, 3);
+        for (const auto &[u, price] : *it)
+            if (u == unit)
+                picker->setCell(r, Column, price);
+    }
+}
+
+} // namespace CustomerPrices

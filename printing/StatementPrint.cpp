@@ -1,0 +1,139 @@
+#include "StatementPrint.h"
+
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "Clock.h"
+#include "GlobalHelper.h"
+#include "PrintService.h"
+#include "report/Fr3Io.h"
+#include "report/ReportLayout.h"
+#include "report/ufrmPreview.h"
+
+#include <QSqlQuery>
+
+namespace StatementPrint
+{
+
+namespace
+{
+
+QString day(const QDate &d)
+{
+    return d.toString(QStringLiteral("yyyy年MM月dd日"));
+}
+
+// Empty for a zero amount, so the columns show only what happened.
+QString amountOrBlank(Money m)
+{
+    return m.isZero() ? QString() : m.toText();
+}
+
+Report::DataSet mainDataSet(const LedgerStore::Statement &s)
+{
+    QVariantList row{s.customer};
+    QSqlQuery q;
+    const bool found = ADOHelper::GetQuery(q,
+                                           QStringLiteral("SELECT CustomerRealName, CustomerPhone, CustomerAddress "
+                                                          "FROM tb_Customer WHERE CustomerName = ?"),
+                                           {s.customer}) &&
+                       q.next();
+    for (int i = 0; i < 3; ++i)
+        row << (found ? q.value(i).toString() : QString());
+    row << day(s.first) + QStringLiteral(" 至 ") + day(s.last) << s.opening.toText() << s.delivered.toText()
+        << s.received.toText() << s.closing.toText()
+        << GlobalHelper::MoneyToChinese(s.closing, GlobalHelper::CapitalStyleSetting()) << s.notes << s.receipts
+        << day(Clock::today()) << GlobalHelper::CurrentRealName;
+    return Report::DataSet(
+        QStringLiteral("frxDsMain"),
+        {QStringLiteral("CustomerName"), QStringLiteral("CustomerRealName"), QStringLiteral("CustomerPhone"),
+         QStringLiteral("CustomerAddress"), QStringLiteral("Period"), QStringLiteral("OpeningBalance"),
+         QStringLiteral("DeliveryTotal"), QStringLiteral("ReceiptTotal"), QStringLiteral("ClosingBalance"),
+         QStringLiteral("ClosingBalanceBig"), QStringLiteral("NoteCount"), QStringLiteral("ReceiptCount"),
+         QStringLiteral("PrintDate"), QStringLiteral("CreateRealName")},
+        {row});
+}
+
+Report::DataSet detailDataSet(const LedgerStore::Statement &s)
+{
+    QList<QVariantList> rows;
+    rows << QVariantList{QString(),
+                         s.first.toString(QStringLiteral("yyyy-MM-dd")),
+                         QStringLiteral("期初余额"),
+                         QString(),
+                         QString(),
+                         QString(),
+                         s.opening.toText(),
+                         QString()};
+    int n = 0;
+    for (const LedgerStore::StatementLine &l : s.lines) {
+        const bool note = l.kind == LedgerStore::StatementLine::Delivery;
+        rows << QVariantList{++n,
+                             l.when.left(10),
+                             note ? QStringLiteral("送货单") : QStringLiteral("收款"),
+                             l.number,
+                             amountOrBlank(l.delivered),
+                             amountOrBlank(l.received),
+                             l.balance.toText(),
+                             note ? QString() : l.remark};
+        // Lines of a note, when asked for, as rows of their own under it:
+        // printed rows keep one height.
+        for (const QString &d : l.details)
+            rows << QVariantList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), d};
+    }
+    return Report::DataSet(QStringLiteral("frxDsDetail"),
+                           {QStringLiteral("LineNo"), QStringLiteral("LineDate"), QStringLiteral("Kind"),
+                            QStringLiteral("DocNO"), QStringLiteral("Delivered"), QStringLiteral("Received"),
+                            QStringLiteral("Balance"), QStringLiteral("Remark")},
+                           rows);
+}
+
+} // namespace
+
+QString templatePath()
+{
+    return AppPaths::templateDir() + QStringLiteral("/对账单/客户对账单.fr3");
+}
+
+QString documentName(const LedgerStore::Statement &s)
+{
+    return QStringLiteral("对账单_%1_%2-%3")
+        .arg(s.customer, s.first.toString(QStringLiteral("yyyyMMdd")), s.last.toString(QStringLiteral("yyyyMMdd")));
+}
+
+std::optional<Report::PreparedReport> prepare(const LedgerStore::Statement &s)
+{
+    Report::Fr3::LoadResult loaded = Report::Fr3::loadFile(templatePath());
+    if (!loaded.ok()) {
+        ADOHelper::ShowWarningBox(loaded.error);
+        return std::nullopt;
+    }
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!ADOHelper::GetQuery(q, QStringLiteral("SELECT * FROM tb_PrintSetting WHERE id = 1")))
+        return std::nullopt;
+    const Report::DataSet setting = Report::DataSet::fromQuery(QStringLiteral("frxDsSetting"), q);
+    Report::LayoutInput in = PrintService::layoutInput(mainDataSet(s), detailDataSet(s), setting);
+    // One statement, upright as its template is laid out, whatever the
+    // copies and orientation set for delivery notes.
+    in.copyCaptions = {QString()};
+    in.orientation.reset();
+    Report::PreparedReport doc = Report::ReportLayout::prepare(*loaded.document, in);
+    if (doc.pages.isEmpty()) {
+        ADOHelper::ShowWarningBox(QStringLiteral("对账单模板没有产生任何页面。"));
+        return std::nullopt;
+    }
+    return doc;
+}
+
+TfrmPreview *preview(const LedgerStore::Statement &s, QWidget *parent)
+{
+    auto doc = prepare(s);
+    if (!doc)
+        return nullptr;
+    auto *w = new TfrmPreview(std::move(*doc), parent);
+    w->setPdfName(documentName(s));
+    w->show();
+    return w;
+}
+
+} // namespace StatementPrint

@@ -1,0 +1,405 @@
+#include "ADOHelper.h"
+#include "CustomerPrices.h"
+#include "Database.h"
+#include "DeliveryStore.h"
+#include "GlobalHelper.h"
+#include "LedgerStore.h"
+#include "Schema.h"
+#include "TestEnv.h"
+#include "TestRunner.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+namespace
+{
+
+const QString Customer = QStringLiteral("东风五金");
+
+DeliveryNote oneLine(const QDateTime &when, const QString &product, const QString &unit, const QString &price,
+                     const QString &customer = Customer, const QString &quantity = QStringLiteral("1"))
+{
+    DeliveryNote n;
+    n.deliveryDate = when;
+    n.customerName = customer;
+    n.createRealName = GlobalHelper::CurrentRealName;
+    n.lines << DeliveryLine{product, unit, quantity, price, QString()};
+    return n;
+}
+
+QString store(const DeliveryNote &n)
+{
+    const DeliveryStore::Result r = DeliveryStore::AddNote(n);
+    return r.ok ? r.deliveryNo : QString();
+}
+
+// Every row of the last-price table, in key order.
+QStringList priceRows()
+{
+    QStringList out;
+    QSqlQuery q(Database::connection());
+    q.exec(QStringLiteral("SELECT CustomerName, Product, ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID "
+                          "FROM tb_CustomerPrice ORDER BY CustomerName, Product, ProUnit"));
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < 7; ++i)
+            row << q.value(i).toString();
+        out << row.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss");
+}
+
+} // namespace
+
+// The price a product taken into a line gets for a customer.
+class TestCustomerPrice : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { loginAs(GlobalHelper::PowerAdmin); }
+
+    void priceRule_data()
+    {
+        // history: "date|unit|price|customer" stored in this order; change:
+        // "edit N price" or "delete N" on the N-th stored note.
+        QTest::addColumn<QStringList>("history");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<bool>("enabled");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("from"); // date of the note the price comes from; empty for the list price
+        const QString a = QStringLiteral("2026-03-01 09:00:00|个|10.00|") + Customer;
+        const QString b = QStringLiteral("2026-03-05 09:00:00|个|12.50|") + Customer;
+        QTest::newRow("no history: list price") << QStringList{} << "" << true << "个"
+                                                << "9.99"
+                                                << "";
+        QTest::newRow("two earlier notes: the later one") << QStringList{a, b} << "" << true << "个"
+                                                          << "12.50"
+                                                          << "2026-03-05";
+        QTest::newRow("later date stored first still wins") << QStringList{b, a} << "" << true << "个"
+                                                            << "12.50"
+                                                            << "2026-03-05";
+        QTest::newRow("other unit: list price") << QStringList{a, b} << "" << true << "箱"
+                                                << "9.99"
+                                                << "";
+        QTest::newRow("other customer's history: list price")
+            << QStringList{QStringLiteral("2026-03-05 09:00:00|个|12.50|别家")} << "" << true << "个"
+            << "9.99"
+            << "";
+        QTest::newRow("edited note: its new price") << QStringList{a, b} << "edit 1 13.00" << true << "个"
+                                                    << "13.00"
+                                                    << "2026-03-05";
+        QTest::newRow("edited earlier note does not override the later")
+            << QStringList{a, b} << "edit 0 11.00" << true << "个"
+            << "12.50"
+            << "2026-03-05";
+        QTest::newRow("latest note deleted: the one before") << QStringList{a, b} << "delete 1" << true << "个"
+                                                             << "10.00"
+                                                             << "2026-03-01";
+        QTest::newRow("setting off: list price") << QStringList{a, b} << "" << false << "个"
+                                                 << "9.99"
+                                                 << "";
+    }
+    void priceRule()
+    {
+        QFETCH(QStringList, history);
+        QFETCH(QString, change);
+        QFETCH(bool, enabled);
+        QFETCH(QString, unit);
+        QFETCH(QString, price);
+        QFETCH(QString, from);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QStringList numbers;
+        for (const QString &h : history) {
+            const QStringList f = h.split(QLatin1Char('|'));
+            numbers << store(oneLine(at(f[0].toLatin1().constData()), QStringLiteral("螺丝"), f[1], f[2], f[3]));
+            QVERIFY(!numbers.last().isEmpty());
+        }
+        const QStringList c = change.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (c.value(0) == QLatin1String("edit")) {
+            const QString no = numbers[c[1].toInt()];
+            DeliveryNote n = *DeliveryStore::LoadNote(no);
+            n.lines[0].price = c[2];
+            QVERIFY(DeliveryStore::UpdateNote(no, n).ok);
+        } else if (c.value(0) == QLatin1String("delete")) {
+            QVERIFY(DeliveryStore::DeleteNote(numbers[c[1].toInt()]).ok);
+        }
+        QVERIFY(CustomerPrices::setEnabled(enabled));
+
+        const CustomerPrices::Choice got =
+            CustomerPrices::choose(Customer, QStringLiteral("螺丝"), unit, QStringLiteral("9.99"));
+        QCOMPARE(got.price, price);
+        if (from.isEmpty()) {
+            QVERIFY(got.message.isEmpty());
+        } else {
+            const auto last = CustomerPrices::lookup(Customer, QStringLiteral("螺丝"), unit);
+            QVERIFY(last);
+            QCOMPARE(got.message, QStringLiteral("上次价格 %1（%2，单号 %3）").arg(price, from, last->deliveryNo));
+        }
+        // The kept table always equals one rebuilt from the notes.
+        const QStringList kept = priceRows();
+        QString error;
+        QVERIFY2(CustomerPrices::rebuild(&error), qPrintable(error));
+        QCOMPARE(priceRows(), kept);
+    }
+
+    // Two lines of one note for the same product: the later line is the price.
+    void laterLineOfOneNoteWins()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        DeliveryNote n =
+            oneLine(at("2026-03-02 08:00:00"), QStringLiteral("螺丝"), QStringLiteral("个"), QStringLiteral("3.00"));
+        n.lines << DeliveryLine{QStringLiteral("螺丝"), QStringLiteral("个"), QStringLiteral("1"),
+                                QStringLiteral("3.20"), QString()};
+        QVERIFY(!store(n).isEmpty());
+        QCOMPARE(CustomerPrices::lookup(Customer, QStringLiteral("螺丝"), QStringLiteral("个"))->price.toText(),
+                 QStringLiteral("3.20"));
+        const QStringList kept = priceRows();
+        QString error;
+        QVERIFY(CustomerPrices::rebuild(&error));
+        QCOMPARE(priceRows(), kept);
+    }
+
+    // Deleting a period recomputes what the deleted notes were the source of.
+    void deletingAPeriodFallsBack()
+    {
+        TestEnv env(true, QDateTime(QDate(2026, 3, 31), QTime(10, 0)));
+        QVERIFY(env.ok());
+        QVERIFY(!store(oneLine(at("2026-02-10 09:00:00"), QStringLiteral("螺丝"), QStringLiteral("个"),
+                               QStringLiteral("8.00")))
+                     .isEmpty());
+        QVERIFY(!store(oneLine(at("2026-03-10 09:00:00"), QStringLiteral("螺丝"), QStringLiteral("个"),
+                               QStringLiteral("9.00")))
+                     .isEmpty());
+        QVERIFY(DeliveryStore::DeleteAll(2).ok); // this month
+        QCOMPARE(CustomerPrices::lookup(Customer, QStringLiteral("螺丝"), QStringLiteral("个"))->price.toText(),
+                 QStringLiteral("8.00"));
+        QVERIFY(DeliveryStore::DeleteAll(0).ok);
+        QVERIFY(!CustomerPrices::lookup(Customer, QStringLiteral("螺丝"), QStringLiteral("个")));
+    }
+
+    // A database from before the table existed gets it filled on upgrade.
+    void upgradeFillsTheTable()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QVERIFY(!store(oneLine(at("2026-03-01 09:00:00"), QStringLiteral("螺丝"), QStringLiteral("个"),
+                               QStringLiteral("10.00")))
+                     .isEmpty());
+        QVERIFY(!store(oneLine(at("2026-03-03 09:00:00"), QStringLiteral("垫片"), QStringLiteral("包"),
+                               QStringLiteral("4.40")))
+                     .isEmpty());
+        const QStringList kept = priceRows();
+        QCOMPARE(kept.size(), 2);
+        QSqlDatabase db = Database::connection();
+        QSqlQuery q(db);
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE tb_CustomerPrice")));
+        QVERIFY(q.exec(QStringLiteral("DROP TABLE tb_Receipt")));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 2")));
+        QString error;
+        QVERIFY2(Schema::migrate(db, &error), qPrintable(error));
+        QCOMPARE(priceRows(), kept);
+    }
+};
+
+// Receipts: anyone records, administrators change and delete.
+class TestReceipts : public QObject
+{
+    Q_OBJECT
+private slots:
+    void rights()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        loginAs(GlobalHelper::PowerUser);
+        LedgerStore::Receipt r{0,
+                               at("2026-03-02 10:00:00"),
+                               Customer,
+                               Money::fromCents(12345),
+                               QStringLiteral("微信"),
+                               QStringLiteral("三月货款"),
+                               QString()};
+        const LedgerStore::Result added = LedgerStore::AddReceipt(r);
+        QVERIFY2(added.ok, qPrintable(added.message));
+        auto stored = LedgerStore::LoadReceipt(added.id);
+        QVERIFY(stored);
+        QCOMPARE(stored->createRealName, QStringLiteral("张会计"));
+        QCOMPARE(stored->amount.cents(), 12345);
+        QCOMPARE(stored->date, r.date);
+
+        r.id = added.id;
+        r.amount = Money::fromCents(100);
+        const LedgerStore::Result u1 = LedgerStore::UpdateReceipt(r);
+        QVERIFY(!u1.ok);
+        QCOMPARE(u1.message, LedgerStore::AdminOnlyEdit);
+        const LedgerStore::Result d1 = LedgerStore::DeleteReceipt(r.id);
+        QVERIFY(!d1.ok);
+        QCOMPARE(d1.message, LedgerStore::AdminOnlyDelete);
+        QCOMPARE(LedgerStore::LoadReceipt(r.id)->amount.cents(), 12345);
+
+        loginAs(GlobalHelper::PowerAdmin);
+        GlobalHelper::CurrentRealName = QStringLiteral("老板");
+        QVERIFY(LedgerStore::UpdateReceipt(r).ok);
+        stored = LedgerStore::LoadReceipt(r.id);
+        QCOMPARE(stored->amount.cents(), 100);
+        QCOMPARE(stored->createRealName, QStringLiteral("张会计")); // who entered it stays
+        QVERIFY(LedgerStore::DeleteReceipt(r.id).ok);
+        QVERIFY(!LedgerStore::LoadReceipt(r.id));
+        const LedgerStore::Result gone = LedgerStore::DeleteReceipt(r.id);
+        QVERIFY(!gone.ok);
+        QVERIFY(!LedgerStore::UpdateReceipt(r).ok);
+    }
+
+    void refusesIncompleteReceipts_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<qlonglong>("cents");
+        QTest::addColumn<QString>("method");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no customer") << " " << 100LL << "现金"
+                                     << "提示: 请填写客户名称！";
+        QTest::newRow("zero") << "甲" << 0LL << "现金"
+                              << "提示: 收款金额必须大于0！";
+        QTest::newRow("negative") << "甲" << -5LL << "现金"
+                                  << "提示: 收款金额必须大于0！";
+        QTest::newRow("unknown method") << "甲" << 100LL << "支票"
+                                        << "提示: 请选择收款方式！";
+    }
+    void refusesIncompleteReceipts()
+    {
+        QFETCH(QString, customer);
+        QFETCH(qlonglong, cents);
+        QFETCH(QString, method);
+        QFETCH(QString, message);
+        TestEnv env;
+        QVERIFY(env.ok());
+        loginAs(GlobalHelper::PowerAdmin);
+        const LedgerStore::Result r = LedgerStore::AddReceipt(
+            {0, at("2026-03-02 10:00:00"), customer, Money::fromCents(cents), method, QString(), QString()});
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, message);
+        QSqlQuery q(Database::connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tb_Receipt")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 0);
+    }
+};
+
+// A statement checked against figures worked out by hand.
+class TestStatement : public QObject
+{
+    Q_OBJECT
+private:
+    void fixture()
+    {
+        loginAs(GlobalHelper::PowerAdmin);
+        const struct {
+            const char *when;
+            const char *amount; // a note; a receipt when it starts with "-"
+            QString customer;
+        } rows[] = {
+            {"2026-02-10 10:00:00", "100.00", Customer},
+            {"2026-02-20 15:00:00", "-30.00", Customer},
+            {"2026-02-28 23:59:59", "50.00", Customer}, // last second before March
+            {"2026-03-01 00:00:00", "20.00", Customer}, // first moment of March
+            {"2026-03-15 12:00:00", "-40.00", Customer},
+            {"2026-03-15 12:00:00", "7.25", Customer}, // same moment: the note comes first
+            {"2026-03-31 23:59:59", "5.50", Customer},
+            {"2026-04-01 00:00:00", "1000.00", Customer}, // after March
+            {"2026-03-10 09:00:00", "999.00", QStringLiteral("别家")},
+        };
+        for (const auto &r : rows) {
+            const QString amount = QString::fromLatin1(r.amount);
+            if (amount.startsWith(QLatin1Char('-'))) {
+                QVERIFY(LedgerStore::AddReceipt({0, at(r.when), r.customer, *Money::parse(amount.mid(1)),
+                                                 QStringLiteral("转账"), QString(), QString()})
+                            .ok);
+            } else {
+                QVERIFY(!store(oneLine(at(r.when), QStringLiteral("货"), QStringLiteral("批"), amount, r.customer))
+                             .isEmpty());
+            }
+        }
+    }
+
+private slots:
+    void balancesAcrossPeriodBoundary_data()
+    {
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<QString>("opening");
+        QTest::addColumn<QStringList>("lines"); // "kind amount balance"
+        QTest::addColumn<QString>("closing");
+        QTest::newRow("February") << QDate(2026, 2, 1) << QDate(2026, 2, 28) << "0.00"
+                                  << QStringList{"送 100.00 100.00", "收 30.00 70.00", "送 50.00 120.00"} << "120.00";
+        QTest::newRow("March") << QDate(2026, 3, 1) << QDate(2026, 3, 31) << "120.00"
+                               << QStringList{"送 20.00 140.00", "送 7.25 147.25", "收 40.00 107.25", "送 5.50 112.75"}
+                               << "112.75";
+        QTest::newRow("one day at the boundary")
+            << QDate(2026, 3, 1) << QDate(2026, 3, 1) << "120.00" << QStringList{"送 20.00 140.00"} << "140.00";
+        QTest::newRow("April") << QDate(2026, 4, 1) << QDate(2026, 4, 30) << "112.75"
+                               << QStringList{"送 1000.00 1112.75"} << "1112.75";
+    }
+    void balancesAcrossPeriodBoundary()
+    {
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(QString, opening);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, closing);
+        TestEnv env;
+        QVERIFY(env.ok());
+        fixture();
+        LedgerStore::Statement s;
+        QString error;
+        QVERIFY2(LedgerStore::BuildStatement(Customer, first, last, false, &s, &error), qPrintable(error));
+        QCOMPARE(s.opening.toText(), opening);
+        QStringList got;
+        for (const LedgerStore::StatementLine &l : s.lines)
+            got << QStringLiteral("%1 %2 %3")
+                       .arg(l.kind == LedgerStore::StatementLine::Delivery ? QStringLiteral("送")
+                                                                           : QStringLiteral("收"),
+                            (l.kind == LedgerStore::StatementLine::Delivery ? l.delivered : l.received).toText(),
+                            l.balance.toText());
+        QCOMPARE(got, lines);
+        QCOMPARE(s.closing.toText(), closing);
+        QCOMPARE(s.opening.cents() + s.delivered.cents() - s.received.cents(), s.closing.cents());
+    }
+
+    void detailsAndBalances()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        fixture();
+        LedgerStore::Statement s;
+        QString error;
+        QVERIFY(LedgerStore::BuildStatement(Customer, QDate(2026, 3, 1), QDate(2026, 3, 31), true, &s, &error));
+        QCOMPARE(s.lines.first().details, QStringList{QStringLiteral("货 批 1 × 20.00 = 20.00")});
+        QVERIFY(s.lines[2].details.isEmpty()); // a receipt has no lines
+        const QHash<QString, Money> b = LedgerStore::Balances(&error);
+        QCOMPARE(b.value(Customer).toText(), QStringLiteral("1112.75"));
+        QCOMPARE(b.value(QStringLiteral("别家")).toText(), QStringLiteral("999.00"));
+    }
+
+    void refusesBadInput()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        LedgerStore::Statement s;
+        QString error;
+        QVERIFY(!LedgerStore::BuildStatement(QString(), QDate(2026, 3, 1), QDate(2026, 3, 31), false, &s, &error));
+        QCOMPARE(error, QStringLiteral("请选择客户！"));
+        QVERIFY(!LedgerStore::BuildStatement(Customer, QDate(2026, 3, 2), QDate(2026, 3, 1), false, &s, &error));
+        QCOMPARE(error, QStringLiteral("开始日期不能晚于结束日期！"));
+    }
+};
+
+KAIDAN_TEST(TestCustomerPrice)
+KAIDAN_TEST(TestReceipts)
+KAIDAN_TEST(TestStatement)
+#include "tst_Ledger.moc"

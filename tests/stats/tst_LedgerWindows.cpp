@@ -1,0 +1,249 @@
+#include "ADOHelper.h"
+#include "Database.h"
+#include "DeliveryStore.h"
+#include "FormDriver.h"
+#include "GlobalHelper.h"
+#include "LedgerStore.h"
+#include "report/ReportRenderer.h"
+#include "report/ufrmPreview.h"
+#include "StatementPrint.h"
+#include "StatFixture.h"
+#include "TestRunner.h"
+#include "ufrmReceipt.h"
+#include "ufrmStatement.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFileDialog>
+#include <QGroupBox>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTest>
+
+namespace
+{
+
+const QString Customer = QStringLiteral("东风五金");
+
+QDateTime at(const char *text)
+{
+    return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss");
+}
+
+void addNote(const char *when, const char *amount)
+{
+    DeliveryNote n;
+    n.deliveryDate = at(when);
+    n.customerName = Customer;
+    n.lines << DeliveryLine{QStringLiteral("角钢"), QStringLiteral("根"), QStringLiteral("1"),
+                            QString::fromLatin1(amount), QString()};
+    QVERIFY(DeliveryStore::AddNote(n).ok);
+}
+
+void addReceipt(const char *when, qint64 cents)
+{
+    QVERIFY(LedgerStore::AddReceipt({0, at(when), Customer, Money::fromCents(cents), QStringLiteral("转账"),
+                                     QStringLiteral("货款"), QString()})
+                .ok);
+}
+
+} // namespace
+
+// 收款登记 driven through its fields and buttons.
+class TestReceiptWindow : public QObject
+{
+    Q_OBJECT
+    WindowSession<TfrmReceipt> s;
+private slots:
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
+    void init() { QVERIFY(s.start().isEmpty()); }
+    void cleanup() { s.end(); }
+
+    void ordinaryUserRecordsButCannotChange()
+    {
+        loginAs(GlobalHelper::PowerUser);
+        FormDriver d = s.open();
+        QCOMPARE(d.w->windowTitle(), QStringLiteral("收款登记"));
+        d.type("cbbCustomerName", Customer);
+        d.type("edtAmount", QStringLiteral("1234.5"));
+        StatFixture::chooseItem(d.get<QComboBox>("cbbMethod"), QStringLiteral("微信"));
+        d.type("edtRemark", QStringLiteral("三月货款"));
+        d.click("btnAdd");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 增加成功！"));
+        QCOMPARE(d.grid()->rows(), 2);
+        QCOMPARE(d.grid()->rowTexts(1).mid(2),
+                 (QStringList{QStringLiteral("2026-03-31 10:00"), Customer, QStringLiteral("1234.50"),
+                              QStringLiteral("微信"), QStringLiteral("三月货款"), QStringLiteral("张会计")}));
+        QCOMPARE(d.get<QGroupBox>("gbList")->title(), QStringLiteral("收款记录: 1 笔，合计 1234.50 元"));
+        grabIfAsked(d.w, QStringLiteral("receipt"));
+
+        d.clickRow(1);
+        QVERIFY(d.enabled("btnUpdate"));
+        d.type("edtAmount", QStringLiteral("1"));
+        d.click("btnUpdate");
+        QCOMPARE(s.env->sink.lastText(), LedgerStore::AdminOnlyEdit);
+        d.click("btnDelete");
+        QCOMPARE(s.env->sink.lastText(), LedgerStore::AdminOnlyDelete);
+        QSqlQuery q(Database::connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*), SUM(AmountCents) FROM tb_Receipt")) && q.next());
+        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(1).toLongLong(), 123450);
+    }
+
+    void administratorChangesAndDeletes()
+    {
+        loginAs(GlobalHelper::PowerAdmin);
+        addReceipt("2026-03-02 09:00:00", 5000);
+        addReceipt("2026-03-03 09:00:00", 7000);
+        FormDriver d = s.open();
+        QCOMPARE(d.grid()->rows(), 3);
+        d.clickRow(d.findRow(4, QStringLiteral("50.00")));
+        QCOMPARE(d.edit("edtAmount")->text(), QStringLiteral("50.00"));
+        d.type("edtAmount", QStringLiteral("55"));
+        d.click("btnUpdate");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 修改成功！"));
+        QVERIFY(d.findRow(4, QStringLiteral("55.00")) > 0);
+        d.clickRow(d.findRow(4, QStringLiteral("70.00")));
+        d.click("btnDelete");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 删除成功！"));
+        QCOMPARE(d.grid()->rows(), 2);
+        QCOMPARE(d.get<QGroupBox>("gbList")->title(), QStringLiteral("收款记录: 1 笔，合计 55.00 元"));
+    }
+
+    void refusesWithoutAmountOrCustomer()
+    {
+        loginAs(GlobalHelper::PowerAdmin);
+        FormDriver d = s.open();
+        d.type("cbbCustomerName", Customer);
+        d.click("btnAdd");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 请填写收款金额！"));
+        d.type("cbbCustomerName", QString());
+        d.type("edtAmount", QStringLiteral("10"));
+        d.click("btnAdd");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 请填写客户名称！"));
+        QCOMPARE(d.grid()->rows(), 1);
+    }
+};
+
+// 客户对账单: periods, the list, the printed statement and the workbook.
+class TestStatementWindow : public QObject
+{
+    Q_OBJECT
+    WindowSession<TfrmStatement> s;
+
+    // February closes at 100.00; March: a receipt of 30 and a note of 20.
+    void fixture()
+    {
+        loginAs(GlobalHelper::PowerAdmin);
+        addNote("2026-02-10 10:00:00", "100.00");
+        addReceipt("2026-03-05 09:00:00", 3000);
+        addNote("2026-03-10 08:30:00", "20.00");
+        addNote("2026-04-01 00:00:00", "999.00");
+    }
+
+private slots:
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
+    void init() { QVERIFY(s.start().isEmpty()); }
+    void cleanup() { s.end(); }
+
+    void periodChoices_data()
+    {
+        QTest::addColumn<QString>("period");
+        QTest::addColumn<QDate>("first");
+        QTest::addColumn<QDate>("last");
+        QTest::addColumn<bool>("editable");
+        QTest::newRow("本月") << "本月" << QDate(2026, 3, 1) << QDate(2026, 3, 31) << false;
+        QTest::newRow("上月") << "上月" << QDate(2026, 2, 1) << QDate(2026, 2, 28) << false;
+    }
+    void periodChoices()
+    {
+        QFETCH(QString, period);
+        QFETCH(QDate, first);
+        QFETCH(QDate, last);
+        QFETCH(bool, editable);
+        FormDriver d = s.open();
+        StatFixture::chooseItem(d.get<QComboBox>("cbbPeriod"), period);
+        QCOMPARE(d.get<QDateEdit>("edtBegin")->date(), first);
+        QCOMPARE(d.get<QDateEdit>("edtEnd")->date(), last);
+        QCOMPARE(d.enabled("edtBegin"), editable);
+        StatFixture::chooseItem(d.get<QComboBox>("cbbPeriod"), QStringLiteral("自定义"));
+        QVERIFY(d.enabled("edtBegin") && d.enabled("edtEnd"));
+    }
+
+    void listsPrintsAndExports()
+    {
+        fixture();
+        FormDriver d = s.open();
+        QVERIFY(!d.enabled("btnPrint"));
+        d.type("cbbCustomerName", Customer);
+        d.click("btnQuery");
+        ListGrid *g = d.grid();
+        QCOMPARE(g->rows(), 5);
+        QCOMPARE(g->rowTexts(1).mid(1), (QStringList{"2026-03-01", "期初余额", "", "", "", "100.00", ""}));
+        QCOMPARE(g->rowTexts(2).mid(1),
+                 (QStringList{"2026-03-05 09:00", "收款", "转账", "", "30.00", "70.00", "货款"}));
+        QCOMPARE(g->rowTexts(3).mid(2, 5), (QStringList{"送货单", g->cell(3, 3), "20.00", "", "90.00"}));
+        QCOMPARE(g->rowTexts(4).mid(1), (QStringList{"2026-03-31", "期末余额", "", "20.00", "30.00", "90.00", ""}));
+        d.get<QCheckBox>("chkShowDetail")->click();
+        QCOMPARE(g->rows(), 6);
+        QCOMPARE(g->cell(4, 7), QStringLiteral("角钢 根 1 × 20.00 = 20.00"));
+        grabIfAsked(d.w, QStringLiteral("statement"));
+
+        // Printed through the shipped template: a preview, and its PDF.
+        d.click("btnPrint");
+        TfrmPreview *preview = d.w->findChild<TfrmPreview *>();
+        QVERIFY(preview);
+        QVERIFY(preview->pageCount() >= 1);
+        const QString pdf = s.env->path("statement.pdf");
+        QString error;
+        QVERIFY2(Report::Renderer::writePdf(preview->document(), pdf, &error), qPrintable(error));
+        preview->close();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(30000));
+        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        for (const QString &expected :
+             {Customer, QStringLiteral("期初余额"), QStringLiteral("100.00"), QStringLiteral("70.00"),
+              QStringLiteral("90.00"), QStringLiteral("2026年03月01日 至 2026年03月31日"),
+              GlobalHelper::MoneyToChinese(Money::fromCents(9000), GlobalHelper::CapitalStyleSetting())})
+            QVERIFY2(out.contains(expected), qPrintable(expected + QStringLiteral("\n") + out));
+        if (!qEnvironmentVariable("KAIDAN_GRAB_DIR").isEmpty())
+            QFile::copy(pdf, qEnvironmentVariable("KAIDAN_GRAB_DIR") + QStringLiteral("/statement.pdf"));
+
+        // The workbook: dates as dates, amounts as numbers.
+        const QString xlsx = s.env->path("statement.xlsx");
+        StatFixture::answerSaveDialog(xlsx);
+        d.click("btnExportExcel");
+        QCOMPARE(s.env->sink.lastText(), QStringLiteral("导出成功！"));
+        QProcess py;
+        py.start(QStringLiteral("/usr/bin/python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import openpyxl,sys\n"
+                                 "ws=openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "f=lambda v:'%.2f'%v if isinstance(v,(int,float)) else type(v).__name__+':'+str(v)\n"
+                                 "for row in ws.iter_rows(min_row=6,max_row=8):\n"
+                                 "  print('|'.join(f(c.value) for c in row[:6]))\n"),
+                  xlsx});
+        QVERIFY(py.waitForFinished(30000));
+        const QStringList rows = QString::fromUtf8(py.readAllStandardOutput()).trimmed().split(QLatin1Char('\n'));
+        QCOMPARE(rows.value(0), QStringLiteral("datetime:2026-03-01 00:00:00|str:期初余额|NoneType:None|NoneType:None|"
+                                               "NoneType:None|100.00"));
+        QCOMPARE(rows.value(1), QStringLiteral("datetime:2026-03-05 09:00:00|str:收款|str:转账|NoneType:None|"
+                                               "30.00|70.00"));
+        QVERIFY2(rows.value(2).startsWith(QStringLiteral("datetime:2026-03-10 08:30:00|str:送货单|")),
+                 qPrintable(rows.value(2)));
+    }
+
+    void asksForACustomer()
+    {
+        FormDriver d = s.open();
+        d.type("cbbCustomerName", QString());
+        d.click("btnQuery");
+        QCOMPARE(s.env->sink.lastText(), QStringLiteral("请选择客户！"));
+        QVERIFY(!d.enabled("btnExportExcel"));
+    }
+};
+
+KAIDAN_TEST(TestReceiptWindow)
+KAIDAN_TEST(TestStatementWindow)
+#include "tst_LedgerWindows.moc"
