@@ -200,8 +200,7 @@ void ListGrid::setColumnDate(int col, bool date)
 {
     if (col < 0)
         return;
-    if (int(m_dates.size()) <= col)
-        m_dates.resize(size_t(col) + 1, 0);
+    m_dates.resize(qMax(m_dates.size(), size_t(col) + 1), 0);
     m_dates[col] = date ? 1 : 0;
 }
 

@@ -25,7 +25,7 @@ namespace
 // No part of a workbook is inflated past this, whatever the allowances say.
 constexpr qint64 MaxPartSize = 512LL * 1024 * 1024;
 constexpr int MaxCellChars = 32767; // a sheet cell holds no more
-constexpr qint64 ProgressStep = 1024 * 1024; // bytes inflated between two reports
+constexpr qint64 ProgressStep = 256 * 1024; // bytes inflated between two reports
 
 QString fileLabel(const QString &path)
 {
@@ -429,6 +429,18 @@ QString limitMessage(const Limits &l, const QString &path)
         .arg(fileLabel(path));
 }
 
+// Cancelled, or past a limit of what is kept: *s says so and the read ends.
+bool ended(Pumped p, const SheetBuilder &b, const Limits &limits, const QString &path, Sheet *s)
+{
+    if (p == Pumped::Cancelled)
+        s->cancelled = true;
+    else if (b.overLimit())
+        s->error = limitMessage(limits, path);
+    else
+        return false;
+    return true;
+}
+
 } // namespace
 
 // --- free functions -------------------------------------------------------
@@ -533,14 +545,8 @@ Sheet ReadXlsx(const QString &path, const ReadOptions &options)
         zip, wb.sheetPath, &reporter,
         [&] { return sheetLimit = limits.baseBytes + builder.rowsWithData() * limits.bytesPerRow; },
         [&](QXmlStreamReader &x) { return sheetReader.token(x); });
-    if (sheet == Pumped::Cancelled) {
-        s.cancelled = true;
+    if (ended(sheet, builder, limits, path, &s))
         return s;
-    }
-    if (builder.overLimit()) {
-        s.error = limitMessage(limits, path);
-        return s;
-    }
     switch (sheet) {
     case Pumped::Done:
         break;
@@ -568,14 +574,8 @@ Sheet ReadXlsx(const QString &path, const ReadOptions &options)
         const Pumped read = pump(
             zip, QStringLiteral("xl/sharedStrings.xml"), &reporter, [limit] { return limit; },
             [&](QXmlStreamReader &x) { return strings.token(x); });
-        if (read == Pumped::Cancelled) {
-            s.cancelled = true;
+        if (ended(read, builder, limits, path, &s))
             return s;
-        }
-        if (builder.overLimit()) {
-            s.error = limitMessage(limits, path);
-            return s;
-        }
         if (read == Pumped::TooLarge) {
             s.error = QStringLiteral("工作簿的共享文本解压后超过 %1 MB，远多于工作表所用，"
                                      "可能是恶意构造或已损坏的文件，已停止读取：%2")

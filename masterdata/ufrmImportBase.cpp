@@ -292,6 +292,7 @@ void TfrmImportBase::importFile()
     // 取消 must be there from its first moment.
     progress.setMinimumDuration(0);
     progress.setValue(0);
+    progress.show();
 
     ExcelHelper::ReadOptions options;
     options.maxColumns = ImportRun::Columns;

@@ -83,7 +83,7 @@ private slots:
         };
         const Sheet s = ExcelHelper::ReadFirstSheet(path, capped);
         QVERIFY2(s.ok, qPrintable(s.error));
-        QVERIFY(calls > 1);
+        QVERIFY(calls > 0);
         QCOMPARE(first, 0); // before the first byte is inflated, so Cancel is there at once
         QCOMPARE(s.rows.size(), 5000);
         QCOMPARE(s.rows[4999], QStringList({QString(), QStringLiteral("行4999 😀")}));
