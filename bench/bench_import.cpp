@@ -1,6 +1,7 @@
 // Importing 10,000 products from an .xlsx through the import engine, against
 // reading the same sheet XML alone plus raw prepared inserts in one
-// transaction.
+// transaction; and the memory and time a zip bomb (a small workbook whose
+// shared strings inflate to hundreds of megabytes) costs before it is refused.
 #include "AppPaths.h"
 #include "BenchData.h"
 #include "Database.h"
@@ -9,18 +10,25 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <benchmark/benchmark.h>
 #include <minizip/unzip.h>
+#include <minizip/zip.h>
 #include <xlsxwriter.h>
+
+#include <fstream>
+#include <string>
 
 namespace
 {
 
 constexpr int Rows = 10000;
 QString g_workbook;
+QString g_bomb;
+constexpr qint64 BombStrings = 25'000'000; // "<si><t>a</t></si>" each: 425 MB inflated
 
 void writeWorkbook(const QString &path)
 {
@@ -38,6 +46,70 @@ void writeWorkbook(const QString &path)
         worksheet_write_string(ws, lxw_row_t(r), 4, r % 3 ? "" : "常用", nullptr);
     }
     workbook_close(wb);
+}
+
+bool addPart(zipFile zip, const char *name, const std::string &head, const std::string &repeat, qint64 times,
+             const std::string &tail)
+{
+    zip_fileinfo info = {};
+    if (zipOpenNewFileInZip64(zip, name, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, 9, 1) != ZIP_OK)
+        return false;
+    std::string block;
+    for (int i = 0; i < 4096; ++i)
+        block += repeat;
+    bool ok = zipWriteInFileInZip(zip, head.data(), unsigned(head.size())) == ZIP_OK;
+    for (qint64 done = 0; ok && done < times; done += 4096)
+        ok = zipWriteInFileInZip(zip, block.data(),
+                                 unsigned(repeat.size() * size_t(qMin<qint64>(4096, times - done)))) == ZIP_OK;
+    ok = ok && zipWriteInFileInZip(zip, tail.data(), unsigned(tail.size())) == ZIP_OK;
+    return zipCloseFileInZip(zip) == ZIP_OK && ok;
+}
+
+// A few rows whose name refers to the very last shared string, behind tens
+// of millions of one-letter strings: the whole part would have to be
+// inflated to reach it.
+bool writeBomb(const QString &path)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(path).constData(), 0);
+    if (!zip)
+        return false;
+    const std::string ns = " xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"";
+    std::string rows;
+    for (int r = 1; r <= 10; ++r)
+        rows += "<row r=\"" + std::to_string(r) + "\"><c r=\"B" + std::to_string(r) + "\" t=\"s\"><v>" +
+                std::to_string(BombStrings) + "</v></c></row>";
+    const bool ok =
+        addPart(zip, "xl/workbook.xml",
+                "<workbook" + ns +
+                    " xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"><sheets>"
+                    "<sheet name=\"s\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>",
+                "", 0, "") &&
+        addPart(zip, "xl/_rels/workbook.xml.rels",
+                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                "<Relationship Id=\"rId1\" Type=\"worksheet\" Target=\"worksheets/sheet1.xml\"/></Relationships>",
+                "", 0, "") &&
+        addPart(zip, "xl/worksheets/sheet1.xml", "<worksheet" + ns + "><sheetData>" + rows, "", 0,
+                "</sheetData></worksheet>") &&
+        addPart(zip, "xl/sharedStrings.xml", "<sst" + ns + ">", "<si><t>a</t></si>", BombStrings,
+                "<si><t>x</t></si></sst>");
+    zipClose(zip, nullptr);
+    return ok;
+}
+
+// Resident memory now, and the peak since the last reset, in MB.
+double statusMb(const char *key)
+{
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return std::stod(line.substr(std::string(key).size())) / 1024.0;
+    return 0;
+}
+
+void resetPeak()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void emptyProducts(benchmark::State &state)
@@ -117,8 +189,50 @@ void BM_ImportProducts_Raw(benchmark::State &state)
     }
 }
 
+// Reading the bomb as the import window does, until it is refused; the peak
+// is what the read added to the resident memory it started from.
+void BM_ZipBomb_Refused(benchmark::State &state)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        const double idle = statusMb("VmRSS:");
+        resetPeak();
+        ExcelHelper::ReadOptions options;
+        options.maxColumns = ImportRun::Columns;
+        qint64 calls = 0;
+        options.progress = [&calls](qint64, qint64) { return ++calls > 0; };
+        const ExcelHelper::Sheet s = ExcelHelper::ReadFirstSheet(g_bomb, options);
+        if (s.ok)
+            state.SkipWithError("the bomb was not refused");
+        peak = qMax(peak, statusMb("VmHWM:") - idle);
+        state.counters["progress_calls"] = double(calls);
+    }
+    state.counters["peak_MB_above_idle"] = peak;
+    state.counters["file_KB"] = double(QFileInfo(g_bomb).size()) / 1024.0;
+}
+
+// The same figure for the 10,000 products, read and imported.
+void BM_ImportProducts_Peak(benchmark::State &state)
+{
+    double peak = 0;
+    for (auto _ : state) {
+        emptyProducts(state);
+        const double idle = statusMb("VmRSS:");
+        resetPeak();
+        ExcelHelper::ReadOptions options;
+        options.maxColumns = ImportRun::Columns;
+        ImportRun run(ImportKind::Product, ExcelHelper::ReadFirstSheet(g_workbook, options).rows);
+        while (!run.atEnd())
+            run.step();
+        peak = qMax(peak, statusMb("VmHWM:") - idle);
+    }
+    state.counters["peak_MB_above_idle"] = peak;
+}
+
 BENCHMARK(BM_ImportProducts_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ImportProducts_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportProducts_Peak)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ZipBomb_Refused)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -131,6 +245,9 @@ int main(int argc, char **argv)
         return 1;
     g_workbook = dir.filePath(QStringLiteral("products.xlsx"));
     writeWorkbook(g_workbook);
+    g_bomb = dir.filePath(QStringLiteral("bomb.xlsx"));
+    if (!writeBomb(g_bomb))
+        return 1;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     Database::close();

@@ -4,6 +4,7 @@
 
 #include "ListGrid.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -49,6 +50,25 @@ bool numberText(const QString &t, double *value, int *decimals)
     *value = QLocale::c().toDouble(t, &ok);
     *decimals = qMax(dec, 0);
     return ok;
+}
+
+// "yyyy-MM-dd" or "yyyy-MM-dd HH:mm[:ss]" as the lists show dates; *withTime
+// tells which, so the cell gets the matching format.
+bool dateText(const QString &t, lxw_datetime *dt, bool *withTime)
+{
+    QDateTime d;
+    *withTime = t.size() > 10;
+    if (!*withTime)
+        d = QDateTime(QDate::fromString(t, QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    else
+        d = QDateTime::fromString(t, t.size() == 16 ? QStringLiteral("yyyy-MM-dd HH:mm")
+                                                    : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    // Sheets count days from 1900; earlier dates stay text.
+    if (!d.isValid() || d.date().year() < 1900 || d.date().year() > 9999)
+        return false;
+    *dt = {d.date().year(), d.date().month(), d.date().day(), d.time().hour(), d.time().minute(),
+           double(d.time().second())};
+    return true;
 }
 
 QByteArray utf8Cell(const QString &text)
@@ -112,6 +132,9 @@ bool ExportGridToExcel(const ListGrid *grid, const QString &fileName, QString *e
     std::vector<char> numeric(size_t(cols), 0);
     for (int c = 0; c < cols; ++c)
         numeric[c] = grid->columnNumeric(c) ? 1 : 0;
+    lxw_format *dateFormats[2] = {workbook_add_format(wb), workbook_add_format(wb)};
+    format_set_num_format(dateFormats[0], "yyyy-mm-dd");
+    format_set_num_format(dateFormats[1], "yyyy-mm-dd hh:mm:ss");
 
     lxw_error err = LXW_NO_ERROR;
     for (int r = 0; r < rows && err == LXW_NO_ERROR; ++r) {
@@ -123,6 +146,12 @@ bool ExportGridToExcel(const ListGrid *grid, const QString &fileName, QString *e
             int decimals = 0;
             if (r > 0 && numeric[c] && numberText(text.trimmed(), &v, &decimals)) {
                 err = worksheet_write_number(ws, lxw_row_t(r), lxw_col_t(c), v, numberFormat(qMin(decimals, 10)));
+                continue;
+            }
+            lxw_datetime dt;
+            bool withTime = false;
+            if (r > 0 && grid->columnDate(c) && dateText(text.trimmed(), &dt, &withTime)) {
+                err = worksheet_write_datetime(ws, lxw_row_t(r), lxw_col_t(c), &dt, dateFormats[withTime]);
                 continue;
             }
             const QByteArray bytes = utf8Cell(text);

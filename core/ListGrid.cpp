@@ -196,6 +196,19 @@ bool ListGrid::columnNumeric(int col) const
     return col >= 0 && col < int(m_numeric.size()) && m_numeric[col];
 }
 
+void ListGrid::setColumnDate(int col, bool date)
+{
+    if (col < 0)
+        return;
+    m_dates.resize(qMax(m_dates.size(), size_t(col) + 1), 0);
+    m_dates[col] = date ? 1 : 0;
+}
+
+bool ListGrid::columnDate(int col) const
+{
+    return col >= 0 && col < int(m_dates.size()) && m_dates[col];
+}
+
 QStringList ListGrid::comboItemsFor(int row, int col) const
 {
     return m_comboItems ? m_comboItems(row, col) : QStringList();

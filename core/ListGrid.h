@@ -75,6 +75,10 @@ public:
     // A column whose texts are numbers (an export writes them as numbers).
     void setColumnNumeric(int col, bool numeric);
     bool columnNumeric(int col) const;
+    // A column of dates, yyyy-MM-dd with or without HH:mm:ss (an export
+    // writes them as dates).
+    void setColumnDate(int col, bool date);
+    bool columnDate(int col) const;
     // Tab and Shift+Tab move between cells instead of leaving the grid.
     void setTabBetweenCells(bool on) { setTabKeyNavigation(on); }
 
@@ -115,6 +119,7 @@ private:
     std::vector<int> m_widths; // 0: not set, -1: hidden
     std::vector<Editor> m_editors;
     std::vector<char> m_numeric;
+    std::vector<char> m_dates;
     std::function<QStringList(int, int)> m_comboItems;
     bool m_editing = false;
 };

@@ -17,7 +17,30 @@ QStringList ImportHeadings(ImportKind kind)
             QStringLiteral("备注")};
 }
 
-ImportRun::ImportRun(ImportKind kind, QList<QStringList> rows, int batchSize)
+namespace
+{
+
+// A refusal that belongs to the row (a constraint on its values) rather
+// than to the database as a whole (locked, full, read-only, broken).
+bool rowRefused(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok && (code & 0xFF) == 19; // SQLITE_CONSTRAINT and its extended codes
+}
+
+QString databaseTrouble(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
+    if (ok && (code == 5 || code == 6)) // SQLITE_BUSY, SQLITE_LOCKED
+        return QStringLiteral("数据库正被其他程序占用（%1）").arg(e.databaseText());
+    return QStringLiteral("数据库出错（%1）").arg(e.text());
+}
+
+} // namespace
+
+ImportRun::ImportRun(ImportKind kind, ExcelHelper::Rows rows, int batchSize)
     : m_kind(kind), m_rows(std::move(rows)), m_batch(qMax(1, batchSize)),
       m_exists(Database::connection()), m_insert(Database::connection())
 {
@@ -67,9 +90,18 @@ QString ImportRun::problem(const QStringList &cells) const
     return QString();
 }
 
-ImportRun::Outcome ImportRun::importRow(const QStringList &row, QString *reason)
+ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
 {
-    QStringList fields = row.mid(0, Columns);
+    QStringList unreadable;
+    for (int col : m_rows.unreadableFormulas(index))
+        if (col < Columns)
+            unreadable << ExcelHelper::CellName(col, index);
+    if (!unreadable.isEmpty()) {
+        *reason = QStringLiteral("%1 的公式没有可读取的结果（请在 Excel 中打开并保存后再导入）")
+                      .arg(unreadable.join(QStringLiteral("、")));
+        return Outcome::Failed;
+    }
+    QStringList fields = m_rows.value(index).mid(0, Columns);
     while (fields.size() < Columns)
         fields << QString();
     *reason = problem(fields);
@@ -80,16 +112,23 @@ ImportRun::Outcome ImportRun::importRow(const QStringList &row, QString *reason)
     }
     m_exists.addBindValue(fields[m_store->nameField()]);
     if (!m_exists.exec()) {
-        *reason = m_exists.lastError().text();
-        return Outcome::Failed;
+        *reason = databaseTrouble(m_exists.lastError());
+        return Outcome::DatabaseFailed;
     }
     const bool present = m_exists.next();
     m_exists.finish();
-    if (present)
+    if (present) {
+        *reason = QStringLiteral("已存在");
         return Outcome::Repeated;
+    }
     ADOHelper::BindValues(m_insert, QVariantList(fields.cbegin(), fields.cend()));
     if (!m_insert.exec()) {
-        *reason = QStringLiteral("数据库拒绝写入：%1").arg(m_insert.lastError().text());
+        const QSqlError e = m_insert.lastError();
+        if (!rowRefused(e)) {
+            *reason = databaseTrouble(e);
+            return Outcome::DatabaseFailed;
+        }
+        *reason = QStringLiteral("数据库拒绝写入：%1").arg(e.text());
         return Outcome::Failed;
     }
     return Outcome::Saved;
@@ -108,20 +147,23 @@ bool ImportRun::step()
     int saved = 0, failed = 0, repeated = 0;
     QList<ImportFailure> failures;
     for (int i = m_next; i < end; ++i) {
-        const QStringList &row = m_rows[i + 1];
         QString reason;
-        switch (importRow(row, &reason)) {
-        case Outcome::Saved:
-            ++saved;
-            break;
-        case Outcome::Repeated:
-            ++repeated;
-            break;
-        case Outcome::Failed:
-            ++failed;
-            failures << ImportFailure{i + 2, row.value(m_store->nameField()).trimmed(), reason};
-            break;
+        const Outcome outcome = importRow(i + 1, &reason);
+        if (outcome == Outcome::DatabaseFailed) {
+            // The open batch goes back (the transaction is not committed);
+            // what earlier batches saved stays and stays counted.
+            m_error = QStringLiteral("导入已停止：%1。\n第 %2 行起的数据未导入，之前保存的 %3 行保留。")
+                          .arg(reason)
+                          .arg(m_next + 2)
+                          .arg(m_saved);
+            return false;
         }
+        if (outcome == Outcome::Saved) {
+            ++saved;
+            continue;
+        }
+        ++(outcome == Outcome::Repeated ? repeated : failed);
+        failures << ImportFailure{i + 2, m_rows.value(i + 1).value(m_store->nameField()).trimmed(), reason};
     }
     if (!tx.commit()) {
         m_error = QStringLiteral("写入数据库失败，第 %1 至 %2 行未导入：%3")

@@ -1,4 +1,6 @@
 #pragma once
+#include "ExcelHelper.h"
+
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -27,14 +29,15 @@ struct ImportFailure {
 //
 // Rows go in batches, each in a transaction of its own, and the counters
 // take a batch only once it is committed: a run stopped between batches
-// (Cancel) leaves exactly the rows counted as saved in the database.
+// (Cancel, or a database that fails) leaves exactly the rows counted as
+// saved in the database.
 class ImportRun
 {
 public:
     static constexpr int Columns = 5;
 
     // rows: the sheet as read, heading row first.
-    ImportRun(ImportKind kind, QList<QStringList> rows, int batchSize = 500);
+    ImportRun(ImportKind kind, ExcelHelper::Rows rows, int batchSize = 500);
     ~ImportRun();
     ImportRun(const ImportRun &) = delete;
     ImportRun &operator=(const ImportRun &) = delete;
@@ -43,24 +46,27 @@ public:
     int done() const { return m_next; }
     bool atEnd() const { return m_next >= m_total || !m_error.isEmpty(); }
 
-    // Imports the next batch. False on a database failure: that batch is
-    // rolled back and not counted, error() says why and the run is over.
+    // Imports the next batch. False on a database failure (locked by another
+    // program, disk full…): that batch is rolled back and not counted,
+    // error() says why and the run is over. A row the database refuses for
+    // its content only fails that row.
     bool step();
 
     int saved() const { return m_saved; }
     int failed() const { return m_failed; }
     int repeated() const { return m_repeated; }
+    // Every row not saved, failed or repeated, in sheet order.
     const QList<ImportFailure> &failures() const { return m_failures; }
     QString error() const { return m_error; }
 
 private:
-    enum class Outcome { Saved, Failed, Repeated };
-    Outcome importRow(const QStringList &cells, QString *reason);
+    enum class Outcome { Saved, Failed, Repeated, DatabaseFailed };
+    Outcome importRow(int index, QString *reason);
     QString problem(const QStringList &cells) const;
 
     ImportKind m_kind;
     std::unique_ptr<TableStore> m_store;
-    QList<QStringList> m_rows;
+    ExcelHelper::Rows m_rows;
     int m_batch;
     int m_total = 0;
     int m_next = 0;

@@ -27,6 +27,11 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <tuple>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace
 {
@@ -74,6 +79,15 @@ QLabel *counter(QWidget *parent, const char *name, const QString &accessibleName
     l->setFont(f);
     LanguageHelper::SetNoTranslate(l);
     return l;
+}
+
+// Gives the memory of a large workbook back to the system once the run is
+// over; the allocator would otherwise keep it for the rest of the session.
+void returnFreedMemory()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace
@@ -146,6 +160,7 @@ TfrmImportBase::TfrmImportBase(const Setup &setup, QWidget *parent) : ToolWindow
     sgFail->setHeadings({QStringLiteral("行号"), ImportHeadings(m_kind).value(1), QStringLiteral("原因")});
     sgFail->setColumnWidths({60, 180, 300});
     sgFail->setColumnAlignment(0, Qt::AlignCenter);
+    sgFail->setColumnNumeric(0, true);
     sgFail->setDefaultRowHeight(26);
     sgFail->setRowSelect(true);
     sgFail->setColumnsResizable(true);
@@ -203,14 +218,26 @@ void TfrmImportBase::FormShow()
     // A template the user deleted comes back, so the path box never points
     // at nothing the first time.
     ImportTemplates::EnsureInDataDir();
+    showCounters(lblSuccessCount->text().toInt(), lblFailCount->text().toInt(), lblRepeatCount->text().toInt());
     edtExcel->setFocus();
 }
 
 void TfrmImportBase::showCounters(int saved, int failed, int repeated)
 {
-    lblSuccessCount->setText(QString::number(saved));
-    lblFailCount->setText(QString::number(failed));
-    lblRepeatCount->setText(QString::number(repeated));
+    // A screen reader reads a label's accessible name only: it carries the
+    // caption and the count.
+    for (auto [caption, value, n] : {std::tuple{lbl2, lblSuccessCount, saved}, {lbl4, lblFailCount, failed},
+                                     {lbl3, lblRepeatCount, repeated}}) {
+        value->setText(QString::number(n));
+        value->setAccessibleName(QStringLiteral("%1：%2").arg(caption->text()).arg(n));
+    }
+}
+
+void TfrmImportBase::showResult(const QString &result)
+{
+    lblResult->setText(result);
+    lblResult->setAccessibleName(result.isEmpty() ? QStringLiteral("导入结果")
+                                                  : QStringLiteral("导入结果：") + result);
 }
 
 void TfrmImportBase::showFailures(const QList<ImportFailure> &failures)
@@ -228,7 +255,7 @@ void TfrmImportBase::showFailures(const QList<ImportFailure> &failures)
 
 void TfrmImportBase::endRun(const QString &result)
 {
-    lblResult->setText(result);
+    showResult(result);
     m_running = false;
     btnImport->setEnabled(true);
     imgSelectExcel->setEnabled(true);
@@ -239,6 +266,12 @@ void TfrmImportBase::btnImportClick()
 {
     if (m_running)
         return;
+    importFile();
+    returnFreedMemory();
+}
+
+void TfrmImportBase::importFile()
+{
     // The button is off for the run: the progress dialog lets events through,
     // and a second run inside the first would interleave their batches.
     m_running = true;
@@ -247,7 +280,7 @@ void TfrmImportBase::btnImportClick()
     edtExcel->setReadOnly(true);
     showCounters(0, 0, 0);
     showFailures({});
-    lblResult->clear();
+    showResult(QString());
 
     QProgressDialog progress(QStringLiteral("正在读取工作簿…"), QStringLiteral("取消"), 0, 1000, this);
     progress.setObjectName(QStringLiteral("dlgImportProgress"));
@@ -255,8 +288,11 @@ void TfrmImportBase::btnImportClick()
     progress.setWindowModality(Qt::WindowModal);
     progress.setAutoClose(false);
     progress.setAutoReset(false);
-    progress.setMinimumDuration(500);
+    // Shown at once: reading a large or hostile workbook takes a while, and
+    // 取消 must be there from its first moment.
+    progress.setMinimumDuration(0);
     progress.setValue(0);
+    progress.show();
 
     ExcelHelper::ReadOptions options;
     options.maxColumns = ImportRun::Columns;
@@ -308,7 +344,7 @@ void TfrmImportBase::btnImportClick()
         result = QStringLiteral("工作簿中没有数据行（第一行为标题行，不导入）。");
     else
         result = QStringLiteral("导入完成：共 %1 行。").arg(run.total());
-    if (run.failed() > 0)
+    if (!run.failures().isEmpty())
         result += QStringLiteral("未导入的行及原因见下表，可保存为 Excel 文件。");
     endRun(result);
     if (!run.error().isEmpty())

@@ -57,11 +57,13 @@ protected:
 
 private:
     void btnImportClick();
+    void importFile();
     void imgSelectExcelClick();
     void btnOpenFolderClick();
     void btnSaveFailListClick();
     void showCounters(int saved, int failed, int repeated);
     void showFailures(const QList<ImportFailure> &failures);
+    void showResult(const QString &result);
     void endRun(const QString &result);
 
     ImportKind m_kind;

@@ -38,6 +38,7 @@ void setupGrid(ListGrid *grid, const char *objectName, const QString &accessible
     for (int i = 0; i < columns.size(); ++i) {
         grid->setColumnAlignment(i, columns[i].align | Qt::AlignVCenter);
         grid->setColumnNumeric(i, columns[i].numeric);
+        grid->setColumnDate(i, columns[i].date);
     }
     grid->setRowSelect(true);
     grid->setColumnsResizable(true);

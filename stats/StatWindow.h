@@ -29,6 +29,7 @@ struct Column {
     int width;
     Qt::Alignment align; // horizontal; every cell is centred vertically
     bool numeric = false;
+    bool date = false; // yyyy-MM-dd[ HH:mm:ss], exported as dates
 };
 void setupGrid(ListGrid *grid, const char *objectName, const QString &accessible, const QList<Column> &columns);
 

@@ -35,9 +35,9 @@ TfrmStatDelivery::TfrmStatDelivery(QWidget *parent) : QWidget(parent)
     sgMain = new ListGrid(grpMain);
     const Qt::Alignment C = Qt::AlignHCenter, L = Qt::AlignLeft, R = Qt::AlignRight;
     StatWindow::setupGrid(sgMain, "sgMain", QStringLiteral("送货单信息"),
-                          {{QStringLiteral("序号"), 60, C},
+                          {{QStringLiteral("序号"), 60, C, true},
                            {QStringLiteral("送货单号"), 120, C},
-                           {QStringLiteral("送货日期"), 160, C},
+                           {QStringLiteral("送货日期"), 160, C, false, true},
                            {QStringLiteral("总金额"), 100, R, true},
                            {QStringLiteral("客户名称"), 150, L},
                            {QStringLiteral("联 系 人"), 100, C},
@@ -62,7 +62,7 @@ TfrmStatDelivery::TfrmStatDelivery(QWidget *parent) : QWidget(parent)
     grpDetail->setAccessibleName(grpDetail->title());
     sgDetail = new ListGrid(grpDetail);
     StatWindow::setupGrid(sgDetail, "sgDetail", QStringLiteral("送货单明细"),
-                          {{QStringLiteral("序号"), 60, C},
+                          {{QStringLiteral("序号"), 60, C, true},
                            {QStringLiteral("送货单号"), 150, C},
                            {QStringLiteral("产品名称"), 240, L},
                            {QStringLiteral("单位"), 100, C},

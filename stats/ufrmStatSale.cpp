@@ -31,7 +31,7 @@ TfrmStatSale::TfrmStatSale(QWidget *parent) : QWidget(parent)
     sg1 = new ListGrid;
     const Qt::Alignment C = Qt::AlignHCenter, L = Qt::AlignLeft, R = Qt::AlignRight;
     StatWindow::setupGrid(sg1, "sg1", QStringLiteral("统计结果"),
-                          {{QStringLiteral("序号"), 60, C},
+                          {{QStringLiteral("序号"), 60, C, true},
                            {QStringLiteral("产品名称"), 350, L},
                            {QStringLiteral("产品单位"), 100, C},
                            {QStringLiteral("数量"), 120, C, true},

@@ -1,4 +1,5 @@
 #include "ExcelHelper.h"
+#include "PyFixture.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
@@ -72,15 +73,18 @@ private slots:
         workbook_close(wb);
 
         int calls = 0;
+        qint64 first = -1;
         ExcelHelper::ReadOptions capped;
         capped.maxColumns = 5;
-        capped.progress = [&calls](qint64 done, qint64 total) {
-            ++calls;
+        capped.progress = [&calls, &first](qint64 done, qint64 total) {
+            if (++calls == 1)
+                first = done;
             return done >= 0 && done <= total;
         };
         const Sheet s = ExcelHelper::ReadFirstSheet(path, capped);
         QVERIFY2(s.ok, qPrintable(s.error));
         QVERIFY(calls > 0);
+        QCOMPARE(first, 0); // before the first byte is inflated, so Cancel is there at once
         QCOMPARE(s.rows.size(), 5000);
         QCOMPARE(s.rows[4999], QStringList({QString(), QStringLiteral("行4999 😀")}));
         QCOMPARE(ExcelHelper::ReadFirstSheet(path).rows[7].value(9), QStringLiteral("7"));
@@ -124,18 +128,24 @@ private slots:
     void serialDates_data()
     {
         QTest::addColumn<double>("serial");
+        QTest::addColumn<bool>("date1904");
         QTest::addColumn<QString>("text");
-        QTest::newRow("1900-01-01") << 1.0 << "1900-01-01";
-        QTest::newRow("1900-02-28") << 59.0 << "1900-02-28";
-        QTest::newRow("1900-03-01") << 61.0 << "1900-03-01";
-        QTest::newRow("2026-03-31") << 46112.0 << "2026-03-31";
-        QTest::newRow("with time") << 46112.5 << "2026-03-31 12:00:00";
+        QTest::newRow("1900-01-01") << 1.0 << false << "1900-01-01";
+        QTest::newRow("1900-02-28") << 59.0 << false << "1900-02-28";
+        QTest::newRow("1900-03-01") << 61.0 << false << "1900-03-01";
+        QTest::newRow("2026-03-31") << 46112.0 << false << "2026-03-31";
+        QTest::newRow("with time") << 46112.5 << false << "2026-03-31 12:00:00";
+        // Mac workbooks count from 1904-01-01, without the 1900 leap day.
+        QTest::newRow("1904: day 0") << 0.0 << true << "1904-01-01";
+        QTest::newRow("1904: 2024-03-15") << 43904.0 << true << "2024-03-15";
+        QTest::newRow("1904: with time") << 43904.25 << true << "2024-03-15 06:00:00";
     }
     void serialDates()
     {
         QFETCH(double, serial);
+        QFETCH(bool, date1904);
         QFETCH(QString, text);
-        QCOMPARE(ExcelHelper::SerialToText(serial), text);
+        QCOMPARE(ExcelHelper::SerialToText(serial, date1904), text);
     }
 
     void badFilesAreReported()
@@ -186,6 +196,164 @@ private slots:
         QCOMPARE(s.rows[1],
                  QStringList({QStringLiteral("螺丝"), QStringLiteral("2.5"), QString(), QStringLiteral("7")}));
         QCOMPARE(s.rows[2].value(2), QStringLiteral("2026-03-31"));
+    }
+    // Formula cells of an old binary workbook give the result Excel cached
+    // (number, text, boolean, error); one whose result is missing is marked
+    // so the import can name it. Dates follow the workbook's date system.
+    void xlsFormulasAndDates_data()
+    {
+        QTest::addColumn<bool>("date1904");
+        QTest::newRow("1900 system") << false;
+        QTest::newRow("1904 system") << true;
+    }
+    void xlsFormulasAndDates()
+    {
+        QFETCH(bool, date1904);
+        TestEnv env(false);
+        const QString path = env.path(QStringLiteral("formulas.xls"));
+        const QString script = PyFixture::xlwtPrelude() + QString::fromUtf8(R"(
+wb.dates_1904 = sys.argv[2] == '1'
+day = xlwt.easyxf(num_format_str='YYYY-MM-DD')
+epoch = datetime.date(1904, 1, 1) if wb.dates_1904 else datetime.date(1899, 12, 30)
+ws.write(0, 0, '名称'); ws.write(0, 1, '单价')
+text(1, 0, '螺丝 M6'); number(1, 1, 6.5); boolean(1, 2, True); error(1, 3, 0x07)
+lost(2, 0); number(2, 1, 13800138000); ws.write(2, 2, '文本')
+ws.write(3, 0, datetime.date(2024, 3, 15), day); number(3, 1, (datetime.date(2024, 3, 15) - epoch).days, day)
+text(4, 1, '长' * 300)
+wb.save(sys.argv[1])
+)");
+        QString error;
+        if (!PyFixture::run(script, {path, date1904 ? QStringLiteral("1") : QStringLiteral("0")}, &error))
+            QSKIP(qPrintable(QStringLiteral("python3-xlwt could not write the sample: ") + error));
+        const Sheet s = ExcelHelper::ReadFirstSheet(path);
+        QVERIFY2(s.ok, qPrintable(s.error));
+        QCOMPARE(s.rows.size(), 5);
+        QCOMPARE(s.rows[1], (QStringList{"螺丝 M6", "6.5", "TRUE", "#DIV/0!"}));
+        QCOMPARE(s.rows[2], (QStringList{"", "13800138000", "文本"}));
+        QCOMPARE(s.rows.unreadableFormulas(2), QList<int>{0});
+        QVERIFY(s.rows.unreadableFormulas(1).isEmpty());
+        QCOMPARE(s.rows[3], (QStringList{"2024-03-15", "2024-03-15"}));
+        QCOMPARE(s.rows[4].value(1), QString(300, QChar(u'长')));
+    }
+
+    // FreeXL stops at the FILEPASS record with no reason given; the user is
+    // told the workbook has a password, as for an .xlsx.
+    void xlsWithPassword()
+    {
+        TestEnv env(false);
+        const QString path = env.path(QStringLiteral("locked.xls"));
+        QString error;
+        if (!PyFixture::run(PyFixture::xlwtPrelude() +
+                                QStringLiteral("filepass()\nws.write(0, 0, 'x')\nwb.save(sys.argv[1])\n"),
+                            {path}, &error))
+            QSKIP(qPrintable(QStringLiteral("python3-xlwt could not write the sample: ") + error));
+        const Sheet s = ExcelHelper::ReadFirstSheet(path);
+        QVERIFY(!s.ok);
+        QVERIFY2(s.error.contains(QStringLiteral("密码")) && s.error.contains(QStringLiteral("locked.xls")),
+                 qPrintable(s.error));
+    }
+
+    // A Mac workbook (1904 dates) as openpyxl saves it, with a formula whose
+    // result was never computed.
+    void xlsxDate1904AndUncomputedFormula()
+    {
+        TestEnv env(false);
+        const QString path = env.path(QStringLiteral("mac.xlsx"));
+        QString error;
+        if (!PyFixture::run(QString::fromUtf8(R"(
+import sys, datetime, openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+wb = openpyxl.Workbook()
+wb.epoch = CALENDAR_MAC_1904
+ws = wb.active
+ws.append(['名称', '日期', '单价'])
+ws.append(['螺丝', datetime.datetime(2024, 3, 15), '=2*3'])
+ws['B2'].number_format = 'yyyy-mm-dd'
+ws.append(['垫片', datetime.datetime(2024, 3, 15, 6, 30), 2])
+ws['B3'].number_format = 'yyyy-mm-dd hh:mm'
+wb.save(sys.argv[1])
+)"),
+                            {path}, &error))
+            QSKIP(qPrintable(QStringLiteral("python3-openpyxl could not write the sample: ") + error));
+        const Sheet s = ExcelHelper::ReadFirstSheet(path);
+        QVERIFY2(s.ok, qPrintable(s.error));
+        QCOMPARE(s.rows[1], (QStringList{"螺丝", "2024-03-15", ""}));
+        QCOMPARE(s.rows.unreadableFormulas(1), QList<int>{2});
+        QCOMPARE(s.rows[2], (QStringList{"垫片", "2024-03-15 06:30:00", "2"}));
+    }
+
+    // Parts that inflate far beyond what the sheet uses are stopped by the
+    // allowances (set small here, so the fixtures stay small): a strings
+    // part of tiny texts whose used string sits at its end, and a sheet of
+    // cells outside the columns read. Strings after the last one used are
+    // never inflated at all.
+    void inflationIsBounded_data()
+    {
+        QTest::addColumn<int>("strings"); // tiny shared strings before the last one
+        QTest::addColumn<int>("used");    // the index B1 refers to
+        QTest::addColumn<int>("farRows"); // rows holding only a cell in column XA
+        QTest::addColumn<QString>("expected"); // B1, or a part of the error
+        QTest::newRow("used string early") << 300000 << 1 << 0 << "a";
+        QTest::newRow("used string last") << 300000 << 300000 << 0 << "共享文本解压后超过";
+        QTest::newRow("small part") << 5000 << 5000 << 0 << "末尾";
+        QTest::newRow("sheet of far cells") << 2 << 1 << 40000 << "工作表解压后超过";
+    }
+    void inflationIsBounded()
+    {
+        QFETCH(int, strings);
+        QFETCH(int, used);
+        QFETCH(int, farRows);
+        QFETCH(QString, expected);
+        TestEnv env(false);
+        const QString path = env.path(QStringLiteral("bomb.xlsx"));
+        QString error;
+        const bool made = PyFixture::run(PyFixture::bombScript(),
+                                         {path, QString::number(strings), QString::number(used),
+                                          QString::number(farRows)},
+                                         &error);
+        QVERIFY2(made, qPrintable(error));
+        ExcelHelper::ReadOptions options;
+        options.maxColumns = 5;
+        options.limits.baseBytes = 256 * 1024;
+        options.limits.bytesPerRow = 1024;
+        options.limits.bytesPerString = 1024;
+        qint64 inflated = 0;
+        options.progress = [&inflated](qint64 done, qint64) {
+            inflated = done;
+            return true;
+        };
+        const Sheet s = ExcelHelper::ReadFirstSheet(path, options);
+        if (s.ok) {
+            QCOMPARE(s.rows[0].value(1), expected);
+        } else {
+            QVERIFY2(s.error.contains(expected) && s.error.contains(QStringLiteral("bomb.xlsx")),
+                     qPrintable(s.error));
+        }
+        QVERIFY2(inflated < 2 * options.limits.baseBytes, qPrintable(QString::number(inflated)));
+    }
+
+    // What is kept is capped too, with a message that says what to do.
+    void keptCellsAreCapped()
+    {
+        TestEnv env(false);
+        const QString path = writeSample(env.dir());
+        ExcelHelper::ReadOptions options;
+        options.limits.maxCells = 4;
+        Sheet s = ExcelHelper::ReadFirstSheet(path, options);
+        QVERIFY(!s.ok);
+        QVERIFY2(s.error.contains(QStringLiteral("分成几个文件")) && s.error.contains(QStringLiteral("sample.xlsx")),
+                 qPrintable(s.error));
+        options.limits = {};
+        options.limits.maxTextChars = 10;
+        QVERIFY(!ExcelHelper::ReadFirstSheet(path, options).ok);
+    }
+
+    void cellNames()
+    {
+        QCOMPARE(ExcelHelper::CellName(0, 0), QStringLiteral("A1"));
+        QCOMPARE(ExcelHelper::CellName(3, 4), QStringLiteral("D5"));
+        QCOMPARE(ExcelHelper::CellName(26, 9), QStringLiteral("AA10"));
+        QCOMPARE(ExcelHelper::CellName(16383, 1048575), QStringLiteral("XFD1048576"));
     }
 };
 

@@ -1,9 +1,11 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Database.h"
 #include "ExcelHelper.h"
 #include "FormDriver.h"
 #include "ImportRun.h"
 #include "ImportTemplates.h"
+#include "PyFixture.h"
 #include "QueryRows.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
@@ -14,9 +16,11 @@
 #include <QProcess>
 #include <QProgressDialog>
 #include <QSignalSpy>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <xlsxwriter.h>
@@ -67,6 +71,29 @@ SheetRows productRows(int n)
     return rows;
 }
 
+// A second connection to the data file, as another program would hold it.
+class OtherConnection
+{
+public:
+    OtherConnection()
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        db.setDatabaseName(Database::path());
+        db.open();
+    }
+    ~OtherConnection() { QSqlDatabase::removeDatabase(QStringLiteral("other")); }
+    bool exec(const QString &sql)
+    {
+        return QSqlQuery(QSqlDatabase::database(QStringLiteral("other"), false)).exec(sql);
+    }
+};
+
+// The main connection gives up on a lock quickly instead of after seconds.
+void shortBusyWait()
+{
+    QSqlQuery(Database::connection()).exec(QStringLiteral("PRAGMA busy_timeout = 200"));
+}
+
 } // namespace
 
 // The import itself: what each kind of row counts as and what is stored.
@@ -87,7 +114,8 @@ private slots:
                                       << QStringList();
         QTest::newRow("repeat in any case") << C
                                             << SheetRows{CustomerHead, {"", "A"}, {"", "B"}, {"", "a"}, {"", "老客户"}}
-                                            << QList<int>{2, 0, 2} << QStringList{"A||", "B||"} << QStringList();
+                                            << QList<int>{2, 0, 2} << QStringList{"A||", "B||"}
+                                            << QStringList{"4:已存在", "5:已存在"};
         QTest::newRow("customer cells") << C
                                         << SheetRows{CustomerHead,
                                                      {"=7", " 张三五金 ", "张三", "=13800138000", "南街1号"},
@@ -105,7 +133,8 @@ private slots:
                                              {"", "螺丝", "盒", "=1", ""},
                                              {"", "铁钉", "", "=1e20", ""}}
                                 << QList<int>{2, 3, 1} << QStringList{"螺丝|12.5", "垫片|3.46"}
-                                << QStringList{"4:单价为空", "5:单价“十元”不是数字", "7:单价“1e+20”超出范围"};
+                                << QStringList{"4:单价为空", "5:单价“十元”不是数字", "6:已存在",
+                                               "7:单价“1e+20”超出范围"};
     }
     void counters()
     {
@@ -147,7 +176,7 @@ private slots:
         QVERIFY(env.ok());
         SheetRows written = productRows(10);
         written[5][3] = QStringLiteral("坏");
-        const SheetRows rows = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("ten.xlsx"), written)).rows;
+        const ExcelHelper::Rows rows = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("ten.xlsx"), written)).rows;
         {
             ImportRun run(ImportKind::Product, rows, 4);
             QVERIFY(run.step());
@@ -163,6 +192,31 @@ private slots:
         while (!again.atEnd())
             QVERIFY(again.step());
         QCOMPARE((QList<int>{again.saved(), again.failed(), again.repeated()}), (QList<int>{2, 1, 7}));
+    }
+
+    // Another program holding the write lock ends the run at once: the open
+    // batch goes back, finished batches stay and stay counted, and no row is
+    // listed as failed for it.
+    void lockedDatabaseEndsTheRun()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        shortBusyWait();
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("six.xlsx"), productRows(6)));
+        ImportRun run(ImportKind::Product, sheet.rows, 2);
+        QVERIFY(run.step());
+        {
+            OtherConnection other;
+            QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+            QVERIFY(!run.step());
+            QVERIFY(run.atEnd());
+            QVERIFY2(run.error().contains(QStringLiteral("占用")) && run.error().contains(QStringLiteral("第 4 行起")),
+                     qPrintable(run.error()));
+            QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        }
+        QCOMPARE((QList<int>{run.saved(), run.failed(), run.repeated()}), (QList<int>{2, 0, 0}));
+        QVERIFY(run.failures().isEmpty());
+        QCOMPARE(count("tb_Product"), 2);
     }
 
     void templatesAreWorkbooks()
@@ -267,6 +321,13 @@ private slots:
         QCOMPARE(imported.count(), 1);
         ListGrid *fails = d.get<ListGrid>("sgFail");
         QCOMPARE(fails->rowTexts(1), (QStringList{"3", "垫片", "单价为空"}));
+        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "已存在"}));
+        // A screen reader hears the counts and the result, not only captions.
+        QCOMPARE(d.get<QLabel>("lblSuccessCount")->accessibleName(), QStringLiteral("保存成功：1"));
+        QCOMPARE(d.get<QLabel>("lblFailCount")->accessibleName(), QStringLiteral("保存失败：1"));
+        QCOMPARE(d.get<QLabel>("lblRepeatCount")->accessibleName(), QStringLiteral("重复数据：1"));
+        QCOMPARE(d.get<QLabel>("lblResult")->accessibleName(),
+                 QStringLiteral("导入结果：") + d.get<QLabel>("lblResult")->text());
         QVERIFY(d.get<QLabel>("lblResult")->text().contains(QStringLiteral("共 3 行")));
         grabIfAsked(&w, QStringLiteral("import-product"));
 
@@ -304,6 +365,88 @@ private slots:
         d.click("btnImport");
         QCOMPARE(counters(d), QStringLiteral("1/0/1"));
         QCOMPARE(QueryRows("SELECT CustomerName, CustomerPhone FROM tb_Customer"), QStringList{"老王|13912345678"});
+    }
+
+    // Prices and names computed by formulas in an old .xls come in as Excel
+    // shows them; a formula without a stored result is named in the list.
+    void importsXlsFormulas()
+    {
+        const QString path = env->path("formulas.xls");
+        const QString script = PyFixture::xlwtPrelude() + QString::fromUtf8(R"(
+for c, t in enumerate(['助记码', '产品名称', '单位', '单价', '备注']): ws.write(0, c, t)
+ws.write(1, 0, 'LS'); text(1, 1, '螺丝'); ws.write(1, 2, '个'); number(1, 3, 6.5); text(1, 4, '常用')
+ws.write(2, 1, '垫片'); lost(2, 3)
+ws.write(3, 1, '螺丝'); ws.write(3, 3, 1)
+ws.write(4, 1, '扳手'); error(4, 3, 0x07)
+ws.write(5, 1, '铁钉'); ws.write(5, 3, 2); lost(5, 4)
+wb.save(sys.argv[1])
+)");
+        QString error;
+        if (!PyFixture::run(script, {path}, &error))
+            QSKIP(qPrintable(QStringLiteral("python3-xlwt could not write the sample: ") + error));
+        TfrmImportProduct w;
+        FormDriver d{&w};
+        d.show();
+        d.type("edtProductExcel", path);
+        d.click("btnImport");
+        QCOMPARE(counters(d), QStringLiteral("1/3/1"));
+        QCOMPARE(QueryRows("SELECT Code, Name, Unit, Price, Remark FROM tb_Product"), QStringList{"LS|螺丝|个|6.5|常用"});
+        ListGrid *fails = d.get<ListGrid>("sgFail");
+        QCOMPARE(fails->dataRows(), 4);
+        const QString unreadable = QStringLiteral(" 的公式没有可读取的结果（请在 Excel 中打开并保存后再导入）");
+        QCOMPARE(fails->rowTexts(1), (QStringList{"3", "垫片", "D3" + unreadable}));
+        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "已存在"}));
+        QCOMPARE(fails->rowTexts(3), (QStringList{"5", "扳手", "单价“#DIV/0!”不是数字"}));
+        QCOMPARE(fails->rowTexts(4), (QStringList{"6", "铁钉", "E6" + unreadable}));
+    }
+
+    // The database locked by another program half-way: the run stops, says
+    // so, and keeps what the finished batch saved.
+    void lockedDatabaseStopsTheWindow()
+    {
+        shortBusyWait();
+        const QString path = writeXlsx(env->path("many.xlsx"), productRows(1200));
+        TfrmImportProduct w;
+        FormDriver d{&w};
+        d.show();
+        d.type("edtProductExcel", path);
+        OtherConnection other;
+        connect(&w, &TfrmImportBase::progressed, this, [&](int done, int) {
+            if (done == 500)
+                QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        });
+        d.click("btnImport");
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        QCOMPARE(counters(d), QStringLiteral("500/0/0"));
+        QCOMPARE(count("tb_Product"), 500);
+        QVERIFY2(d.get<QLabel>("lblResult")->text().contains(QStringLiteral("导入中断")),
+                 qPrintable(d.get<QLabel>("lblResult")->text()));
+        QCOMPARE(env->sink.count(MessageSink::Kind::Warning), 1);
+        QVERIFY2(env->sink.lastText().contains(QStringLiteral("占用")), qPrintable(env->sink.lastText()));
+        QCOMPARE(d.get<ListGrid>("sgFail")->dataRows(), 0);
+    }
+
+    // 取消 is there from the first moment of reading: pressed then, nothing
+    // is read or imported.
+    void cancelWhileReading()
+    {
+        const QString path = writeXlsx(env->path("many.xlsx"), productRows(2000));
+        TfrmImportProduct w;
+        FormDriver d{&w};
+        d.show();
+        d.type("edtProductExcel", path);
+        bool shown = false;
+        QTimer::singleShot(0, &w, [&] {
+            auto *progress = w.findChild<QProgressDialog *>(QStringLiteral("dlgImportProgress"));
+            QVERIFY(progress);
+            shown = progress->isVisible();
+            QMetaObject::invokeMethod(progress->findChild<QPushButton *>(), "click");
+        });
+        d.click("btnImport");
+        QVERIFY(shown);
+        QCOMPARE(d.get<QLabel>("lblResult")->text(), QStringLiteral("已取消，没有导入任何数据。"));
+        QCOMPARE(count("tb_Product"), 0);
+        QVERIFY(d.enabled("btnImport"));
     }
 
     void badFiles_data()

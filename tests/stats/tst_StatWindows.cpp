@@ -198,7 +198,7 @@ private slots:
         const int notes = 3 + extra;
         QCOMPARE(sheet.rows.size(), notes + 2);
         QCOMPARE(sheet.rows[0].mid(0, 4), (QStringList{"序号", "送货单号", "送货日期", "总金额"}));
-        QCOMPARE(sheet.rows[1].mid(0, 4), (QStringList{"1", "A%02", "2026-03-01 00:00:00", "44.55"}));
+        QCOMPARE(sheet.rows[1].mid(0, 4), (QStringList{"1", "A%02", "2026-03-01", "44.55"})); // a date cell now
         QCOMPARE(sheet.rows[notes + 1][0], QStringLiteral("合计"));
         QCOMPARE(sheet.rows[notes + 1][3], QStringLiteral("77.6")); // 67.55 + 1005 × 0.01
         QCOMPARE(main->dataRows(), notes + 1);
