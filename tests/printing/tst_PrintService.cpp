@@ -511,7 +511,16 @@ private slots:
         QVERIFY(PrintFixture::insertNote(NoteNO, 4));
         const auto doc = PrintService::prepare(NoteNO, Third);
         QVERIFY(doc);
-        const QImage ours = Report::Renderer::renderImage(doc->pages[0], 50);
+        // Our own PDF through the same rasterizer, so only the print path differs.
+        QVERIFY(Report::Renderer::writePdf(*doc, env.path(QStringLiteral("ours.pdf")), nullptr));
+        QProcess oursToPng;
+        oursToPng.start(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-singlefile"),
+                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                         env.path(QStringLiteral("ours.pdf")), env.path(QStringLiteral("ours"))});
+        QVERIFY(oursToPng.waitForFinished(30000));
+        const QImage ours(env.path(QStringLiteral("ours.png")));
+        QVERIFY(!ours.isNull());
         const double a = PrintFixture::inkShare(printed), b = PrintFixture::inkShare(ours);
         QVERIFY2(a > 0.02 && qAbs(a - b) < 0.3 * b, qPrintable(QStringLiteral("ink %1 vs %2").arg(a).arg(b)));
     }
