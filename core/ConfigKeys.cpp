@@ -31,6 +31,8 @@ const QList<Entry> &mainEntries()
         {QStringLiteral("UpdateCurTime"), nullptr, QStringLiteral("1")},
         {QStringLiteral("DeliveryListFilter"), nullptr, QStringLiteral("0")},
         {QStringLiteral("DeliveryTemplateIndex"), nullptr, QStringLiteral("0")},
+        // The chosen template's file name; wins over the position above.
+        {QStringLiteral("DeliveryTemplateName"), nullptr, QString()},
         {QStringLiteral("DatabaseBackupPath"), &defaultBackupFolder, QString()},
         {QStringLiteral("isPortrait"), nullptr, QStringLiteral("1")},
         {QStringLiteral("PrintCopies"), nullptr, QStringLiteral("1")},
@@ -42,6 +44,8 @@ const QList<Entry> &mainEntries()
         {QStringLiteral("ActiveSkin"), nullptr, QStringLiteral("1")},
         {QStringLiteral("Skin"), nullptr, QStringLiteral("Notes Sport")},
         {QStringLiteral("WindowState"), nullptr, QStringLiteral("0")},
+        // Zoom of the print preview in percent; 0 fits the whole page.
+        {QStringLiteral("PreviewZoom"), nullptr, QStringLiteral("0")},
         // Addresses behind the help menu's web and chat items; empty until the shop sets them.
         {QStringLiteral("HomePageUrl"), nullptr, QString()},
         {QStringLiteral("ContactQQUrl"), nullptr, QString()},

@@ -302,8 +302,9 @@ void DeliveryEntryPage::InitGridHeaders()
     m_sgAdd->setColumnNumeric(ColNum, true);
     m_sgAdd->setColumnNumeric(ColPrice, true);
     m_sgAdd->setColumnNumeric(ColAmount, true);
+    // Quantities and money stand right, as on the printed note.
     const Qt::Alignment aligns[ColCount] = {Qt::AlignCenter, Qt::AlignLeft | Qt::AlignVCenter, Qt::AlignCenter,
-                                            Qt::AlignCenter, Qt::AlignRight | Qt::AlignVCenter,
+                                            Qt::AlignRight | Qt::AlignVCenter, Qt::AlignRight | Qt::AlignVCenter,
                                             Qt::AlignRight | Qt::AlignVCenter, Qt::AlignCenter};
     for (int c = 0; c < ColCount; ++c)
         m_sgAdd->setColumnAlignment(c, aligns[c]);

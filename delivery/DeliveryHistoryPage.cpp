@@ -7,6 +7,7 @@
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
+#include "TemplateChoice.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>
@@ -26,7 +27,7 @@ DeliveryHistoryPage::DeliveryHistoryPage(QWidget *parent) : QWidget(parent), m_m
     connect(m_imgRefreshTemplate, &QToolButton::clicked, this, &DeliveryHistoryPage::LoadTemplateNames);
     connect(m_cbbTemplate, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_loadingTemplates && i >= 0)
-            IniHelper::WriteIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryTemplateIndex"), i);
+            TemplateChoice::remember(m_cbbTemplate->itemText(i), i);
     });
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { printSelected(true); });
     connect(m_btnPrint, &QPushButton::clicked, this, [this] { printSelected(false); });
@@ -130,8 +131,11 @@ void DeliveryHistoryPage::LoadTemplateNames()
 {
     m_loadingTemplates = true;
     GlobalHelper::BindTemplateNames(m_cbbTemplate);
-    const int i = IniHelper::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryTemplateIndex"), 0);
-    if (i >= 0 && i < m_cbbTemplate->count())
+    QStringList names;
+    for (int k = 0; k < m_cbbTemplate->count(); ++k)
+        names << m_cbbTemplate->itemText(k);
+    const int i = TemplateChoice::chosenIndex(names);
+    if (i >= 0)
         m_cbbTemplate->setCurrentIndex(i);
     m_loadingTemplates = false;
 }

@@ -4,6 +4,7 @@
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "PrintSettingStore.h"
+#include "TemplateChoice.h"
 #include "report/Fr3Io.h"
 #include "report/ReportLayout.h"
 #include "report/ReportRenderer.h"
@@ -23,6 +24,26 @@ namespace
 {
 
 const QString Main = QStringLiteral("Main");
+
+// The settings row as templates see it: a layout that prints ReceiptTitle
+// shows the shop's title from 打印设置 while no ReceiptTitle is stored.
+Report::DataSet settingView(const Report::DataSet &setting)
+{
+    const QString receipt = QStringLiteral("ReceiptTitle"), title = QStringLiteral("DeliveryTitle");
+    if (setting.rowCount() == 0 || !setting.value(0, receipt).toString().trimmed().isEmpty())
+        return setting;
+    QStringList fields = setting.fields();
+    if (!setting.hasField(receipt))
+        fields << receipt;
+    QList<QVariantList> rows;
+    for (int r = 0; r < setting.rowCount(); ++r) {
+        QVariantList row;
+        for (const QString &f : fields)
+            row << (f.compare(receipt, Qt::CaseInsensitive) == 0 ? setting.value(r, title) : setting.value(r, f));
+        rows << row;
+    }
+    return Report::DataSet(setting.name(), fields, rows);
+}
 
 // A picture named by the settings: skipped when missing or unreadable.
 QImage readPicture(const QString &path)
@@ -68,17 +89,14 @@ Options readOptions()
 QString chosenTemplateName()
 {
     const QStringList names = GlobalHelper::GetTemplateNames();
-    if (names.isEmpty())
-        return QString();
-    const int i = IniHelper::ReadIniInteger(Main, QStringLiteral("DeliveryTemplateIndex"), 0);
-    return names.value(i >= 0 && i < names.size() ? i : 0);
+    return names.value(TemplateChoice::chosenIndex(names));
 }
 
 Report::LayoutInput layoutInput(const Report::DataSet &main, const Report::DataSet &detail,
                                 const Report::DataSet &setting)
 {
     Report::LayoutInput in;
-    in.dataSets = {main, detail, setting};
+    in.dataSets = {main, detail, settingView(setting)};
     const Options o = readOptions();
     in.copyCaptions = o.captions;
     in.orientation = o.portrait ? Report::Orientation::Portrait : Report::Orientation::Landscape;

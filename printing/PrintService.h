@@ -28,8 +28,9 @@ struct Options {
 // from 1 to 99 counts as 1.
 Options readOptions();
 
-// The template at DeliveryTemplateIndex in the sorted template list; the
-// first one when the stored position is out of range; empty when none.
+// The chosen template (DeliveryTemplateName, else DeliveryTemplateIndex in
+// the sorted list); the first one when neither names a listed file; empty
+// when the folder holds none.
 QString chosenTemplateName();
 
 // Everything but the template: the three datasets plus the copy captions,

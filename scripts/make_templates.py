@@ -87,16 +87,17 @@ S = lambda f: F('frxDsSetting', f)
 MONEY = ('fkNumeric', '%2.2n')
 DATE = ('fkDateTime', 'yyyy年mm月dd日')
 
-# Column sets: (heading, field or None, width share, alignment, format)
+# The columns of the printed note: (heading, field, width share, alignment, format).
+# Quantities and money stand right, where their digits line up.
 COLUMNS = [
-    ('序号', 'index', 0.05, 'haCenter', None),
-    ('名称及规格', 'Product', 0.34, 'haLeft', None),
-    ('单位', 'ProUnit', 0.07, 'haCenter', None),
-    ('数量', 'Num', 0.09, 'haRight', None),
-    ('单价', 'Price', 0.11, 'haRight', MONEY),
-    ('金额', 'SubTotal', 0.13, 'haRight', MONEY),
-    ('备注', 'Remark', 0.21, 'haLeft', None),
+    ('货号', 'index', 0.06, 'haCenter', None),
+    ('名 称 及 规 格', 'Product', 0.46, 'haLeft', None),
+    ('单位', 'ProUnit', 0.08, 'haCenter', None),
+    ('数量', 'Num', 0.11, 'haRight', None),
+    ('单 价', 'Price', 0.13, 'haRight', MONEY),
+    ('金  额', 'SubTotal', 0.16, 'haRight', MONEY),
 ]
+MIN_PT = 7.5         # nothing printed smaller; the renderer never goes below 7
 
 
 def col_edges(width):
@@ -108,17 +109,39 @@ def col_edges(width):
     return xs
 
 
+def lines_mm(pt, n=1):
+    # n lines of the Song face: 1.45 em apart, the last needing only its
+    # glyphs (1.1 em), plus the cell's padding and a little slack.
+    em = pt * 0.3528
+    return round((n - 1) * 1.45 * em + 1.1 * em + 0.6 + 0.2, 1)
+
+
 class Geometry:
-    def __init__(self, paper_w, paper_h, margins, title_size, body, row_h, rows, head_h, info_h, qr, logo,
-                 foot_h, pfoot_h):
+    def __init__(self, paper_w, paper_h, margins, title_size, body, row_h, rows, logo, qr, sign_beside,
+                 info_cols=3):
         self.paper_w, self.paper_h = paper_w, paper_h
         self.l, self.t, self.r, self.b = margins
         self.W = paper_w - self.l - self.r
+        self.H = paper_h - self.t - self.b
         self.caption_w = 6.0
         self.table_w = self.W - self.caption_w - 1.0
         self.title_size, self.body, self.row_h, self.rows = title_size, body, row_h, rows
-        self.head_h, self.info_h, self.qr, self.logo = head_h, info_h, qr, logo
-        self.foot_h, self.pfoot_h = foot_h, pfoot_h
+        self.logo, self.qr = logo, qr
+        self.sign_beside = sign_beside      # signatures beside the remark, not below it
+        self.info_cols = info_cols          # 3: two info rows; 2: three rows on narrow paper
+        self.small = max(MIN_PT, body - 1)
+        self.title_h = lines_mm(title_size)
+        self.sub_h = lines_mm(body + 2)
+        self.info_h = lines_mm(body)
+        self.head_h = self.title_h + self.sub_h + self.info_h * (2 if info_cols == 3 else 3) + 1.0
+        self.remark_h = lines_mm(self.small, 3)   # three lines of the bottom remark
+        self.sign_h = lines_mm(body) + 1.0
+        self.total_h = row_h
+        if sign_beside:
+            self.foot_h = self.total_h + max(self.remark_h, 2 * self.sign_h)
+        else:
+            self.foot_h = self.total_h + self.remark_h + self.sign_h
+        self.pfoot_h = lines_mm(self.small)
 
 
 def page_el(g, name):
@@ -126,15 +149,22 @@ def page_el(g, name):
               LeftMargin=g.l, RightMargin=g.r, TopMargin=g.t, BottomMargin=g.b)
 
 
-def caption_header(g):
-    # The copy caption stands upright down the right edge of every page,
-    # one character per line, as on carbon-copy forms.
-    h = min(40.0, g.paper_h - g.t - g.b - 10)
-    return memo(g.W - g.caption_w, 8, g.caption_w, h, '①存根联', size=g.body, bold=True, align='haCenter',
-                valign='vaTop', wrap=True, name='mmLian')
+def right_edge(g):
+    # The copy caption stands upright down the right edge of every page, one
+    # character per line as on carbon-copy forms; the shop's side remark runs
+    # below it, turned to read bottom to top.
+    lian_h = min(26.0, g.H - g.pfoot_h - 20)
+    x = g.W - g.caption_w
+    rr_top = lian_h + 2
+    rr_h = g.H - g.pfoot_h - rr_top
+    lian = memo(x, 0, g.caption_w, lian_h, '①存根联', size=g.body, bold=True, align='haCenter', valign='vaTop',
+                wrap=True, name='mmLian')
+    side = memo(x, rr_top, g.caption_w, rr_h, S('RightRemark'), size=g.small, align='haCenter', name='mmRightRemark')
+    side.attrs['Rotation'] = 270
+    return [lian, side]
 
 
-def title_band(g, receipt=False):
+def title_band(g, subtitle='送  货  单'):
     W = g.table_w
     # A page header, so every page of a long note carries its number and customer.
     b = band('TfrxPageHeader', 'PageHeader1', 0, g.head_h, g.W)
@@ -142,23 +172,30 @@ def title_band(g, receipt=False):
     b.add(picture('PicLogo', 0, 0, lw, lh))
     qs = g.qr
     b.add(picture('picQRCode', W - qs, 0, qs, qs))
-    tsz = g.title_size
-    th = tsz * 0.42 + 1.5
-    b.add(memo(lw + 2, 0, W - lw - qs - 4, th, S('DeliveryTitle'), size=tsz, bold=True, align='haCenter'))
-    sub = '收  款  收  据' if receipt else '送  货  单'
-    sh = g.body * 0.4 + 2.5
-    b.add(memo(W / 2 - 30, th, 60, sh, sub, size=g.body + 2, bold=True, align='haCenter'))
+    th, sh = g.title_h, g.sub_h
+    b.add(memo(lw + 2, 0, W - lw - qs - 4, th, S('ReceiptTitle'), size=g.title_size, bold=True, align='haCenter'))
+    b.add(memo(W / 2 - 30, th, 60, sh, subtitle, size=g.body + 2, bold=True, align='haCenter'))
     b.add(line(W / 2 - 16, th + sh - 0.4, 32, 0, 1))
     b.add(memo(W - qs - 62, th, 60, sh, 'NO. ' + M('DeliveryNO'), size=g.body + 1, bold=True, align='haRight',
                color=RED))
-    y = g.head_h - 2 * g.info_h
+    y = th + sh + 1.0
     ih, bs = g.info_h, g.body
-    w3 = W / 3
-    b.add(memo(0, y, w3 * 1.25, ih, '客户名称：' + M('CustomerName'), size=bs))
-    b.add(memo(w3 * 1.25, y, w3 * 1.05, ih, '联系人：' + M('CustomerRealName') + '  ' + M('CustomerPhone'), size=bs))
-    b.add(memo(W - w3 * 0.7, y, w3 * 0.7, ih, '日期：' + M('DeliveryDate'), size=bs, align='haRight',
-               fmtkind=DATE[0], fmtstr=DATE[1]))
-    b.add(memo(0, y + ih, W, ih, '送货地址：' + M('CustomerAddress'), size=bs))
+    name = memo(0, 0, 0, ih, '客户名称：' + M('CustomerName'), size=bs)
+    contact = memo(0, 0, 0, ih, '联系方式：' + M('CustomerRealName') + ' / ' + M('CustomerPhone'), size=bs)
+    date = memo(0, 0, 0, ih, '送货日期：' + M('DeliveryDate'), size=bs, fmtkind=DATE[0], fmtstr=DATE[1])
+    maker = memo(0, 0, 0, ih, '制单人员：' + M('CreateRealName'), size=bs)
+    address = memo(0, 0, 0, ih, '送货地址：' + M('CustomerAddress'), size=bs)
+    if g.info_cols == 3:
+        grid = [[(name, 0.36), (contact, 0.38), (date, 0.26)], [(address, 0.74), (maker, 0.26)]]
+    else:
+        grid = [[(name, 0.6), (maker, 0.4)], [(contact, 0.6), (date, 0.4)], [(address, 1.0)]]
+    for r, row in enumerate(grid):
+        x = 0.0
+        for m, share in row:
+            w = round(W * share, 1)
+            m.attrs.update(Left=px(x), Top=px(y + r * ih), Width=px(w))
+            b.add(m)
+            x += w
     return b
 
 
@@ -173,7 +210,7 @@ def table_bands(g, fixed):
     md = band('TfrxMasterData', 'MasterData1', 0, g.row_h, g.W, **extra)
     for (x, w), c in zip(cols, COLUMNS):
         kind, fs = (c[4] or (None, None))
-        md.add(memo(x, 0, w, g.row_h, D(c[1]), size=g.body, align=c[3], frame=15, wrap=c[1] in ('Product', 'Remark'),
+        md.add(memo(x, 0, w, g.row_h, D(c[1]), size=g.body, align=c[3], frame=15, wrap=c[1] == 'Product',
                     fmtkind=kind, fmtstr=fs))
     out = [hdr, md]
     if fixed:
@@ -184,38 +221,44 @@ def table_bands(g, fixed):
     return out
 
 
-def sign_row(g, y, h, labels=('送货人签字：', '客户签收（盖章）：')):
-    W, bs = g.table_w, g.body
-    items = []
-    q = W / 3
-    cw = bs * 0.37          # millimetres per CJK character at this size
-    items.append(memo(0, y, q, h, '制单人：' + M('CreateRealName'), size=bs, valign='vaBottom'))
-    for i, label in enumerate(labels):
-        x = q * (i + 1)
-        lw = len(label) * cw + 1
-        items.append(memo(x, y, lw, h, label, size=bs, valign='vaBottom'))
-        items.append(line(x + lw, y + h - 0.8, q - lw - 4))
-    return items
+def signature(x, y, w, h, label, size):
+    lw = min(w - 8, len(label) * size * 0.3528 + 2.5)
+    return [memo(x, y, lw, h, label, size=size, valign='vaBottom'), line(x + lw, y + h - 0.8, w - lw - 2)]
 
 
 def footer_band(g):
-    W, rh, bs = g.table_w, g.row_h, g.body
+    W, bs = g.table_w, g.body
     cols = col_edges(W)
     f = band('TfrxFooter', 'Footer1', 0, g.foot_h, g.W)
-    left_w = cols[5][0]          # up to the amount column
-    f.add(memo(0, 0, 28, rh, '合计金额（大写）', size=bs, bold=True, align='haCenter', frame=15))
-    f.add(memo(28, 0, left_w - 28, rh, M('TotalMoneyBig'), size=bs, bold=True, frame=15))
-    f.add(memo(left_w, 0, W - left_w, rh, '￥' + M('TotalMoney'), size=bs, bold=True, align='haLeft', frame=15,
+    words_w = cols[2][0]          # under 货号 and 名称及规格
+    money_x = cols[4][0]          # under 单价 and 金额
+    th = g.total_h
+    f.add(memo(0, 0, words_w, th, '合计金额：' + M('TotalMoneyBig'), size=bs, bold=True, frame=15))
+    # The note's own remark (for forms without a remark column) between the two.
+    f.add(memo(words_w, 0, money_x - words_w, th, M('Remark'), size=bs, frame=15, wrap=True))
+    f.add(memo(money_x, 0, W - money_x, th, '￥' + M('TotalMoney'), size=bs, bold=True, align='haRight', frame=15,
                fmtkind=MONEY[0], fmtstr=MONEY[1]))
-    f.add(memo(0, rh, W, rh, '备注：' + M('Remark'), size=bs, frame=15, wrap=True))
-    f.add(*sign_row(g, 2 * rh, g.foot_h - 2 * rh))
+    y = th
+    labels = ('客户单位及经手人（盖章）：', '送货单位及经手人（盖章）：')
+    if g.sign_beside:
+        rw = words_w
+        f.add(memo(0, y, rw, g.foot_h - th, '备注：' + S('BottomRemark'), size=g.small, valign='vaTop', wrap=True,
+                   frame=15, name='mmBottomRemark'))
+        sx, sw = rw + 3, W - rw - 3
+        for i, label in enumerate(labels):
+            f.add(*signature(sx, y + i * g.sign_h, sw, g.sign_h, label, bs))
+    else:
+        f.add(memo(0, y, W, g.remark_h, '备注：' + S('BottomRemark'), size=g.small, valign='vaTop', wrap=True,
+                   frame=15, name='mmBottomRemark'))
+        y += g.remark_h
+        for i, label in enumerate(labels):
+            f.add(*signature(i * W / 2, y, W / 2, g.sign_h, label, bs))
     return f
 
 
 def page_footer(g):
     pf = band('TfrxPageFooter', 'PageFooter1', 0, g.pfoot_h, g.W)
-    pf.add(memo(0, 0, g.table_w - 32, g.pfoot_h, S('BottomRemark'), size=g.body - 1, wrap=True, valign='vaCenter'))
-    pf.add(memo(g.table_w - 32, 0, 32, g.pfoot_h, '第 [Page#] 页 / 共 [TotalPages#] 页', size=g.body - 1,
+    pf.add(memo(g.table_w - 40, 0, 40, g.pfoot_h, '第 [Page#] 页 / 共 [TotalPages#] 页', size=g.small,
                 align='haRight'))
     return pf
 
@@ -235,28 +278,28 @@ def report(name, pages):
     return r
 
 
+def check(g, fixed):
+    # A page that continues a note holds the page header, "承上页", the column
+    # header, a page of rows and the footer; it must fit the paper.
+    strip = 4.0
+    rows = g.rows if fixed else 1
+    need = g.head_h + strip + g.row_h * (rows + 1) + g.foot_h + g.pfoot_h
+    assert need <= g.H + 0.01, (g.paper_w, g.paper_h, need, g.H)
+
+
 def delivery(name, g, fixed):
     _n.clear()
+    check(g, fixed)
     p = page_el(g, name)
-    p.add(title_band(g).add(caption_header(g)), *table_bands(g, fixed), footer_band(g), page_footer(g))
+    p.add(title_band(g).add(*right_edge(g)), *table_bands(g, fixed), footer_band(g), page_footer(g))
     return report(name, [stack(p)])
 
 
 def receipt(name, g):
+    # The note without its lines: header, total, remark and signatures.
     _n.clear()
     p = page_el(g, name)
-    W, bs, rh = g.table_w, g.body, 8.0
-    body = band('TfrxReportSummary', 'ReportSummary1', 0, 4 * rh + 2, g.W)
-    body.add(memo(0, 0, 30, rh, '今收到', size=bs + 1, align='haCenter', frame=15))
-    body.add(memo(30, 0, W - 30, rh, M('CustomerName') + '  交来货款', size=bs + 1, frame=15))
-    body.add(memo(0, rh, 30, rh, '金额（大写）', size=bs + 1, align='haCenter', frame=15))
-    body.add(memo(30, rh, W - 90, rh, M('TotalMoneyBig'), size=bs + 2, bold=True, frame=15))
-    body.add(memo(W - 60, rh, 60, rh, '￥' + M('TotalMoney'), size=bs + 2, bold=True, frame=15,
-                  fmtkind=MONEY[0], fmtstr=MONEY[1]))
-    body.add(memo(0, 2 * rh, 30, rh, '备注', size=bs + 1, align='haCenter', frame=15))
-    body.add(memo(30, 2 * rh, W - 30, rh, M('Remark'), size=bs, frame=15, wrap=True))
-    body.add(*sign_row(g, 3 * rh, rh + 2, ('收款人：', '交款人：')))
-    p.add(title_band(g, receipt=True).add(caption_header(g)), body, page_footer(g))
+    p.add(title_band(g).add(*right_edge(g)), footer_band(g), page_footer(g))
     return report(name, [stack(p)])
 
 
@@ -326,10 +369,11 @@ def statement(name, g):
 
 
 # A third and a half of the 241 mm x 279.4 mm continuous form of dot-matrix
-# printers, and A4 for laser printers.
-THIRD = Geometry(241, 93, (8, 5, 8, 4), 14, 9, 5.5, 6, 23.0, 5.0, 13.0, (28, 11), 17.0, 4.5)
-HALF = Geometry(241, 140, (8, 6, 8, 5), 16, 10, 6.5, 10, 28.0, 6.0, 16.0, (34, 13), 20.0, 5.5)
-A4 = Geometry(210, 297, (12, 12, 12, 10), 18, 10.5, 8.5, 20, 36.0, 7.0, 20.0, (40, 16), 26.0, 7.0)
+# printers, A4 for laser printers, and the 150 x 190 mm reference form.
+THIRD = Geometry(241, 93, (8, 5, 8, 4), 14, 9, 5.0, 6, (28, 10), 10.0, True)
+HALF = Geometry(241, 140, (8, 6, 8, 5), 16, 10, 6.0, 10, (34, 13), 13.0, True)
+A4 = Geometry(210, 297, (12, 12, 12, 10), 18, 10.5, 8.0, 20, (40, 16), 18.0, True)
+REFERENCE = Geometry(150, 190, (10, 10, 10, 10), 14, 9, 5.0, 15, (26, 10), 10.0, False, info_cols=2)
 
 TEMPLATES = [
     ('三等分（固定行数）', lambda n: delivery(n, THIRD, True)),
@@ -339,6 +383,7 @@ TEMPLATES = [
     ('A4纸张（固定行数）', lambda n: delivery(n, A4, True)),
     ('A4纸张（自适应行数）', lambda n: delivery(n, A4, False)),
     ('三等分无明细', lambda n: receipt(n, THIRD)),
+    ('标准送货单（固定行数）', lambda n: delivery(n, REFERENCE, True)),
 ]
 
 

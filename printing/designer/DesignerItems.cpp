@@ -257,6 +257,16 @@ void ObjectItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
                                                        Report::pxToMm(m_view->geometry.height())));
         page.items << *item;
         Report::Renderer::paintPage(*p, page, 96);
+        // A fixed caption that does not fit at the smallest printed size is
+        // cut with "…"; a red corner says so (fields are shown as written,
+        // so only the preview can tell for them).
+        if (memo && !memo->text.contains(QLatin1Char('[')) && Report::Renderer::fitText(*item, 96).overflow) {
+            const QRectF r = localRect();
+            const double s = qMin(8.0, qMin(r.width(), r.height()) / 2);
+            p->setPen(Qt::NoPen);
+            p->setBrush(QColor(220, 40, 40));
+            p->drawPolygon(QPolygonF({r.bottomRight(), r.bottomRight() - QPointF(s, 0), r.bottomRight() - QPointF(0, s)}));
+        }
         if (memo && memo->frameSides != Report::FrameAll) {
             p->setPen(QPen(QColor(190, 200, 215), 0, Qt::DotLine)); // where an unframed text ends
             p->setBrush(Qt::NoBrush);

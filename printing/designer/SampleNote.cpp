@@ -43,7 +43,7 @@ QStringList builtInFields(const QString &dataSet)
         return {"ID",     "index",  "DeliveryNO", "Product", "ProUnit", "Price",  "Num",    "SubTotal", "Remark",
                 "Money1", "Money2", "Money3",     "Money4",  "Money5",  "Money6", "Money7", "Money8",   "Money9"};
     if (dataSet == SettingName)
-        return {"id", "Logo", "QRCode", "DeliveryTitle", "BottomRemark"};
+        return {"id", "Logo", "QRCode", "DeliveryTitle", "BottomRemark", "ReceiptTitle", "RightRemark"};
     return {};
 }
 

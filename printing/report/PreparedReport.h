@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // The laid-out document: absolute positions in millimetres from each
 // page's top-left corner, ready for any painter.
@@ -45,6 +46,9 @@ struct PreparedReport {
     QList<PreparedPage> pages;
     // Index of the first page of each labelled copy.
     QList<int> copyStarts;
+    // What the layout could not do as asked (e.g. turn a page), for the
+    // preview's status line.
+    QStringList notes;
 };
 
 } // namespace Report

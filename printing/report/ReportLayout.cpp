@@ -56,15 +56,73 @@ QColor parseColor(const QString &text)
     return c.isValid() ? c : QColor();
 }
 
+// Height of the "续下页" / "承上页" lines, millimetres.
+constexpr double StripMm = 4.0;
+
+double viewsRight(const Band &b)
+{
+    double right = 0;
+    for (const auto &child : b.children)
+        if (const auto *v = dynamic_cast<const View *>(child.get()); v && v->visible)
+            right = qMax(right, pxToMm(v->geometry.right()));
+    return right;
+}
+
+double bandMm(const Band *b)
+{
+    return b && b->visible ? pxToMm(qMax(0.0, b->height)) : 0.0;
+}
+
+// A band and the chain of child bands printed after it.
+double withChildrenMm(const Page &page, const Band &b)
+{
+    double total = bandMm(&b);
+    int depth = 0;
+    for (const Band *c = page.bandByName(b.childName); c && c != &b && depth < 8;
+         c = page.bandByName(c->childName), ++depth)
+        total += bandMm(c);
+    return total;
+}
+
+// Whether the page, turned to `paper`, still holds its widest object, the
+// objects that run down from the page's top bands (a caption along the
+// edge), and one page of its bands (all fixed rows, or one flowing row).
+bool layoutFits(const Page &page, const QSizeF &paper)
+{
+    const double width = paper.width() - page.leftMargin - page.rightMargin;
+    const double height = paper.height() - page.topMargin - page.bottomMargin;
+    double right = 0, need = 0, reach = 0;
+    for (const Band *b : page.bands()) {
+        if (!b->visible)
+            continue;
+        right = qMax(right, viewsRight(*b));
+        if (b->kind == BandKind::PageHeader || b->kind == BandKind::ReportTitle)
+            for (const auto &child : b->children)
+                if (const auto *v = dynamic_cast<const View *>(child.get()); v && v->visible)
+                    reach = qMax(reach, pxToMm(v->geometry.bottom()));
+        if (b->kind == BandKind::MasterData)
+            need += bandMm(b) * (b->fixedRows ? qMax(1, b->pageMaxRow) : 1);
+        else if (b->kind != BandKind::Child)
+            need += bandMm(b);
+    }
+    return right <= width + 0.5 && need <= height + 0.01 && reach <= height + 0.01;
+}
+
 class Builder
 {
 public:
     Builder(const Page &page, const LayoutInput &in, PreparedReport &out) : m_page(page), m_in(in), m_out(out)
     {
-        m_paper = QSizeF(page.paperWidth, page.paperHeight);
-        if (in.orientation && *in.orientation != page.orientation)
-            m_paper.transpose();
-        m_paper = m_paper.expandedTo(QSizeF(10, 10)).boundedTo(QSizeF(2000, 2000));
+        m_paper = QSizeF(page.paperWidth, page.paperHeight).expandedTo(QSizeF(10, 10)).boundedTo(QSizeF(2000, 2000));
+        if (in.orientation == Orientation::Landscape && m_paper.width() < m_paper.height()) {
+            if (layoutFits(page, m_paper.transposed())) {
+                m_paper.transpose();
+            } else {
+                const QString note = QStringLiteral("此模板横向放不下，已按模板原方向打印");
+                if (!out.notes.contains(note))
+                    out.notes << note;
+            }
+        }
         m_content = QRectF(page.leftMargin, page.topMargin, m_paper.width() - page.leftMargin - page.rightMargin,
                            m_paper.height() - page.topMargin - page.bottomMargin);
         if (m_content.width() < 5 || m_content.height() < 5)
@@ -78,7 +136,19 @@ public:
                 m_pageHeader = b;
             if (b->kind == BandKind::Header && b->visible && !m_header)
                 m_header = b;
+            if (b->kind == BandKind::Footer && b->visible)
+                m_footerMm += withChildrenMm(page, *b);
+            if (b->kind == BandKind::MasterData && b->visible && !m_stripFont)
+                for (const auto &child : b->children)
+                    if (const auto *memo = dynamic_cast<const MemoView *>(child.get())) {
+                        m_stripFont = &memo->font;
+                        break;
+                    }
+            if (b->kind == BandKind::MasterData || b->kind == BandKind::Header)
+                m_tableRight = qMax(m_tableRight, viewsRight(*b));
         }
+        if (m_tableRight <= 0)
+            m_tableRight = m_content.width();
     }
 
     void run(const QString &caption)
@@ -114,6 +184,9 @@ private:
 
     void newPage()
     {
+        const bool continued = m_pageIndex >= m_firstPage && !m_pageFinished;
+        if (continued)
+            emitStrip(ContinuedText, qMin(m_y, bottomLimit() - StripMm));
         finishPage();
         PreparedPage p;
         p.paperSize = m_paper;
@@ -123,6 +196,10 @@ private:
         m_ctx.page = m_pageIndex - m_firstPage + 1;
         if (m_pageIndex > m_firstPage && m_pageHeader)
             emitBand(*m_pageHeader, 0);
+        if (continued) {
+            emitStrip(ContinuationText, m_y);
+            m_y += StripMm;
+        }
         if (m_pageIndex > m_firstPage && m_inDetail && m_header)
             emitBand(*m_header, 0);
         m_pageFinished = false;
@@ -153,8 +230,14 @@ private:
         const int maxRow = master.pageMaxRow;
         int onPage = 0;
         for (int i = 0; i < rows; ++i) {
+            const bool last = i == rows - 1;
             const bool ruleBreak = master.fixedRows && i > 0 && i % maxRow == 0;
-            if (ruleBreak || (!fits(h) && onPage > 0)) {
+            // Every row but the last leaves room for "续下页"; the last one
+            // goes over with the footer rather than leave it alone.
+            const bool full = !fits(h + (last ? 0 : StripMm));
+            const bool strandsFooter = last && !master.fixedRows && !fits(h + m_footerMm) &&
+                                       h + m_footerMm <= freshPageRoom() + 0.01;
+            if (onPage > 0 && (ruleBreak || full || strandsFooter)) {
                 newPage();
                 onPage = 0;
             }
@@ -174,7 +257,8 @@ private:
             m_ctx.line = 0;
             for (int i = lastPageRows; i < maxRow; ++i) {
                 const Band &b = blank ? *blank : master;
-                if (!fits(bandHeight(b)))
+                // Fewer blank rows rather than a footer alone on the next page.
+                if (!fits(bandHeight(b) + (rows > 0 ? m_footerMm : 0)))
                     break;
                 emitBand(b, -1);
             }
@@ -210,6 +294,24 @@ private:
             newPage();
         emitBand(*c, row);
         emitChildren(*c, row, depth + 1);
+    }
+
+    // Room for bands on a page that starts after a break.
+    double freshPageRoom() const
+    {
+        return bottomLimit() - m_content.top() - bandMm(m_pageHeader) - StripMm - bandMm(m_header);
+    }
+
+    void emitStrip(const QString &text, double y)
+    {
+        PreparedItem it;
+        it.kind = PreparedItem::Kind::Text;
+        it.rect = QRectF(m_content.left(), y, m_tableRight, StripMm);
+        it.text = text;
+        it.fontFamily = m_stripFont ? m_stripFont->family : Font().family;
+        it.fontPoints = 8;
+        it.alignment = Qt::AlignRight | Qt::AlignVCenter;
+        m_out.pages[m_pageIndex].items.append(it);
     }
 
     void emitBand(const Band &band, int row)
@@ -254,6 +356,9 @@ private:
     const Band *m_pageFooter = nullptr;
     const Band *m_pageHeader = nullptr;
     const Band *m_header = nullptr;
+    const Font *m_stripFont = nullptr;
+    double m_footerMm = 0;
+    double m_tableRight = 0;
     QString m_caption;
     int m_firstPage = 0;
     int m_pageIndex = -1;

@@ -18,13 +18,22 @@ struct LayoutInput {
     QStringList copyCaptions; // one prepared copy per caption (at least one)
     QString captionObject = QStringLiteral("mmLian");
     QHash<QString, QImage> pictures;        // named picture objects to fill
-    std::optional<Orientation> orientation; // overrides every page's orientation
+    // Landscape turns an upright page when the turned page still holds the
+    // whole layout; a page wider than tall is landscape already. Portrait
+    // keeps every page as designed.
+    std::optional<Orientation> orientation;
 };
+
+// Printed where a note runs on to another page: at the foot of the page it
+// leaves and at the head of the page it continues on.
+inline const QString ContinuedText = QStringLiteral("续下页");
+inline const QString ContinuationText = QStringLiteral("承上页");
 
 // Turns a template and its data into pages: bands repeat per detail row,
 // pages break where the band no longer fits or, for fixed-row masters,
 // after every pageMaxRow rows, with the last page padded by the master's
-// child band. The whole note is laid out once per copy caption.
+// child band. The footer is never left alone on a page: the last line moves
+// with it. The whole note is laid out once per copy caption.
 class ReportLayout
 {
 public:

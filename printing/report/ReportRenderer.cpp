@@ -1,6 +1,11 @@
 #include "ReportRenderer.h"
 
+#include <QFile>
 #include <QFileInfo>
+#include <QRawFont>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QSet>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QGuiApplication>
@@ -9,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QTextLayout>
 #include <QTextOption>
 
 namespace Report::Renderer
@@ -17,20 +23,44 @@ namespace Report::Renderer
 namespace
 {
 
-QString resolveFamily(const QString &family)
+QString firstInstalled(const QStringList &names)
 {
-    static QHash<QString, QString> cache;
+    for (const QString &name : names)
+        if (QFontDatabase::hasFamily(name))
+            return name;
+    return QString();
+}
+
+// The families a template font prints in. For a Windows CJK name that this
+// machine lacks: a Latin face of the same kind first (Chinese forms set
+// letters and digits in a Times- or Arial-like face), then the CJK face.
+// The Latin face also keeps digits after letters ("M8", "SH2026…") in the
+// PDF's text layer, which the CJK faces' proportional Latin glyphs lose.
+QStringList printFamilies(const QString &family)
+{
+    static QHash<QString, QStringList> cache;
     const auto it = cache.constFind(family);
     if (it != cache.constEnd())
         return *it;
-    const QString r = QFontDatabase::hasFamily(family) ? family : fallbackFamily();
+    const QString cjk = resolveFamily(family);
+    QStringList r{cjk};
+    if (cjk != family) {
+        static const QString serif = firstInstalled(
+            {QStringLiteral("Nimbus Roman"), QStringLiteral("Liberation Serif"), QStringLiteral("DejaVu Serif")});
+        static const QString sans = firstInstalled(
+            {QStringLiteral("Liberation Sans"), QStringLiteral("Nimbus Sans"), QStringLiteral("DejaVu Sans")});
+        const QString latin = cjk.contains(QLatin1String("Serif")) || cjk.contains(QLatin1String("AR PL")) ? serif : sans;
+        if (!latin.isEmpty())
+            r.prepend(latin);
+    }
     cache.insert(family, r);
     return r;
 }
 
 QFont makeFont(const PreparedItem &it, double points)
 {
-    QFont f(resolveFamily(it.fontFamily));
+    QFont f;
+    f.setFamilies(printFamilies(it.fontFamily));
     f.setPointSizeF(qMax(points, 1.0));
     f.setBold(it.fontStyle & 1);
     f.setItalic(it.fontStyle & 2);
@@ -57,45 +87,121 @@ void drawFrame(QPainter &p, const QRectF &r, int sides, double widthPx)
         p.drawLine(r.bottomLeft(), r.bottomRight());
 }
 
-// Long product names and large sums are shrunk to fit their cell rather
-// than cut off, down to a size still readable on a dot-matrix printout.
+// The box the text runs in, in device pixels, turned with the text.
+QRectF textBox(const PreparedItem &it, double dpi)
+{
+    const double k = dpi / 25.4;
+    QRectF r(0, 0, it.rect.width() * k, it.rect.height() * k);
+    if (it.rotation == 90 || it.rotation == 270)
+        r = QRectF(0, 0, r.height(), r.width());
+    const double gapX = CellPaddingMm * k, gapY = 0.3 * k;
+    return r.adjusted(gapX, gapY, -gapX, -gapY);
+}
+
+QString plainText(const QString &text)
+{
+    QString t = text;
+    return t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+int textFlags(const PreparedItem &it)
+{
+    return it.wordWrap ? it.alignment | Qt::TextWordWrap : it.alignment;
+}
+
+// CJK faces carry tall line boxes (Noto: 1.45 em); a line needs only its
+// glyphs' height, so the last line of a box may give up its leading.
+constexpr double InkEm = 1.1;
+
+double emPixels(double points, const QPaintDevice *dev)
+{
+    return points * dev->logicalDpiY() / 72.0;
+}
+
+// How many lines of this font a box of the given height holds.
+int linesThatFit(const QFontMetricsF &fm, double em, double height)
+{
+    return 1 + qMax(0, int((height + 0.5 - InkEm * em) / fm.lineSpacing()));
+}
+
+// The lines that fit the box, the last one ending in "…".
+QString cutToBox(const QString &text, const QFont &f, double em, QPaintDevice *dev, const QSizeF &box, bool wrap)
+{
+    const QFontMetricsF fm(f, dev);
+    QStringList lines;
+    for (const QString &para : text.split(QLatin1Char('\n'))) {
+        if (!wrap || para.isEmpty()) {
+            lines << para;
+            continue;
+        }
+        QTextLayout layout(para, f, dev);
+        QTextOption opt;
+        opt.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(opt);
+        layout.beginLayout();
+        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
+            l.setLineWidth(box.width());
+            lines << para.mid(l.textStart(), l.textLength());
+        }
+        layout.endLayout();
+    }
+    const int room = qBound(1, linesThatFit(fm, em, box.height()), int(lines.size()));
+    const QChar ellipsis(0x2026);
+    for (int i = 0; i < room; ++i) {
+        QString &l = lines[i];
+        const bool cut = i == room - 1 && room < lines.size();
+        if (!cut && fm.horizontalAdvance(l) <= box.width() + 0.5)
+            continue;
+        while (!l.isEmpty() && fm.horizontalAdvance(l + ellipsis) > box.width() + 0.5)
+            l.chop(1);
+        l += ellipsis;
+    }
+    return QStringList(lines.mid(0, room)).join(QLatin1Char('\n'));
+}
+
+FittedText fitIn(const PreparedItem &it, const QRectF &inner, QPaintDevice *dev)
+{
+    FittedText out;
+    out.points = it.fontPoints;
+    out.text = plainText(it.text);
+    if (out.text.isEmpty())
+        return out;
+    const int flags = textFlags(it) & ~Qt::AlignVertical_Mask;
+    const double minPt = qMin(it.fontPoints, MinPoints);
+    // Long product names and large sums shrink to fit their cell, down to a
+    // size still readable on a dot-matrix printout.
+    for (;;) {
+        const QFontMetricsF fm(makeFont(it, out.points), dev);
+        const QRectF need = fm.boundingRect(QRectF(0, 0, inner.width(), 1e6), flags, out.text);
+        const int lines = 1 + qMax(0, qRound((need.height() - fm.height()) / fm.lineSpacing()));
+        if (need.width() <= inner.width() + 0.5 && lines <= linesThatFit(fm, emPixels(out.points, dev), inner.height()))
+            return out;
+        if (out.points <= minPt)
+            break;
+        out.points = qMax(minPt, out.points * 0.9);
+    }
+    out.overflow = true;
+    out.text = cutToBox(out.text, makeFont(it, out.points), emPixels(out.points, dev), dev, inner.size(), it.wordWrap);
+    return out;
+}
+
 void drawText(QPainter &p, const PreparedItem &it, QRectF r, double dpi)
 {
     if (it.text.isEmpty())
         return;
-    const double k = dpi / 25.4;
-    const double gapX = 0.5 * k, gapY = 0.25 * k;
+    const QRectF inner = textBox(it, dpi);
+    const FittedText fit = fitIn(it, inner, p.device());
     p.save();
     p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
-    if (it.rotation == 90 || it.rotation == 270) {
-        p.translate(r.center());
+    p.translate(r.center());
+    if (it.rotation == 90 || it.rotation == 270)
         p.rotate(it.rotation == 270 ? -90 : 90); // 270 reads bottom to top
-        r = QRectF(-r.height() / 2, -r.width() / 2, r.height(), r.width());
-    } else if (it.rotation == 180) {
-        p.translate(r.center());
+    else if (it.rotation == 180)
         p.rotate(180);
-        r = QRectF(-r.width() / 2, -r.height() / 2, r.width(), r.height());
-    }
-    const QRectF inner = r.adjusted(gapX, gapY, -gapX, -gapY);
-    QString text = it.text;
-    text.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    int flags = it.alignment;
-    if (it.wordWrap)
-        flags |= Qt::TextWordWrap;
-    double pt = it.fontPoints;
-    const double minPt = qMin(pt, 5.0);
-    QFont f = makeFont(it, pt);
-    for (int i = 0; i < 12; ++i) {
-        const QRectF need = QFontMetricsF(f, p.device())
-                                .boundingRect(QRectF(0, 0, inner.width(), 1e6), flags & ~Qt::AlignVertical_Mask, text);
-        if ((need.width() <= inner.width() + 0.5 && need.height() <= inner.height() + 0.5) || pt <= minPt)
-            break;
-        pt = qMax(minPt, pt * 0.9);
-        f = makeFont(it, pt);
-    }
-    p.setFont(f);
+    p.translate(-inner.width() / 2, -inner.height() / 2);
+    p.setFont(makeFont(it, fit.points));
     p.setPen(it.color);
-    p.drawText(inner, flags, text);
+    p.drawText(QRectF(QPointF(0, 0), inner.size()), textFlags(it), fit.text);
     p.restore();
 }
 
@@ -123,6 +229,52 @@ QString fallbackFamily()
         return QGuiApplication::font().family();
     }();
     return f;
+}
+
+QString resolveFamily(const QString &family)
+{
+    static QHash<QString, QString> cache;
+    const auto it = cache.constFind(family);
+    if (it != cache.constEnd())
+        return *it;
+    // Windows names of the faces Chinese forms are set in, and the faces of
+    // a Linux machine that look most like them, best first.
+    static const QStringList song = {QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Source Han Serif SC"),
+                                     QStringLiteral("AR PL UMing CN"), QStringLiteral("AR PL SungtiL GB")};
+    static const QStringList hei = {QStringLiteral("Noto Sans CJK SC"), QStringLiteral("Source Han Sans SC"),
+                                    QStringLiteral("WenQuanYi Zen Hei"), QStringLiteral("WenQuanYi Micro Hei")};
+    static const QStringList kai = {QStringLiteral("AR PL UKai CN"), QStringLiteral("AR PL KaitiM GB"),
+                                    QStringLiteral("Noto Serif CJK SC")};
+    static const QHash<QString, const QStringList *> faces = {
+        {QStringLiteral("宋体"), &song},     {QStringLiteral("simsun"), &song},     {QStringLiteral("新宋体"), &song},
+        {QStringLiteral("nsimsun"), &song},  {QStringLiteral("仿宋"), &song},       {QStringLiteral("fangsong"), &song},
+        {QStringLiteral("仿宋_gb2312"), &song}, {QStringLiteral("黑体"), &hei},     {QStringLiteral("simhei"), &hei},
+        {QStringLiteral("微软雅黑"), &hei},  {QStringLiteral("microsoft yahei"), &hei}, {QStringLiteral("楷体"), &kai},
+        {QStringLiteral("kaiti"), &kai},     {QStringLiteral("楷体_gb2312"), &kai}, {QStringLiteral("华文楷体"), &kai},
+    };
+    QString r;
+    if (QFontDatabase::hasFamily(family)) {
+        r = family;
+    } else if (const QStringList *list = faces.value(family.trimmed().toLower())) {
+        for (const QString &name : *list)
+            if (QFontDatabase::hasFamily(name)) {
+                r = name;
+                break;
+            }
+    }
+    if (r.isEmpty())
+        r = fallbackFamily();
+    cache.insert(family, r);
+    return r;
+}
+
+FittedText fitText(const PreparedItem &item, double dpi)
+{
+    QImage probe(1, 1, QImage::Format_RGB32);
+    const int dpm = qRound(dpi / 0.0254);
+    probe.setDotsPerMeterX(dpm);
+    probe.setDotsPerMeterY(dpm);
+    return fitIn(item, textBox(item, dpi), &probe);
 }
 
 void paintPage(QPainter &p, const PreparedPage &page, double dpi)
@@ -225,6 +377,110 @@ template <class Device> bool paintAll(const PreparedReport &doc, Device &dev, in
 
 } // namespace
 
+// Qt names each embedded glyph after the lowest code point its font maps to
+// it, and CJK faces share glyphs between code points: the Kangxi radicals
+// (U+2F00…) with the ideographs they look like, 戶 with 户. Copied text would
+// read "⾦额" for "金额". Each name that was never printed is put back to the
+// printed character with the same glyph. The maps of the text layer are
+// plain text of fixed width, so this moves no byte of the file.
+class TextLayerNames
+{
+public:
+    explicit TextLayerNames(const PreparedReport &doc)
+    {
+        QSet<QString> families;
+        for (const PreparedPage &page : doc.pages)
+            for (const PreparedItem &it : page.items) {
+                if (it.kind != PreparedItem::Kind::Text)
+                    continue;
+                for (QChar c : it.text)
+                    m_printed.insert(c.unicode());
+                families.insert(it.fontFamily);
+            }
+        for (const QString &family : families)
+            for (const QString &face : printFamilies(family)) {
+                QRawFont raw = QRawFont::fromFont(QFont(face));
+                if (!raw.isValid())
+                    continue;
+                QHash<quint32, char16_t> byGlyph;
+                for (char16_t c : std::as_const(m_printed)) {
+                    const QList<quint32> g = raw.glyphIndexesForString(QString(QChar(c)));
+                    if (g.size() == 1 && g[0] != 0)
+                        byGlyph.insert(g[0], c);
+                }
+                m_fonts.append({raw, byGlyph});
+            }
+    }
+
+    // The printed character a text-layer name stands for; the name itself when it was printed.
+    char16_t printed(char16_t name) const
+    {
+        if (m_printed.contains(name))
+            return name;
+        for (const auto &[raw, byGlyph] : m_fonts) {
+            const QList<quint32> g = raw.glyphIndexesForString(QString(QChar(name)));
+            if (g.size() == 1 && byGlyph.contains(g[0]))
+                return byGlyph.value(g[0]);
+        }
+        return name;
+    }
+
+private:
+    QSet<char16_t> m_printed;
+    QList<std::pair<QRawFont, QHash<quint32, char16_t>>> m_fonts;
+};
+
+static bool repairTextLayer(const QString &path, const PreparedReport &doc)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray data = f.readAll();
+    f.close();
+    static const QRegularExpression hex(QStringLiteral("<([0-9A-Fa-f]{4})>"));
+    const TextLayerNames names(doc);
+    bool changed = false;
+    for (qsizetype at = data.indexOf("begincmap"); at >= 0; at = data.indexOf("begincmap", at + 1)) {
+        const qsizetype end = data.indexOf("endcmap", at);
+        if (end < 0)
+            break;
+        bool inRange = false, inChar = false;
+        for (qsizetype lineStart = at; lineStart < end;) {
+            qsizetype lineEnd = data.indexOf('\n', lineStart);
+            if (lineEnd < 0 || lineEnd > end)
+                lineEnd = end;
+            const QString line = QString::fromLatin1(data.mid(lineStart, lineEnd - lineStart));
+            if (line.contains(QLatin1String("beginbfrange")) || line.contains(QLatin1String("beginbfchar"))) {
+                inRange = line.contains(QLatin1String("beginbfrange"));
+                inChar = !inRange;
+            } else if (line.contains(QLatin1String("endbf"))) {
+                inRange = inChar = false;
+            } else if (inRange || inChar) {
+                // Names: after '[' in a range, else the third token of a range or the second of a char.
+                const qsizetype bracket = line.indexOf(QLatin1Char('['));
+                auto matches = hex.globalMatch(line);
+                for (int n = 1; matches.hasNext(); ++n) {
+                    const auto m = matches.next();
+                    const bool name = bracket >= 0 ? m.capturedStart() > bracket : n == (inRange ? 3 : 2);
+                    const char16_t code = char16_t(m.captured(1).toUInt(nullptr, 16));
+                    const char16_t good = name ? names.printed(code) : code;
+                    if (good == code)
+                        continue;
+                    data.replace(lineStart + m.capturedStart(1), 4,
+                                 QByteArray::number(uint(good), 16).toUpper().rightJustified(4, '0'));
+                    changed = true;
+                }
+            }
+            lineStart = lineEnd + 1;
+        }
+        at = end;
+    }
+    if (!changed)
+        return true;
+    QSaveFile out(path);
+    return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+}
+
 bool writePdf(const PreparedReport &doc, const QString &path, QString *error, int sets, const QString &title)
 {
     QPdfWriter pdf(path);
@@ -233,7 +489,7 @@ bool writePdf(const PreparedReport &doc, const QString &path, QString *error, in
     if (!title.isEmpty())
         pdf.setTitle(title);
     QString err;
-    const bool ok = paintAll(doc, pdf, sets, &err) && QFileInfo(path).size() > 0;
+    const bool ok = paintAll(doc, pdf, sets, &err) && QFileInfo(path).size() > 0 && repairTextLayer(path, doc);
     if (!ok && error)
         *error =
             QStringLiteral("无法写入 PDF 文件 %1%2").arg(path, err.isEmpty() ? QString() : QStringLiteral("：") + err);

@@ -15,6 +15,22 @@ namespace Report
 namespace Renderer
 {
 
+// Printed text never shrinks below this size; what still does not fit is
+// cut with a visible "…".
+constexpr double MinPoints = 7.0;
+// Inner padding of every text box, so neighbouring cells never run together.
+constexpr double CellPaddingMm = 1.0;
+
+struct FittedText {
+    double points = 0; // the size the text is drawn at
+    QString text;      // as drawn; ends in "…" when it was cut
+    bool overflow = false;
+};
+
+// How a text item fills its box at the given resolution: shrunk step by
+// step down to MinPoints (never below the template's own size), then cut.
+FittedText fitText(const PreparedItem &item, double dpi);
+
 // Paints with the page's top-left corner at the painter's origin, at the
 // given device resolution (dots per inch); fonts follow the device's DPI.
 void paintPage(QPainter &painter, const PreparedPage &page, double dpi);
@@ -28,6 +44,10 @@ bool print(const PreparedReport &doc, QPrinter &printer, QString *error, int set
 
 // The family used for a template font this machine lacks; it carries CJK.
 QString fallbackFamily();
+
+// The installed family that prints a template's font: Windows Song, Hei and
+// Kai faces map to the nearest CJK face of this machine.
+QString resolveFamily(const QString &family);
 
 } // namespace Renderer
 } // namespace Report

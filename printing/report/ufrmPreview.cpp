@@ -1,6 +1,7 @@
 #include "ufrmPreview.h"
 
 #include "ADOHelper.h"
+#include "IniHelper.h"
 #include "LanguageHelper.h"
 #include "ReportRenderer.h"
 
@@ -39,6 +40,8 @@ TfrmPreview::PrinterChooser &printerChooser()
 }
 
 const int zoomLevels[] = {50, 75, 100, 125, 150, 200, 300};
+const int FitPage = 0; // the zoom item that shows the whole page
+const QString ZoomKey = QStringLiteral("PreviewZoom");
 
 QPushButton *button(const QString &name, const QString &text, QWidget *parent)
 {
@@ -78,9 +81,12 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     m_cbbZoom = new QComboBox(this);
     m_cbbZoom->setObjectName(QStringLiteral("cbbZoom"));
     m_cbbZoom->setAccessibleName(QStringLiteral("缩放"));
+    m_cbbZoom->addItem(QStringLiteral("整页"), FitPage);
     for (int z : zoomLevels)
         m_cbbZoom->addItem(QStringLiteral("%1%").arg(z), z);
-    m_cbbZoom->setCurrentIndex(2);
+    // The zoom the user last picked; the whole page until then.
+    const int stored = m_cbbZoom->findData(IniHelper::ReadIniInteger(QStringLiteral("Main"), ZoomKey, FitPage));
+    m_cbbZoom->setCurrentIndex(qMax(0, stored));
     m_btnPrint = button(QStringLiteral("btnPrint"), QStringLiteral("打印"), this);
     m_btnExportPdf = button(QStringLiteral("btnExportPdf"), QStringLiteral("导出PDF"), this);
     m_btnClose = button(QStringLiteral("btnClose"), QStringLiteral("关闭"), this);
@@ -106,15 +112,21 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setWidget(m_view);
 
+    m_lblStatus = new QLabel(this);
+    m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
+    m_lblStatus->setText(m_doc.notes.join(QStringLiteral("；")));
+    m_lblStatus->setVisible(!m_doc.notes.isEmpty());
+
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);
     lay->addWidget(m_scroll, 1);
+    lay->addWidget(m_lblStatus);
 
     connect(m_btnFirst, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(m_btnPrior, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
     connect(m_btnNext, &QPushButton::clicked, this, [this] { showPage(m_page + 1); });
     connect(m_btnLast, &QPushButton::clicked, this, [this] { showPage(pageCount() - 1); });
-    connect(m_cbbZoom, &QComboBox::currentIndexChanged, this, [this] { renderCurrent(); });
+    connect(m_cbbZoom, &QComboBox::currentIndexChanged, this, &TfrmPreview::zoomChosen);
     connect(m_btnPrint, &QPushButton::clicked, this, &TfrmPreview::btnPrintClick);
     connect(m_btnExportPdf, &QPushButton::clicked, this, &TfrmPreview::btnExportPdfClick);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::close);
@@ -124,9 +136,40 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     LanguageHelper::TranslateForm(this);
 }
 
+bool TfrmPreview::fitsWholePage() const
+{
+    return m_cbbZoom->currentData().toInt() == FitPage;
+}
+
 int TfrmPreview::zoomPercent() const
 {
-    return m_cbbZoom->currentData().toInt();
+    if (!fitsWholePage())
+        return m_cbbZoom->currentData().toInt();
+    if (m_doc.pages.isEmpty())
+        return 100;
+    const QSizeF page = m_doc.pages[m_page].paperSize * (96.0 / 25.4); // pixels at 100%
+    const QSize room = m_scroll->viewport()->size() - QSize(8, 8);
+    const double scale = qMin(room.width() / page.width(), room.height() / page.height());
+    return qBound(10, int(scale * 100), 400);
+}
+
+void TfrmPreview::zoomChosen()
+{
+    IniHelper::WriteIniInteger(QStringLiteral("Main"), ZoomKey, m_cbbZoom->currentData().toInt());
+    renderCurrent();
+}
+
+void TfrmPreview::resizeEvent(QResizeEvent *e)
+{
+    QDialog::resizeEvent(e);
+    if (fitsWholePage())
+        renderCurrent();
+}
+
+void TfrmPreview::showEvent(QShowEvent *e)
+{
+    QDialog::showEvent(e);
+    renderCurrent();
 }
 
 void TfrmPreview::showPage(int index)
@@ -155,7 +198,23 @@ void TfrmPreview::renderCurrent()
 
 void TfrmPreview::stepZoom(int delta)
 {
-    m_cbbZoom->setCurrentIndex(qBound(0, m_cbbZoom->currentIndex() + delta, m_cbbZoom->count() - 1));
+    if (fitsWholePage()) {
+        // From the fitted page to the next fixed step in that direction.
+        const int now = zoomPercent();
+        int target = delta > 0 ? m_cbbZoom->count() - 1 : 1;
+        for (int i = 1; i < m_cbbZoom->count(); ++i) {
+            const int z = m_cbbZoom->itemData(i).toInt();
+            if (delta > 0 && z > now) {
+                target = i;
+                break;
+            }
+            if (delta < 0 && z < now)
+                target = i;
+        }
+        m_cbbZoom->setCurrentIndex(target);
+        return;
+    }
+    m_cbbZoom->setCurrentIndex(qBound(1, m_cbbZoom->currentIndex() + delta, m_cbbZoom->count() - 1));
 }
 
 void TfrmPreview::keyPressEvent(QKeyEvent *e)

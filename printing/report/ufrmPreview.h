@@ -25,7 +25,9 @@ public:
 
     int pageIndex() const { return m_page; }
     int pageCount() const { return int(m_doc.pages.size()); }
+    // The zoom in effect, in percent; with 整页 the one that fits the page.
     int zoomPercent() const;
+    bool fitsWholePage() const;
     const Report::PreparedReport &document() const { return m_doc; }
 
     // Stand-ins for the modal dialogs, so tests can drive printing and export.
@@ -38,12 +40,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void showEvent(QShowEvent *e) override;
 
 private:
     void btnPrintClick();
     void btnExportPdfClick();
     void renderCurrent();
     void stepZoom(int delta);
+    void zoomChosen();
 
     Report::PreparedReport m_doc;
     int m_page = 0;
@@ -56,4 +61,5 @@ private:
     QPushButton *m_btnPrint, *m_btnExportPdf, *m_btnClose;
     QScrollArea *m_scroll;
     QLabel *m_view;
+    QLabel *m_lblStatus;
 };

@@ -3,17 +3,21 @@
 #include "DeliveryHistoryPage.h"
 #include "DeliveryListModel.h"
 #include "DeliveryStore.h"
+#include "AppPaths.h"
 #include "GlobalHelper.h"
+#include "IniHelper.h"
 #include "ListGrid.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QToolButton>
 #include <QTest>
 
 namespace {
@@ -249,6 +253,38 @@ private slots:
         del->trigger();
         QCOMPARE(history.model()->noteCount(), 0);
         QCOMPARE(history.caption(), QStringLiteral("【送货单记录：0】"));
+    }
+
+    // The template a user picks stays picked while files come and go in the
+    // template folder: after ⟳ and at the next start alike.
+    void templateChoiceSurvivesNewFiles()
+    {
+        TestEnv env;
+        const QString chosen = QStringLiteral("二等分（固定行数）");
+        DeliveryHistoryPage history;
+        history.prepare();
+        QComboBox *box = history.templateBox();
+        box->setFocus();
+        QTest::keyClick(box, Qt::Key_Home);
+        while (box->currentText() != chosen && box->currentIndex() + 1 < box->count())
+            QTest::keyClick(box, Qt::Key_Down);
+        QCOMPARE(box->currentText(), chosen);
+        QCOMPARE(IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DeliveryTemplateName"), QString()),
+                 chosen);
+        const int oldIndex = box->currentIndex();
+
+        const QString dir = AppPaths::templateDir();
+        for (const QString &extra : {QStringLiteral("0甲"), QStringLiteral("0乙"), QStringLiteral("0丙")})
+            QVERIFY(QFile::copy(dir + QStringLiteral("/三等分无明细.fr3"), dir + QLatin1Char('/') + extra + QStringLiteral(".fr3")));
+        QTest::mouseClick(history.findChild<QToolButton *>(QStringLiteral("imgRefreshTemplate")), Qt::LeftButton);
+        QCOMPARE(box->count(), 11);
+        QVERIFY(box->currentIndex() != oldIndex);
+        QCOMPARE(box->currentText(), chosen);
+        QCOMPARE(history.templateName(), chosen);
+
+        DeliveryHistoryPage nextStart;
+        nextStart.prepare();
+        QCOMPARE(nextStart.templateName(), chosen);
     }
 };
 

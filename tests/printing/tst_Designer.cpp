@@ -243,7 +243,7 @@ private slots:
         TestEnv env;
         DesignerFixture f;
         QVERIFY(f.open(ThirdFixed));
-        const QString name = QStringLiteral("Memo7");
+        const QString name = QStringLiteral("Memo8");
         bool seen = false;
         whenModal<TfrmMemoEditor>(
             [](TfrmMemoEditor *e) {
@@ -311,7 +311,9 @@ private slots:
         QVERIFY(f.open(ThirdFixed));
         // A click on the footer band makes it the band new objects go to.
         auto *footer = f.w->scene()->bandItem(QStringLiteral("Footer1"));
-        QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, f.at(footer->bandRect().bottomRight() - QPointF(5, 5)));
+        // An empty spot: right of the first signature caption, above its line.
+        QTest::mouseClick(f.viewport(), Qt::LeftButton, {},
+                          f.at(footer->bandRect().topLeft() + QPointF(Report::mmToPx(175), Report::mmToPx(6))));
         QCOMPARE(f.w->scene()->currentBand(), QStringLiteral("Footer1"));
         const int before = int(f.doc()->node(QStringLiteral("Footer1"))->children.size());
         f.click(QStringLiteral("btnAddShape"));
@@ -345,7 +347,7 @@ private slots:
         QTest::mouseClick(f.viewport(), Qt::LeftButton, Qt::ControlModifier, f.centerOf(QStringLiteral("Memo20")));
         QCOMPARE(f.w->scene()->selectedNames().size(), 3);
         f.click(QStringLiteral("btnDelete"));
-        QCOMPARE(int(f.doc()->node(QStringLiteral("MasterData1"))->children.size()), 4);
+        QCOMPARE(int(f.doc()->node(QStringLiteral("MasterData1"))->children.size()), 3);
         f.click(QStringLiteral("btnUndo"));
         QCOMPARE(f.doc()->snapshot(QStringLiteral("MasterData1")), band);
     }
@@ -418,7 +420,7 @@ private slots:
         // follows the padded rows, so it matches within its band.
         const double footerTopMm = [&] {
             for (const auto &it : page.items)
-                if (it.text == QStringLiteral("合计金额（大写）"))
+                if (it.text.startsWith(QStringLiteral("合计金额：")))
                     return it.rect.y();
             return -1.0;
         }();
@@ -541,7 +543,8 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         for (const char *n : {"三等分（固定行数）", "三等分（自适应行数）", "二等分（固定行数）",
-                              "二等分（自适应行数）", "A4纸张（固定行数）", "A4纸张（自适应行数）", "三等分无明细"})
+                              "二等分（自适应行数）", "A4纸张（固定行数）", "A4纸张（自适应行数）", "三等分无明细",
+                              "标准送货单（固定行数）"})
             QTest::newRow(n) << QString::fromUtf8(n);
     }
 

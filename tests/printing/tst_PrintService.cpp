@@ -37,7 +37,7 @@ namespace
 const QStringList shippedTemplates = {QStringLiteral("三等分（固定行数）"), QStringLiteral("三等分（自适应行数）"),
                                       QStringLiteral("二等分（固定行数）"), QStringLiteral("二等分（自适应行数）"),
                                       QStringLiteral("A4纸张（固定行数）"), QStringLiteral("A4纸张（自适应行数）"),
-                                      QStringLiteral("三等分无明细")};
+                                      QStringLiteral("三等分无明细"), QStringLiteral("标准送货单（固定行数）")};
 
 // Where rendered PDFs go: KAIDAN_RENDER_DIR keeps them for a look, else the test folder.
 QString outDir(const TestEnv &env)
@@ -184,7 +184,7 @@ private slots:
         fonts.start(QStringLiteral("pdffonts"), {pdf});
         QVERIFY(fonts.waitForFinished(30000));
         const QString f = QString::fromUtf8(fonts.readAllStandardOutput());
-        QVERIFY2(f.contains(QStringLiteral("WenQuanYi")) && f.contains(QStringLiteral(" yes ")), qPrintable(f));
+        QVERIFY2(f.contains(QStringLiteral("NotoSerifCJK")) && f.contains(QStringLiteral(" yes ")), qPrintable(f));
     }
 
     void missingNoteIsReported()
@@ -329,16 +329,65 @@ private slots:
         TestEnv env;
         QVERIFY(PrintFixture::insertNote(NoteNO, 1));
         setIni(QStringLiteral("isPortrait"), QStringLiteral("0"));
-        const auto doc = PrintService::prepare(NoteNO, QStringLiteral("A4纸张（固定行数）"));
+        // 20 rows and the remark down the right edge do not fit a turned A4:
+        // it prints as designed, on one page.
+        auto doc = PrintService::prepare(NoteNO, QStringLiteral("A4纸张（固定行数）"));
         QVERIFY(doc);
-        QCOMPARE(doc->pages[0].paperSize, QSizeF(297, 210));
+        QCOMPARE(doc->pages[0].paperSize, QSizeF(210, 297));
+        QCOMPARE(doc->pages.size(), 1);
+        QCOMPARE(doc->notes.size(), 1);
+        doc = PrintService::prepare(NoteNO, Third); // landscape already
+        QVERIFY(doc);
+        QCOMPARE(doc->pages[0].paperSize, QSizeF(241, 93));
+        QVERIFY(doc->notes.isEmpty());
 
         const QStringList names = GlobalHelper::GetTemplateNames();
-        QCOMPARE(names.size(), 7);
+        QCOMPARE(names.size(), 8);
         setIni(QStringLiteral("DeliveryTemplateIndex"), QStringLiteral("2"));
         QCOMPARE(PrintService::chosenTemplateName(), names[2]);
         setIni(QStringLiteral("DeliveryTemplateIndex"), QStringLiteral("99")); // a template was removed
         QCOMPARE(PrintService::chosenTemplateName(), names[0]);
+    }
+
+    // The chosen template is kept by its file name: files added to the
+    // folder or a stale position never switch it to another layout.
+    void templateChoiceFollowsTheFile()
+    {
+        TestEnv env;
+        const QString chosen = QStringLiteral("二等分（固定行数）");
+        const QStringList before = GlobalHelper::GetTemplateNames();
+        setIni(QStringLiteral("DeliveryTemplateName"), chosen);
+        setIni(QStringLiteral("DeliveryTemplateIndex"), QString::number(before.indexOf(chosen)));
+        const QString dir = AppPaths::templateDir();
+        for (const QString &extra : {QStringLiteral("0甲"), QStringLiteral("0乙"), QStringLiteral("0丙")})
+            QVERIFY(QFile::copy(dir + QStringLiteral("/三等分无明细.fr3"), dir + QLatin1Char('/') + extra + QStringLiteral(".fr3")));
+        const QStringList after = GlobalHelper::GetTemplateNames();
+        QCOMPARE(after.size(), before.size() + 3);
+        QVERIFY(after.indexOf(chosen) != before.indexOf(chosen)); // the position moved
+        QCOMPARE(PrintService::chosenTemplateName(), chosen);
+        // A name whose file is gone falls back to the position.
+        QVERIFY(QFile::remove(dir + QLatin1Char('/') + chosen + QStringLiteral(".fr3")));
+        const QStringList gone = GlobalHelper::GetTemplateNames();
+        QCOMPARE(PrintService::chosenTemplateName(), gone.value(before.indexOf(chosen)));
+        // Settings from before the name was kept: the position alone.
+        setIni(QStringLiteral("DeliveryTemplateName"), QString());
+        setIni(QStringLiteral("DeliveryTemplateIndex"), QStringLiteral("1"));
+        QCOMPARE(PrintService::chosenTemplateName(), gone[1]);
+    }
+
+    // A form that cannot turn prints as designed, and the preview says why.
+    void previewSaysWhenItCannotTurn()
+    {
+        TestEnv env;
+        QVERIFY(PrintFixture::insertNote(NoteNO, 7));
+        setIni(QStringLiteral("isPortrait"), QStringLiteral("0"));
+        QPointer<TfrmPreview> w = PrintService::preview(NoteNO, QStringLiteral("A4纸张（固定行数）"));
+        QVERIFY(w);
+        QCOMPARE(w->pageCount(), 1);
+        auto *status = w->findChild<QLabel *>(QStringLiteral("lblStatus"));
+        QVERIFY(status->isVisible());
+        QVERIFY2(status->text().contains(QStringLiteral("横向")), qPrintable(status->text()));
+        w->close();
     }
 
     // The preview pages with buttons and keys and exports the PDF it shows.
@@ -359,9 +408,23 @@ private slots:
         QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnLast")), Qt::LeftButton);
         QCOMPARE(label->text(), QStringLiteral("第 6 / 6 页"));
         QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("btnNext"))->isEnabled());
+        // It opens showing the whole page and remembers the zoom picked.
+        QVERIFY(QTest::qWaitForWindowExposed(w));
+        QVERIFY(w->fitsWholePage());
+        const int fitted = w->zoomPercent();
         QTest::keyClick(w, Qt::Key_Equal, Qt::ControlModifier);
-        QCOMPARE(w->zoomPercent(), 125);
-        if (!qEnvironmentVariableIsEmpty("KAIDAN_RENDER_DIR") && QTest::qWaitForWindowExposed(w))
+        QVERIFY(!w->fitsWholePage());
+        QVERIFY2(w->zoomPercent() > fitted, qPrintable(QString::number(w->zoomPercent())));
+        const int picked = w->zoomPercent();
+        QCOMPARE(IniHelper::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("PreviewZoom"), 0), picked);
+        {
+            QPointer<TfrmPreview> again = PrintService::preview(NoteNO, Third);
+            QVERIFY(again);
+            QCOMPARE(again->zoomPercent(), picked);
+            QVERIFY(!again->findChild<QLabel *>(QStringLiteral("lblStatus"))->isVisibleTo(again));
+            again->close();
+        }
+        if (!qEnvironmentVariableIsEmpty("KAIDAN_RENDER_DIR"))
             w->grab().save(qEnvironmentVariable("KAIDAN_RENDER_DIR") + QStringLiteral("/frmPreview.png"));
 
         const QString pdf = env.path(QStringLiteral("preview.pdf"));
@@ -448,7 +511,16 @@ private slots:
         QVERIFY(PrintFixture::insertNote(NoteNO, 4));
         const auto doc = PrintService::prepare(NoteNO, Third);
         QVERIFY(doc);
-        const QImage ours = Report::Renderer::renderImage(doc->pages[0], 50);
+        // Our own PDF through the same rasterizer, so only the print path differs.
+        QVERIFY(Report::Renderer::writePdf(*doc, env.path(QStringLiteral("ours.pdf")), nullptr));
+        QProcess oursToPng;
+        oursToPng.start(QStringLiteral("pdftoppm"),
+                        {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("50"), QStringLiteral("-singlefile"),
+                         QStringLiteral("-f"), QStringLiteral("1"), QStringLiteral("-l"), QStringLiteral("1"),
+                         env.path(QStringLiteral("ours.pdf")), env.path(QStringLiteral("ours"))});
+        QVERIFY(oursToPng.waitForFinished(30000));
+        const QImage ours(env.path(QStringLiteral("ours.png")));
+        QVERIFY(!ours.isNull());
         const double a = PrintFixture::inkShare(printed), b = PrintFixture::inkShare(ours);
         QVERIFY2(a > 0.02 && qAbs(a - b) < 0.3 * b, qPrintable(QStringLiteral("ink %1 vs %2").arg(a).arg(b)));
     }

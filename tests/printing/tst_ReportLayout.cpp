@@ -35,21 +35,26 @@ QByteArray fixture(bool fixed, int maxRow)
         .toUtf8();
 }
 
-// One page as "filled+blank", a trailing T when the footer is on it.
+// One page as "filled+blank", a trailing T when the footer is on it; ^ and
+// v for "承上页" at its head and "续下页" at its foot.
 QString describe(const PreparedPage &p, const QString &caption)
 {
     int filled = 0, blank = 0;
-    bool total = false, captioned = false;
+    bool total = false, captioned = false, continued = false, continues = false;
     for (const PreparedItem &it : p.items) {
         if (it.frameSides == 15)
             (it.text.isEmpty() ? blank : filled)++;
         total = total || it.text == QLatin1String("TOTAL");
         captioned = captioned || it.text == caption;
+        continued = continued || it.text == ContinuationText;
+        continues = continues || it.text == ContinuedText;
     }
-    return QStringLiteral("%1+%2%3%4")
+    return QStringLiteral("%1%2+%3%4%5%6")
+        .arg(continued ? QStringLiteral("^") : QString())
         .arg(filled)
         .arg(blank)
         .arg(total ? QStringLiteral("T") : QString())
+        .arg(continues ? QStringLiteral("v") : QString())
         .arg(captioned ? QString() : QStringLiteral("!caption"));
 }
 
@@ -70,18 +75,21 @@ private slots:
         const QStringList three{QStringLiteral("①存根联"), QStringLiteral("②客户联"), QStringLiteral("③财务联")};
         QTest::newRow("fixed 3") << 3 << true << 15 << one << QStringList{"3+12T"};
         QTest::newRow("fixed 15: one page, no blank rows") << 15 << true << 15 << one << QStringList{"15+0T"};
-        QTest::newRow("fixed 16: second page padded by 14") << 16 << true << 15 << one << QStringList{"15+0", "1+14T"};
-        QTest::newRow("fixed 30") << 30 << true << 15 << one << QStringList{"15+0", "15+0T"};
+        QTest::newRow("fixed 16: second page padded by 14")
+            << 16 << true << 15 << one << QStringList{"15+0v", "^1+14T"};
+        QTest::newRow("fixed 30") << 30 << true << 15 << one << QStringList{"15+0v", "^15+0T"};
         QTest::newRow("fixed 0: one empty ruled page") << 0 << true << 15 << one << QStringList{"0+15T"};
-        QTest::newRow("fixed 7 of 6") << 7 << true << 6 << one << QStringList{"6+0", "1+5T"};
-        QTest::newRow("fixed 16, three copies")
-            << 16 << true << 15 << three << QStringList{"15+0", "1+14T", "15+0", "1+14T", "15+0", "1+14T"};
+        QTest::newRow("fixed 7 of 6") << 7 << true << 6 << one << QStringList{"6+0v", "^1+5T"};
+        QTest::newRow("fixed 16, three copies") << 16 << true << 15 << three
+                                                << QStringList{"15+0v", "^1+14T", "15+0v", "^1+14T", "15+0v", "^1+14T"};
+        // A flowing page holds 17 rows and "续下页", or 17 rows and the footer.
         QTest::newRow("flowing 3") << 3 << false << 15 << one << QStringList{"3+0T"};
         QTest::newRow("flowing 17 keeps footer") << 17 << false << 15 << one << QStringList{"17+0T"};
-        QTest::newRow("flowing 18 moves footer") << 18 << false << 15 << one << QStringList{"18+0", "0+0T"};
-        QTest::newRow("flowing 40") << 40 << false << 15 << one << QStringList{"18+0", "18+0", "4+0T"};
+        QTest::newRow("flowing 18: the last line goes with the footer")
+            << 18 << false << 15 << one << QStringList{"17+0v", "^1+0T"};
+        QTest::newRow("flowing 40") << 40 << false << 15 << one << QStringList{"17+0v", "^17+0v", "^6+0T"};
         QTest::newRow("flowing 20, two copies")
-            << 20 << false << 15 << three.mid(0, 2) << QStringList{"18+0", "2+0T", "18+0", "2+0T"};
+            << 20 << false << 15 << three.mid(0, 2) << QStringList{"17+0v", "^3+0T", "17+0v", "^3+0T"};
     }
 
     void pages()
@@ -124,15 +132,43 @@ private slots:
         QCOMPARE(pageNos.last(), QStringLiteral("%1/%1").arg(perCopy));
     }
 
-    void orientationOverrideTurnsThePaper()
+    void orientation_data()
     {
-        Fr3::LoadResult t = Fr3::read(fixture(true, 15));
+        QTest::addColumn<QSizeF>("paper");
+        QTest::addColumn<bool>("fixed");
+        QTest::addColumn<int>("orientation"); // 0 portrait, 1 landscape
+        QTest::addColumn<QSizeF>("expected");
+        QTest::addColumn<bool>("noted");
+        QTest::newRow("flowing page turns") << QSizeF(100, 200) << false << 1 << QSizeF(200, 100) << false;
+        QTest::newRow("15 fixed rows do not fit turned")
+            << QSizeF(100, 200) << true << 1 << QSizeF(100, 200) << true;
+        QTest::newRow("a wide form is landscape already") << QSizeF(241, 93) << false << 1 << QSizeF(241, 93) << false;
+        QTest::newRow("portrait keeps a wide form") << QSizeF(241, 93) << false << 0 << QSizeF(241, 93) << false;
+        QTest::newRow("portrait keeps an upright form") << QSizeF(100, 200) << true << 0 << QSizeF(100, 200) << false;
+    }
+
+    // The orientation setting never clips a form: it turns an upright page
+    // only when the whole layout still fits, and says so when it cannot.
+    void orientation()
+    {
+        QFETCH(QSizeF, paper);
+        QFETCH(bool, fixed);
+        QFETCH(int, orientation);
+        QFETCH(QSizeF, expected);
+        QFETCH(bool, noted);
+        QByteArray data = fixture(fixed, 15);
+        data.replace(R"(PaperWidth="100" PaperHeight="200")", QStringLiteral(R"(PaperWidth="%1" PaperHeight="%2")")
+                                                                   .arg(paper.width())
+                                                                   .arg(paper.height())
+                                                                   .toUtf8());
+        Fr3::LoadResult t = Fr3::read(data);
         QVERIFY(t.ok());
         LayoutInput in;
-        in.orientation = Orientation::Landscape;
+        in.orientation = orientation ? Orientation::Landscape : Orientation::Portrait;
         const PreparedReport doc = ReportLayout::prepare(*t.document, in);
         QVERIFY(!doc.pages.isEmpty());
-        QCOMPARE(doc.pages[0].paperSize, QSizeF(200, 100));
+        QCOMPARE(doc.pages[0].paperSize, expected);
+        QCOMPARE(!doc.notes.isEmpty(), noted);
     }
 
     void namedPicturesAreFilled()

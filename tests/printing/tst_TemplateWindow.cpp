@@ -61,15 +61,15 @@ private slots:
         w.show();
         auto *sg = w.findChild<ListGrid *>(QStringLiteral("sg"));
         QCOMPARE(sg->headings(), (QStringList{QStringLiteral("序号"), QStringLiteral("模板名称")}));
-        QCOMPARE(sg->dataRows(), 7);
+        QCOMPARE(sg->dataRows(), 8);
         QCOMPARE(sg->cell(1, 0), QStringLiteral("1"));
         const QString dir = AppPaths::templateDir();
         QVERIFY(writeFile(dir + QStringLiteral("/Sample.fr3"), "<TfrxReport/>"));
         QVERIFY(writeFile(dir + QStringLiteral("/Upper.FR3"), "<TfrxReport/>"));
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/Folder.fr3")));
-        QCOMPARE(sg->dataRows(), 7); // not before a refresh
+        QCOMPARE(sg->dataRows(), 8); // not before a refresh
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnRefresh")), Qt::LeftButton);
-        QCOMPARE(sg->dataRows(), 8);
+        QCOMPARE(sg->dataRows(), 9);
         QVERIFY(rowOf(sg, QStringLiteral("Sample")) > 0);
         QCOMPARE(rowOf(sg, QStringLiteral("Upper")), -1);
         QCOMPARE(rowOf(sg, QStringLiteral("Folder")), -1);
@@ -203,7 +203,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(w.isHidden());
         w.show();
-        QCOMPARE(w.findChild<ListGrid *>(QStringLiteral("sg"))->dataRows(), 7);
+        QCOMPARE(w.findChild<ListGrid *>(QStringLiteral("sg"))->dataRows(), 8);
         const QString dir = qEnvironmentVariable("KAIDAN_RENDER_DIR");
         if (!dir.isEmpty())
             w.grab().save(dir + QStringLiteral("/frmTemplate.png"));
