@@ -20,14 +20,14 @@ QStringList DeliveryListModel::headers()
 bool DeliveryListModel::reload(int filter)
 {
     beginResetModel();
-    m_filter = filter;
     m_pages.clear();
     m_recent.clear();
     m_count = 0;
     // The period is fixed here, so pages read after midnight still belong
     // to the list whose count the caption shows.
     m_params.clear();
-    m_where = DeliveryPeriod::condition(filter, &m_params);
+    m_bounds = DeliveryPeriod::bounds(filter);
+    m_where = DeliveryPeriod::condition(m_bounds, &m_params);
     QSqlQuery q;
     const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + m_where, m_params);
     if (ok && q.next())
