@@ -1,5 +1,6 @@
 #include "ufrmBaseForm.h"
 
+#include "ADOHelper.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
 #include "StatusLine.h"
@@ -254,6 +255,9 @@ void TfrmBaseForm::btnUpdateClick()
 
 void TfrmBaseForm::btnDeleteClick()
 {
+    m_status->restart();
+    if (!ADOHelper::ShowConfirmBox(QStringLiteral("确定要删除【%1】吗？删除后不能恢复！").arg(m_selectedName)))
+        return;
     if (m_store->remove(m_selectedId) == EditResult::Done)
         afterChange(QStringLiteral("提示: 删除成功！"));
     else
@@ -284,6 +288,7 @@ void TfrmBaseForm::sgListClick(int row)
     QStringList fields;
     for (int c = 2; c < sgList->columns(); ++c)
         fields << sgList->cell(row, c);
+    m_selectedName = fields.value(m_store->nameField());
     showRecord(fields);
     btnUpdate->setEnabled(true);
     btnDelete->setEnabled(true);
