@@ -112,7 +112,7 @@ Result add(const UserActor &actor, const UserAccount &input, const QString &pass
                : Result::Failed;
 }
 
-Result update(const UserActor &actor, const UserAccount &input, const QString &password)
+Result update(const UserActor &actor, const UserAccount &input, const QString &password, bool clearPassword)
 {
     UserAccount stored;
     if (!read(input.id, &stored))
@@ -132,7 +132,7 @@ Result update(const UserActor &actor, const UserAccount &input, const QString &p
     QString sql = QStringLiteral("UPDATE tb_User SET RealName = ?, Power = ?, Status = ?");
     QVariantList params = {realName, input.power, input.status};
     const QString pwd = PasswordHash::trimPassword(password);
-    if (!pwd.isEmpty()) {
+    if (!pwd.isEmpty() || clearPassword) {
         const QString hash = PasswordHash::hash(pwd);
         if (hash.isEmpty())
             return Result::Failed;

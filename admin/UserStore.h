@@ -48,8 +48,10 @@ bool read(const QString &id, UserAccount *account);
 
 // Names and password are trimmed. A new account may have an empty password.
 Result add(const UserActor &actor, const UserAccount &account, const QString &password);
-// The user name never changes. An empty password keeps the stored one.
-Result update(const UserActor &actor, const UserAccount &account, const QString &password);
+// The user name never changes. An empty password keeps the stored one
+// unless clearPassword asks for an empty password explicitly.
+Result update(const UserActor &actor, const UserAccount &account, const QString &password,
+              bool clearPassword = false);
 Result remove(const UserActor &actor, const QString &id);
 
 // The status-line text of a result of add, change or delete.

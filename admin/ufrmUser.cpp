@@ -8,6 +8,7 @@
 #include "ListGrid.h"
 #include "StatusLine.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -50,6 +51,12 @@ TfrmUser::TfrmUser(QWidget *parent) : ToolWindow(parent)
     edtPWD = passwordEdit(gbCtrl, "edtPWD", lblPWD->text());
     lblConfPWD = MakeLabel(gbCtrl, "lblConfPWD", QStringLiteral("确认密码"));
     edtConfPWD = passwordEdit(gbCtrl, "edtConfPWD", lblConfPWD->text());
+    // Empty password fields keep the stored password; clearing it is a
+    // choice of its own.
+    chkClearPWD = new QCheckBox(QStringLiteral("清除密码"), gbCtrl);
+    chkClearPWD->setObjectName(QStringLiteral("chkClearPWD"));
+    chkClearPWD->setAccessibleName(chkClearPWD->text());
+    chkClearPWD->setToolTip(QStringLiteral("选中后按【修改】，该用户登录时不再需要密码"));
     lblStatus = MakeLabel(gbCtrl, "lblStatus", QStringLiteral("状态"));
     cbStatus = MakeCombo(gbCtrl, "cbStatus", lblStatus->text(), false);
     cbStatus->addItems({StatusActive, StatusDisabled});
@@ -82,6 +89,7 @@ TfrmUser::TfrmUser(QWidget *parent) : ToolWindow(parent)
         fields->addWidget(pairs[i].second, i / 2, (i % 2) * 3 + 1);
         pairs[i].first->setBuddy(pairs[i].second);
     }
+    fields->addWidget(chkClearPWD, 3, 1);
     fields->setColumnStretch(1, 1);
     fields->setColumnStretch(4, 1);
     fields->setColumnMinimumWidth(2, 16);
@@ -119,11 +127,18 @@ TfrmUser::TfrmUser(QWidget *parent) : ToolWindow(parent)
     tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));
     m_status = new StatusLine(lblMsg, tmrAutoHideMsg, QStringLiteral("提示"));
 
-    QWidget *order[] = {edtUserName, edtRealName, edtPWD,    edtConfPWD, cbStatus, cbPower,
+    QWidget *order[] = {edtUserName, edtRealName, edtPWD,    edtConfPWD, cbStatus, cbPower, chkClearPWD,
                         btnClean,    btnDelete,   btnUpdate, btnAdd,     sgList};
     for (size_t i = 1; i < std::size(order); ++i)
         setTabOrder(order[i - 1], order[i]);
 
+    connect(chkClearPWD, &QCheckBox::toggled, this, [this](bool on) {
+        for (QLineEdit *e : {edtPWD, edtConfPWD}) {
+            if (on)
+                e->clear();
+            e->setEnabled(!on);
+        }
+    });
     connect(btnClean, &QPushButton::clicked, this, &TfrmUser::ResetUserInput);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmUser::btnDeleteClick);
     connect(btnUpdate, &QPushButton::clicked, this, &TfrmUser::btnUpdateClick);
@@ -192,6 +207,8 @@ void TfrmUser::ResetUserInput()
         e->clear();
     cbPower->setCurrentIndex(0);
     cbStatus->setCurrentIndex(0);
+    chkClearPWD->setChecked(false);
+    chkClearPWD->setEnabled(false);
 }
 
 void TfrmUser::sgListClick(int row)
@@ -211,6 +228,8 @@ void TfrmUser::sgListClick(int row)
     btnAdd->setEnabled(false);
     btnUpdate->setEnabled(rights.change);
     btnDelete->setEnabled(rights.remove);
+    chkClearPWD->setChecked(false);
+    chkClearPWD->setEnabled(rights.change);
 }
 
 void TfrmUser::btnAddClick()
@@ -240,7 +259,7 @@ void TfrmUser::btnUpdateClick()
     if (!CheckUserInput(&account, &password))
         return;
     account.id = m_selected.id;
-    const UserStore::Result r = UserStore::update(UserActor::current(), account, password);
+    const UserStore::Result r = UserStore::update(UserActor::current(), account, password, chkClearPWD->isChecked());
     say(UserStore::message(r, QStringLiteral("修改")));
     if (r == UserStore::Result::RealNameExists)
         edtRealName->setFocus();
@@ -252,6 +271,9 @@ void TfrmUser::btnUpdateClick()
 
 void TfrmUser::btnDeleteClick()
 {
+    m_status->restart();
+    if (!ADOHelper::ShowConfirmBox(QStringLiteral("确定要删除用户【%1】吗？删除后不能恢复！").arg(m_selected.userName)))
+        return;
     const UserStore::Result r = UserStore::remove(UserActor::current(), m_selected.id);
     say(UserStore::message(r, QStringLiteral("删除")));
     if (r == UserStore::Result::Done) {

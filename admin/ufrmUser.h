@@ -3,6 +3,7 @@
 #include "UserStore.h"
 
 class ListGrid;
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -42,6 +43,7 @@ private:
     QLineEdit *edtPWD;
     QLabel *lblConfPWD;
     QLineEdit *edtConfPWD;
+    QCheckBox *chkClearPWD;
     QLabel *lblStatus;
     QComboBox *cbStatus;
     QLabel *lblPower;

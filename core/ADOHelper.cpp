@@ -5,6 +5,7 @@
 #include "IniHelper.h"
 #include "LongQuery.h"
 #include "MessageSink.h"
+#include "NameKey.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -196,10 +197,12 @@ bool Exists(const QString &table, const QString &column, const QString &value, b
     }
     if (!checkKind(Access, QStringLiteral("Exists")))
         return false;
-    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE %3 LIMIT 1")
-                            .arg(table, column, ignoreCase ? QStringLiteral("NOCASE") : QStringLiteral("BINARY"));
+    // Ignoring case means comparing names as the user reads them.
+    const QString sql = ignoreCase ? QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                                         .arg(table, NameKey::equalsClause(table, column))
+                                   : QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE BINARY LIMIT 1").arg(table, column);
     QSqlQuery q;
-    if (!run(q, sql, {value}, QStringLiteral("Exists")))
+    if (!run(q, sql, {ignoreCase ? NameKey::bindValue(table, column, value) : value}, QStringLiteral("Exists")))
         return false;
     return q.next();
 }

@@ -58,8 +58,9 @@ const QList<Entry> &mainEntries()
         {QStringLiteral("DeliveryNOPreCustom"), nullptr, QString()},
         {QStringLiteral("DeliveryNOPreDate"), nullptr, QStringLiteral("0")},
         {QStringLiteral("DeliveryNOBeginNum"), nullptr, QStringLiteral("0000001")},
-        // Capital-money words of new notes: 0 place by place, 1 accountants' form.
-        {QStringLiteral("TotalMoneyBigStyle"), nullptr, QStringLiteral("0")},
+        // Capital-money words of new notes: 1 the accountants' form (贰佰零柒元整),
+        // 0 every place written (贰佰零拾柒元零角零分) for forms that want it.
+        {QStringLiteral("TotalMoneyBigStyle"), nullptr, QStringLiteral("1")},
         // A product picked for a customer costs what that customer paid last time: 1 on, 0 off.
         {QStringLiteral("UseCustomerLastPrice"), nullptr, QStringLiteral("1")},
         // Formerly built into the program; kept as settings with the same values.

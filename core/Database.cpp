@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include "NameKey.h"
 #include "Schema.h"
 
 #include <QDir>
@@ -82,6 +83,10 @@ OpenResult openConnection(const QString &path)
     }
     if (isNew)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!NameKey::registerSqlFunction(db)) {
+        r.error = QStringLiteral("无法使用数据库文件：%1\n无法注册名称比较函数。").arg(QDir::toNativeSeparators(path));
+        return r;
+    }
 
     QString error;
     QSqlQuery probe(db);

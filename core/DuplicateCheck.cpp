@@ -1,6 +1,7 @@
 #include "DuplicateCheck.h"
 
 #include "ADOHelper.h"
+#include "NameKey.h"
 
 #include <QSqlQuery>
 
@@ -12,9 +13,10 @@ bool TakenByOther(const QString &table, const QString &column, const QString &va
     if (!ADOHelper::isIdentifier(table) || !ADOHelper::isIdentifier(column))
         return true;
     QSqlQuery q;
-    if (!ADOHelper::GetQuery(
-            q, QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE AND ID <> ? LIMIT 1").arg(table, column),
-            {value, id}))
+    if (!ADOHelper::GetQuery(q,
+                             QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND ID <> ? LIMIT 1")
+                                 .arg(table, NameKey::equalsClause(table, column)),
+                             {NameKey::bindValue(table, column, value), id}))
         return true;
     return q.next();
 }

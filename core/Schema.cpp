@@ -1,8 +1,10 @@
 #include "Schema.h"
 
+#include "NameKey.h"
 #include "PasswordHash.h"
 
 #include <QSqlError>
+#include <QSet>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -202,12 +204,82 @@ bool step2(QSqlDatabase db, QString *error)
     return true;
 }
 
+// From here on names (and note numbers) are compared the way a user reads
+// them: full-width and half-width forms and the letter case of any script
+// are one. Each such column gets a key column with the folded text and a
+// unique index on it; triggers keep the key current whoever writes the row.
+// Rows that now clash with an older one are renamed "name (2)" … as above,
+// so nothing is lost; a renamed note number is renamed in its lines too.
+bool step3(QSqlDatabase db, QString *error)
+{
+    for (const NameKey::Column &c : NameKey::columns()) {
+        const QString table = QString::fromLatin1(c.table);
+        const QString column = QString::fromLatin1(c.column);
+        const QString key = QString::fromLatin1(c.key);
+        if (!exec(db, QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT").arg(table, key), {}, error))
+            return false;
+        QSqlQuery all(db);
+        if (!all.exec(QStringLiteral("SELECT ID, %2 FROM %1 ORDER BY ID").arg(table, column))) {
+            *error = all.lastError().text();
+            return false;
+        }
+        QList<QPair<qlonglong, QString>> rows;
+        QSet<QString> taken;
+        while (all.next()) {
+            rows.append({all.value(0).toLongLong(), all.value(1).toString()});
+            taken.insert(NameKey::fold(rows.last().second));
+        }
+        all.finish();
+        QSet<QString> seen;
+        for (const auto &row : rows) {
+            QString name = row.second;
+            QString folded = NameKey::fold(name);
+            if (seen.contains(folded)) {
+                for (int n = 2;; ++n) {
+                    name = (row.second + QStringLiteral(" (%1)").arg(n)).trimmed();
+                    folded = NameKey::fold(name);
+                    if (!taken.contains(folded))
+                        break;
+                }
+                taken.insert(folded);
+                qWarning("%s.%s: row %lld renamed from \"%s\" to \"%s\" (reads the same as an older row)", c.table,
+                         c.column, row.first, qUtf8Printable(row.second), qUtf8Printable(name));
+                if (!exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, column),
+                          {name, row.first}, error))
+                    return false;
+                if (table == QLatin1String("tb_DeliveryMain")
+                    && !exec(db, QStringLiteral("UPDATE tb_DeliveryDetail SET DeliveryNO = ? WHERE DeliveryNO = ?"),
+                             {name, row.second}, error))
+                    return false;
+            }
+            seen.insert(folded);
+            if (!exec(db, QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(table, key), {folded, row.first},
+                      error))
+                return false;
+        }
+        const QString base = table.mid(3) + QLatin1Char('_') + key; // "Customer_CustomerNameKey"
+        const QString refresh =
+            QStringLiteral("UPDATE %1 SET %2 = %3(NEW.%4) WHERE ID = NEW.ID;")
+                .arg(table, key, QString::fromLatin1(NameKey::SqlFunction), column);
+        const QStringList ddl = {
+            QStringLiteral("CREATE UNIQUE INDEX ux_%1 ON %2(%3)").arg(base, table, key),
+            QStringLiteral("CREATE TRIGGER tr_%1_ins AFTER INSERT ON %2 BEGIN %3 END").arg(base, table, refresh),
+            QStringLiteral("CREATE TRIGGER tr_%1_upd AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
+                .arg(base, column, table, refresh),
+        };
+        for (const QString &sql : ddl)
+            if (!exec(db, sql, {}, error))
+                return false;
+    }
+    return true;
+}
+
 // Receipts and each customer's last price per product and unit. Money in
 // these tables is integer cents. The last-price table is kept by the
 // delivery store in the same transaction as the notes, so picking a product
 // reads one row instead of searching the customer's whole history; it is
 // filled here from the notes already stored.
-bool step3(QSqlDatabase db, QString *error)
+bool step4(QSqlDatabase db, QString *error)
 {
     const QStringList ddl = {
         QStringLiteral("CREATE TABLE IF NOT EXISTS tb_Receipt ("
@@ -250,7 +322,7 @@ using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2, step3};
+    static const QList<Step> s = {step1, step2, step3, step4};
     return s;
 }
 

@@ -77,10 +77,7 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
         GlobalHelper::BindRecentNames(GlobalHelper::RemarkTable, m_cbbRemarkMain);
         m_cbbRemarkMain->setEditText(text);
     });
-    connect(m_edtTotalMoney, &QLineEdit::textChanged, this, [this](const QString &t) {
-        const auto m = Money::parse(t);
-        m_edtTotalMoneyBig->setText(m ? GlobalHelper::MoneyToChinese(*m, m_capitalStyle) : QString());
-    });
+    connect(m_edtTotalMoney, &QLineEdit::textChanged, this, &DeliveryEntryPage::showTotalWords);
     connect(m_chkUpdateCurTime, &QCheckBox::clicked, this, [](bool on) {
         IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("UpdateCurTime"), on);
     });
@@ -91,7 +88,6 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
     connect(m_btnClean, &QPushButton::clicked, this, &DeliveryEntryPage::btnCleanClick);
 
     connect(m_sgAdd, &ListGrid::cellClicked, this, &DeliveryEntryPage::sgAddClickCell);
-    connect(m_sgAdd, &ListGrid::mouseMoved, this, [this](const QPoint &p) { m_pickerTop = p.y() + 20; });
     connect(m_sgAdd, &ListGrid::editorCreated, this, &DeliveryEntryPage::onEditorCreated);
     connect(m_sgAdd, &ListGrid::cellEdited, this, [this](int, int col) {
         if (col == ColNum || col == ColPrice)
@@ -123,8 +119,20 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
     connect(m_sgAdd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_pmAdd->popup(m_sgAdd->viewport()->mapToGlobal(p)); });
 
+    // Ctrl+S stores what the screen holds the way the page is in: a new note,
+    // or the loaded note under its own number.
     auto *addShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_S), this);
-    connect(addShortcut, &QShortcut::activated, m_btnOnlyAdd, &QPushButton::click);
+    connect(addShortcut, &QShortcut::activated, this, [this] { (isEditMode() ? m_btnEdit : m_btnOnlyAdd)->click(); });
+    // A default button does nothing by itself outside a dialog; Ctrl+Enter is
+    // its key here (Enter alone moves on from field to field).
+    for (const QKeySequence &k : {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        auto *defaultKey = new QShortcut(k, this);
+        connect(defaultKey, &QShortcut::activated, this, [this] { (isEditMode() ? m_btnEdit : m_btnAddAndPrint)->click(); });
+    }
+    connect(m_msgTimer, &QTimer::timeout, this, [this] { status(QStringLiteral("提示:")); });
+    // The combo box takes the keys and hands them to its line edit directly,
+    // past any filter there: Enter is seen on the combo box.
+    m_cbbCustomerName->installEventFilter(this);
     auto *printShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_P), this);
     connect(printShortcut, &QShortcut::activated, m_btnAddAndPrint, &QPushButton::click);
 
@@ -178,15 +186,23 @@ void DeliveryEntryPage::buildUi()
     m_btnOnlyAdd->setToolTip(QStringLiteral("Ctrl+S"));
     m_btnAddAndPrint = named(new QPushButton(QStringLiteral("新增并打印")), QStringLiteral("btnAddAndPrint"));
     m_btnAddAndPrint->setDefault(true);
-    m_btnAddAndPrint->setToolTip(QStringLiteral("Ctrl+P"));
+    m_btnAddAndPrint->setToolTip(QStringLiteral("Ctrl+P, Ctrl+Enter"));
     m_btnClean = named(new QPushButton(QStringLiteral("清空")), QStringLiteral("btnClean"));
     m_btnEdit = named(new QPushButton(QStringLiteral("修改")), QStringLiteral("btnEdit"));
     m_btnEdit->setEnabled(false);
+    m_btnEdit->setToolTip(QStringLiteral("Ctrl+S, Ctrl+Enter"));
     for (QPushButton *b : {m_btnOnlyAdd, m_btnAddAndPrint, m_btnClean, m_btnEdit}) {
         b->setAccessibleName(b->text());
         b->setMinimumWidth(96);
     }
     m_lblMsg = named(new QLabel(QStringLiteral("提示:")), QStringLiteral("lblMsg"));
+    m_lblEditMode = named(new QLabel, QStringLiteral("lblEditMode"));
+    m_lblEditMode->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
+    m_lblEditMode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    m_lblEditMode->hide();
+    m_msgTimer = new QTimer(this);
+    m_msgTimer->setSingleShot(true);
+    m_msgTimer->setInterval(5000);
 
     m_sgAdd = named(new ListGrid, QStringLiteral("sgAdd"), QStringLiteral("送货明细"));
     m_sgSelectProduct = named(new ListGrid(this), QStringLiteral("sgSelectProduct"), QStringLiteral("选择产品"));
@@ -258,6 +274,7 @@ void DeliveryEntryPage::buildUi()
     g->addLayout(remarkBox, 4, 1);
     g->addWidget(label(QStringLiteral("lblCreateRealName"), QStringLiteral("制单人员"), m_edtCreateRealName), 4, 2);
     g->addWidget(m_edtCreateRealName, 4, 3);
+    g->addWidget(m_lblEditMode, 3, 4, 2, 1);
     g->addWidget(m_btnClean, 4, 5);
     g->addWidget(m_btnEdit, 4, 6);
     g->setColumnStretch(1, 3);
@@ -270,15 +287,14 @@ void DeliveryEntryPage::buildUi()
     v->addWidget(m_sgAdd, 1);
     v->addWidget(m_lblMsg);
 
-    setTabOrder(m_cbbCustomerName, m_edtCustomerRealName);
-    setTabOrder(m_edtCustomerRealName, m_edtCustomerAddress);
-    setTabOrder(m_edtCustomerAddress, m_edtCustomerPhone);
-    setTabOrder(m_edtCustomerPhone, m_edtDeliveryDate);
-    setTabOrder(m_edtDeliveryDate, m_stmpckrDeliveryTime);
-    setTabOrder(m_stmpckrDeliveryTime, m_cbbRemarkMain);
-    setTabOrder(m_cbbRemarkMain, m_sgAdd);
-    setTabOrder(m_sgAdd, m_btnAddAndPrint);
-    setTabOrder(m_btnAddAndPrint, m_btnOnlyAdd);
+    // What is typed for every note comes first; the date and time (which
+    // follow the clock) and the buttons after the grid.
+    const QList<QWidget *> order = {m_cbbCustomerName, m_edtCustomerRealName, m_edtCustomerPhone,
+                                    m_edtCustomerAddress, m_cbbRemarkMain, m_sgAdd, m_edtDeliveryDate,
+                                    m_stmpckrDeliveryTime, m_chkUpdateCurTime, m_edtDeliveryNO,
+                                    m_btnAddAndPrint, m_btnOnlyAdd, m_btnEdit, m_btnClean};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
 }
 
 void DeliveryEntryPage::InitGridHeaders()
@@ -334,6 +350,7 @@ void DeliveryEntryPage::prepare()
 {
     // Read once per show, not on every key that changes an amount.
     m_capitalStyle = GlobalHelper::CapitalStyleSetting();
+    showTotalWords();
     setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
     m_edtCreateRealName->setText(GlobalHelper::CurrentRealName);
     const QDateTime now = Clock::now();
@@ -343,6 +360,26 @@ void DeliveryEntryPage::prepare()
     GlobalHelper::BindRecentNames(GlobalHelper::RemarkTable, m_cbbRemarkMain);
     LoadCustomerNames();
     m_sgAdd->setCurrentCell(1, ColProduct);
+}
+
+void DeliveryEntryPage::showTotalWords()
+{
+    const auto m = Money::parse(m_edtTotalMoney->text());
+    m_edtTotalMoneyBig->setText(m ? GlobalHelper::MoneyToChinese(*m, m_capitalStyle) : QString());
+}
+
+void DeliveryEntryPage::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The words style may have been changed in 打印设置 meanwhile; coming
+    // back to the window is when that shows.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow()) {
+        const CapitalStyle style = GlobalHelper::CapitalStyleSetting();
+        if (style != m_capitalStyle) {
+            m_capitalStyle = style;
+            showTotalWords();
+        }
+    }
 }
 
 void DeliveryEntryPage::setDeliveryNumber(const QString &number) { m_edtDeliveryNO->setText(number); }
@@ -360,28 +397,46 @@ void DeliveryEntryPage::cbbCustomerNameChange(const QString &text)
 {
     if (m_lookingUp)
         return;
-    const QString typed = text.trimmed();
-    if (typed.isEmpty())
+    const std::optional<DeliveryStore::CustomerDetails> found = DeliveryStore::FindCustomer(text);
+    if (!found) {
+        // The name no longer is that customer: what was filled from it goes,
+        // what the user typed into the fields stays.
+        forgetFilledDetails();
         return;
-    QSqlQuery q;
-    if (!ADOHelper::GetQuery(q,
-                             QStringLiteral("SELECT CustomerName, CustomerRealName, CustomerPhone, CustomerAddress "
-                                            "FROM tb_Customer WHERE Code = ? OR CustomerName = ? LIMIT 2"),
-                             {typed, typed}))
-        return;
-    if (!q.next())
-        return;
-    const QStringList row = {q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
-    if (q.next())
-        return; // a code of one customer that is another one's name: ambiguous, fill nothing
-    if (row[0] != text) {
+    }
+    if (found->name != text) {
         m_lookingUp = true;
-        m_cbbCustomerName->setEditText(row[0]);
+        m_cbbCustomerName->setEditText(found->name);
         m_lookingUp = false;
     }
-    m_edtCustomerRealName->setText(row[1]);
-    m_edtCustomerPhone->setText(row[2]);
-    m_edtCustomerAddress->setText(row[3]);
+    const QStringList details = {found->realName, found->phone, found->address};
+    const QList<QLineEdit *> fields = detailFields();
+    // What the user had typed before the first fill comes back if the name
+    // stops matching (a completion passing over a known name must not cost
+    // a phone number typed by hand).
+    if (m_filledDetails.isEmpty())
+        for (QLineEdit *f : fields)
+            m_typedDetails << f->text();
+    for (int i = 0; i < fields.size(); ++i)
+        fields[i]->setText(details[i]);
+    m_filledDetails = details;
+}
+
+QList<QLineEdit *> DeliveryEntryPage::detailFields() const
+{
+    return {m_edtCustomerRealName, m_edtCustomerPhone, m_edtCustomerAddress};
+}
+
+void DeliveryEntryPage::forgetFilledDetails()
+{
+    if (m_filledDetails.isEmpty())
+        return;
+    const QList<QLineEdit *> fields = detailFields();
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i]->text() == m_filledDetails.value(i))
+            fields[i]->setText(m_typedDetails.value(i));
+    m_filledDetails.clear();
+    m_typedDetails.clear();
 }
 
 bool DeliveryEntryPage::eventFilter(QObject *watched, QEvent *event)
@@ -393,6 +448,12 @@ bool DeliveryEntryPage::eventFilter(QObject *watched, QEvent *event)
         }
         if (event->type() == QEvent::MouseButtonRelease && !isEditMode())
             setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
+    } else if (event->type() == QEvent::KeyPress && watched == m_cbbCustomerName) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
+            goToFirstEmptyLine();
+            return true;
+        }
     } else if (event->type() == QEvent::KeyPress && watched != m_edtDeliveryNO) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == m_productEditor && productEditorKey(key))
@@ -481,7 +542,12 @@ QWidget *DeliveryEntryPage::editorOf(QWidget *keyTarget) const
 
 void DeliveryEntryPage::commitEditor(QWidget *editor)
 {
-    if (!editor)
+    // Only an editor that still has the keyboard. Once focus has left an
+    // editor the delegate has queued its own commit-and-close; closing it
+    // here as well made that queued call find an editor the grid no longer
+    // knew ("commitData/closeEditor called with an editor that does not
+    // belong to this view"). The queued commit writes the same text.
+    if (!editor || !editor->isVisible() || !editor->hasFocus() || !m_sgAdd->isEditing())
         return;
     QAbstractItemDelegate *d = m_sgAdd->itemDelegate();
     emit d->commitData(editor);
@@ -508,11 +574,19 @@ void DeliveryEntryPage::sgAddClickCell(int row, int col)
         return;
     if (col == ColProduct) {
         searchProducts(m_sgAdd->cell(row, col));
-        m_sgSelectProduct->move(m_sgAdd->geometry().left(), m_sgAdd->geometry().top() + m_pickerTop);
         showPicker();
     } else {
         hidePicker();
     }
+}
+
+void DeliveryEntryPage::goToFirstEmptyLine()
+{
+    int row = 1;
+    while (row < LineRows && !m_sgAdd->cell(row, ColProduct).trimmed().isEmpty())
+        ++row;
+    m_sgAdd->setCurrentCell(row, ColProduct);
+    m_sgAdd->setFocus();
 }
 
 void DeliveryEntryPage::searchProducts(const QString &text)
@@ -525,16 +599,30 @@ void DeliveryEntryPage::searchProducts(const QString &text)
 
 void DeliveryEntryPage::showPicker()
 {
-    QRect area = m_sgAdd->geometry();
-    QPoint at = m_sgSelectProduct->pos();
-    if (!area.contains(at))
-        at = QPoint(area.left(), area.top() + 40);
-    m_sgSelectProduct->setVisibleRows(10);
-    m_sgSelectProduct->resize(qMin(843, area.width()), m_sgSelectProduct->height());
-    // Keep the whole picker inside the line grid.
-    at.setY(qMin(at.y(), area.bottom() - m_sgSelectProduct->height()));
-    at.setY(qMax(at.y(), area.top()));
-    m_sgSelectProduct->move(area.left(), at.y());
+    // Nothing found: no empty list in the way; the typed text stays free text.
+    if (m_sgSelectProduct->rows() <= 1) {
+        hidePicker();
+        return;
+    }
+    const int row = m_sgAdd->currentRow();
+    if (row < 1)
+        return;
+    // Just below the cell being typed into, or above it when the page has no
+    // room below, so the typed text stays in sight.
+    const QModelIndex at = m_sgAdd->gridModel()->index(row - 1, ColProduct);
+    m_sgAdd->scrollTo(at);
+    const QRect cell = m_sgAdd->visualRect(at);
+    const int top = m_sgAdd->viewport()->mapTo(this, cell.topLeft()).y();
+    const int bottom = m_sgAdd->viewport()->mapTo(this, cell.bottomLeft()).y() + 1;
+    const int rowHeight = qMax(1, m_sgSelectProduct->defaultRowHeight());
+    const int frame = 2 * m_sgSelectProduct->frameWidth() + m_sgSelectProduct->horizontalHeader()->height();
+    const int roomBelow = height() - bottom;
+    const int roomAbove = top;
+    const bool below = roomBelow >= frame + 10 * rowHeight || roomBelow >= roomAbove;
+    const int fits = ((below ? roomBelow : roomAbove) - frame) / rowHeight;
+    m_sgSelectProduct->setVisibleRows(qBound(1, fits, 10));
+    m_sgSelectProduct->resize(qMin(843, m_sgAdd->width()), m_sgSelectProduct->height());
+    m_sgSelectProduct->move(m_sgAdd->geometry().left(), below ? bottom : top - m_sgSelectProduct->height());
     m_sgSelectProduct->raise();
     m_sgSelectProduct->show();
 }
@@ -621,6 +709,8 @@ void DeliveryEntryPage::ClearEntry()
     m_edtCustomerRealName->clear();
     m_edtCustomerPhone->clear();
     m_edtCustomerAddress->clear();
+    m_filledDetails.clear();
+    m_typedDetails.clear();
     m_edtTotalMoney->setText(QStringLiteral("0.00"));
     m_cbbRemarkMain->setCurrentIndex(-1);
     m_cbbRemarkMain->setEditText(QString());
@@ -662,7 +752,19 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
 {
     if (m_sgAdd->isEditing())
         m_sgAdd->setFocus(); // commit the cell being typed
-    const DeliveryStore::Result r = DeliveryStore::AddNote(collectNote());
+    DeliveryNote note = collectNote();
+    if (isEditMode()) {
+        // Storing a loaded note as a new one is a choice the user makes, not
+        // a side effect of the wrong key: it gets a number and the time of now.
+        if (!ADOHelper::ShowConfirmBox(
+                QStringLiteral("正在修改送货单 %1。\n\n要把界面上的内容另存为一张新的送货单吗？新单使用新的单号和当前的日期时间，"
+                               "送货单 %1 保持不变。\n\n选【是】另存为新单，选【否】取消（要保存修改请按【修改】）。")
+                    .arg(m_loadedNo)))
+            return false;
+        note.deliveryNo = GlobalHelper::MakeDeliveryNO();
+        note.deliveryDate = Clock::now();
+    }
+    const DeliveryStore::Result r = DeliveryStore::AddNote(note);
     if (!r.ok) {
         showStoreError(r.message, r.line, r.column);
         return false;
@@ -674,9 +776,17 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
     // A copy stored from a loaded note ends editing, so 修改 cannot later
     // overwrite the loaded note with an emptied entry.
     endEditMode();
+    readyForNextNote(QStringLiteral("已保存送货单 %1").arg(r.deliveryNo));
+    return true;
+}
+
+void DeliveryEntryPage::readyForNextNote(const QString &done)
+{
     setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
     ClearEntry();
-    return true;
+    status(done);
+    m_msgTimer->start();
+    m_cbbCustomerName->setFocus();
 }
 
 void DeliveryEntryPage::btnOnlyAddClick()
@@ -705,12 +815,25 @@ void DeliveryEntryPage::btnEditClick()
     }
     emit noteStored(r.deliveryNo);
     endEditMode();
-    setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
-    ClearEntry();
+    readyForNextNote(QStringLiteral("已修改送货单 %1").arg(r.deliveryNo));
+}
+
+bool DeliveryEntryPage::hasFilledLines() const
+{
+    for (int r = 1; r <= LineRows; ++r)
+        for (int c = ColProduct; c < ColCount; ++c)
+            if (c != ColAmount && !m_sgAdd->cell(r, c).trimmed().isEmpty())
+                return true;
+    return false;
 }
 
 void DeliveryEntryPage::btnCleanClick()
 {
+    if (m_sgAdd->isEditing())
+        m_sgAdd->setFocus(); // the cell being typed counts too
+    if (hasFilledLines()
+        && !ADOHelper::ShowConfirmBox(QStringLiteral("界面上的送货单明细尚未保存，清空后不能恢复。\n\n确定要清空吗？")))
+        return;
     if (isEditMode()) {
         endEditMode();
         setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
@@ -718,10 +841,18 @@ void DeliveryEntryPage::btnCleanClick()
     ClearEntry();
 }
 
-void DeliveryEntryPage::endEditMode()
+void DeliveryEntryPage::endEditMode() { setEditMode(QString()); }
+
+void DeliveryEntryPage::setEditMode(const QString &loadedNo)
 {
-    m_loadedNo.clear();
-    m_btnEdit->setEnabled(false);
+    m_loadedNo = loadedNo;
+    const bool editing = !loadedNo.isEmpty();
+    m_btnEdit->setEnabled(editing);
+    // The highlighted button is what Ctrl+Enter (and Ctrl+S) does now.
+    m_btnEdit->setDefault(editing);
+    m_btnAddAndPrint->setDefault(!editing);
+    m_lblEditMode->setText(editing ? QStringLiteral("正在修改：%1").arg(loadedNo) : QString());
+    m_lblEditMode->setVisible(editing);
 }
 
 bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
@@ -738,8 +869,7 @@ bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
         return false;
     }
     ClearEntry();
-    m_loadedNo = n->deliveryNo;
-    m_btnEdit->setEnabled(true);
+    setEditMode(n->deliveryNo);
     setDeliveryNumber(n->deliveryNo);
     m_edtDeliveryDate->setDate(n->deliveryDate.date());
     m_stmpckrDeliveryTime->setTime(n->deliveryDate.time());

@@ -54,6 +54,7 @@ signals:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void buildUi();
@@ -70,6 +71,7 @@ private:
     void hidePicker();
     void takeProduct();
     void recalc();
+    void showTotalWords();
     void tmrUpdateCurTimeTimer();
     void btnOnlyAddClick();
     void btnAddAndPrintClick();
@@ -77,6 +79,12 @@ private:
     void btnCleanClick();
     bool addNote(QString *storedNo);
     void endEditMode();
+    void setEditMode(const QString &loadedNo);
+    void readyForNextNote(const QString &done);
+    bool hasFilledLines() const;
+    void goToFirstEmptyLine();
+    QList<QLineEdit *> detailFields() const;
+    void forgetFilledDetails();
     void showStoreError(const QString &message, int line, int column);
     void cleanRows(int first, int last);
     void status(const QString &message);
@@ -100,15 +108,18 @@ private:
     QPushButton *m_btnClean;
     QPushButton *m_btnEdit;
     QLabel *m_lblMsg;
+    QLabel *m_lblEditMode;
+    QTimer *m_msgTimer;
     ListGrid *m_sgAdd;
     ListGrid *m_sgSelectProduct;
     QMenu *m_pmAdd;
     QTimer *m_tmrUpdateCurTime;
 
     QPointer<QWidget> m_productEditor;
-    int m_pickerTop = 40;
     bool m_lookingUp = false;
     QString m_loadedNo;   // the note being edited; empty in new mode
-    CapitalStyle m_capitalStyle = CapitalStyle::PlaceByPlace;
+    QStringList m_filledDetails;   // contact, phone, address as filled from a customer
+    QStringList m_typedDetails;    // the same fields as they were before that fill
+    CapitalStyle m_capitalStyle = CapitalStyle::Financial;
     CustomerPrices::PickerColumn m_lastPrices;
 };

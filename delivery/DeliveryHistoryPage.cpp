@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -32,6 +33,12 @@ DeliveryHistoryPage::DeliveryHistoryPage(QWidget *parent) : QWidget(parent), m_m
     connect(m_btnPreview, &QPushButton::clicked, this, [this] { printSelected(true); });
     connect(m_btnPrint, &QPushButton::clicked, this, [this] { printSelected(false); });
     connect(m_sgList, &QTableView::doubleClicked, this, &DeliveryHistoryPage::editSelected);
+    // 打印 is the page's default button; outside a dialog Enter on the list
+    // is what presses it.
+    for (const int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        auto *enter = new QShortcut(QKeySequence(key), m_sgList, nullptr, nullptr, Qt::WidgetShortcut);
+        connect(enter, &QShortcut::activated, m_btnPrint, &QPushButton::click);
+    }
     connect(m_model, &DeliveryListModel::reloaded, this, [this] { emit captionChanged(caption()); });
     LanguageHelper::TranslateForm(this);
 }
@@ -55,6 +62,7 @@ void DeliveryHistoryPage::buildUi()
     m_btnPrint = new QPushButton(QStringLiteral("打印"));
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
     m_btnPrint->setDefault(true);
+    m_btnPrint->setToolTip(QStringLiteral("在列表中按 Enter"));
     for (QPushButton *b : {m_btnPreview, m_btnPrint}) {
         b->setAccessibleName(b->text());
         b->setMinimumWidth(90);
@@ -195,21 +203,36 @@ void DeliveryHistoryPage::deleteSelected()
     emit notesDeleted();
 }
 
+namespace {
+
+// "当天单据（2026-03-31）": the period the list was read for, which is what
+// the delete removes even after midnight.
+QString periodText(const DeliveryPeriod::Bounds &b)
+{
+    const QString name = DeliveryPeriod::names().value(b.filter);
+    if (b.filter == DeliveryPeriod::Today)
+        return name + QStringLiteral("（%1）").arg(b.period.from.left(10));
+    if (b.filter == DeliveryPeriod::ThisMonth)
+        return name + QStringLiteral("（%1）").arg(b.period.from.left(7));
+    return name;
+}
+
+} // namespace
+
 void DeliveryHistoryPage::deleteAll()
 {
     if (!GlobalHelper::IsAdmin()) {
         ADOHelper::ShowHintBox(DeliveryStore::AdminOnlyDelete);
         return;
     }
-    const int filter = qMax(0, m_cbbListFilter->currentIndex());
     const int n = m_model->noteCount();
     if (n == 0)
         return;
     const QString text = QStringLiteral("将删除全部送货单，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")
-                         + QStringLiteral("\r\r范围：%1，共 %2 张送货单。").arg(m_cbbListFilter->currentText()).arg(n);
+                         + QStringLiteral("\r\r范围：%1，共 %2 张送货单。").arg(periodText(m_model->bounds())).arg(n);
     if (!ADOHelper::ShowConfirmBox(text))
         return;
-    const DeliveryStore::Result r = DeliveryStore::DeleteAll(filter);
+    const DeliveryStore::Result r = DeliveryStore::DeleteAll(m_model->bounds());
     if (!r.ok)
         ADOHelper::ShowWarningBox(r.message);
     LoadDeliveryList();

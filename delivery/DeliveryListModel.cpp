@@ -22,7 +22,6 @@ QStringList DeliveryListModel::headers()
 bool DeliveryListModel::reload(int filter)
 {
     beginResetModel();
-    m_filter = filter;
     m_pages.clear();
     m_recent.clear();
     m_bounds.clear();
@@ -30,7 +29,8 @@ bool DeliveryListModel::reload(int filter)
     // The period is fixed here, so pages read after midnight still belong
     // to the list whose count the caption shows.
     m_params.clear();
-    m_where = DeliveryPeriod::condition(filter, &m_params);
+    m_bounds = DeliveryPeriod::bounds(filter);
+    m_where = DeliveryPeriod::condition(m_bounds, &m_params);
     QSqlQuery q;
     const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + m_where, m_params);
     if (ok && q.next())

@@ -1,4 +1,6 @@
 #pragma once
+#include "DeliveryPeriod.h"
+
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
@@ -24,7 +26,9 @@ public:
 
     // Reads the count of the period anew and drops every cached page.
     bool reload(int filter);
-    int filter() const { return m_filter; }
+    int filter() const { return m_bounds.filter; }
+    // The period the list was read for, as counted in noteCount().
+    DeliveryPeriod::Bounds bounds() const { return m_bounds; }
     int noteCount() const { return m_count; }
 
     // The note number of a row, empty outside the list.
@@ -50,7 +54,7 @@ private:
     QVector<Row> readPage(int pageIndex) const;
 
     QStringList m_headers = headers();
-    int m_filter = 0;
+    DeliveryPeriod::Bounds m_bounds;
     QString m_where;          // the period's condition, fixed at reload
     QVariantList m_params;
     int m_count = 0;

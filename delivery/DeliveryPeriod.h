@@ -10,8 +10,17 @@ enum Filter { All = 0, Today = 1, ThisMonth = 2 };
 
 QStringList names();
 
+// A filter pinned to the day or month it meant when it was chosen, so a list
+// and a delete made from it agree even when midnight falls in between.
+struct Bounds {
+    int filter = All;
+    SqlText::Period period;   // empty for all notes
+};
+Bounds bounds(int filter);
+
 // " WHERE DeliveryDate >= ? AND DeliveryDate < ?" with its two values, or
 // nothing for all notes; half-open so every second of the last day counts.
+QString condition(const Bounds &b, QVariantList *params);
 QString condition(int filter, QVariantList *params);
 
 } // namespace DeliveryPeriod

@@ -8,6 +8,7 @@
 #include "DeliveryPeriod.h"
 #include "GlobalHelper.h"
 #include "Money.h"
+#include "NameKey.h"
 #include "SqlText.h"
 
 #include <QSqlError>
@@ -46,6 +47,14 @@ bool prepare(const DeliveryNote &note, QList<PreparedLine> *out, Money *total, R
         const DeliveryLine &l = note.lines[i];
         if (l.isBlank())
             continue;
+        // Checked before the figures: a line without a product is the fault
+        // to name, whatever else it lacks.
+        if (l.product.trimmed().isEmpty()) {
+            r->message = QStringLiteral("第%1行的【名称及规格】未填写，请改正后再保存。").arg(i + 1);
+            r->line = i;
+            r->column = 1;
+            return false;
+        }
         PreparedLine p{&l, {}, {}, {}};
         const struct {
             const QString *text;
@@ -80,6 +89,12 @@ bool prepare(const DeliveryNote &note, QList<PreparedLine> *out, Money *total, R
         p.amount = *amount;
         sum = *next;
         out->append(p);
+    }
+    if (out->isEmpty()) {
+        r->message = EmptyNote;
+        r->line = 0;
+        r->column = 1;
+        return false;
     }
     *total = sum;
     return true;
@@ -147,8 +162,8 @@ bool insertNote(const DeliveryNote &note, const QString &no, const QList<Prepare
 bool exists(const QString &no, QString *error, bool *found)
 {
     QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT 1 FROM tb_DeliveryMain WHERE DeliveryNO = ? LIMIT 1"));
-    q.addBindValue(no);
+    q.prepare(QStringLiteral("SELECT 1 FROM tb_DeliveryMain WHERE DeliveryNOKey = ? LIMIT 1"));
+    q.addBindValue(NameKey::fold(no));
     if (!q.exec()) {
         *error = dbError(q);
         return false;
@@ -163,8 +178,8 @@ bool addCustomerIfNew(const DeliveryNote &note, QString *error)
     if (name.isEmpty())
         return true; // a note without a customer adds no nameless customer
     QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT 1 FROM tb_Customer WHERE CustomerName = ? COLLATE NOCASE LIMIT 1"));
-    q.addBindValue(name);
+    q.prepare(QStringLiteral("SELECT 1 FROM tb_Customer WHERE CustomerNameKey = ? LIMIT 1"));
+    q.addBindValue(NameKey::fold(name));
     if (!q.exec()) {
         *error = dbError(q);
         return false;
@@ -222,18 +237,25 @@ Result AddNote(const DeliveryNote &note)
     if (!tx.started())
         return storeFailed(QStringLiteral("开始保存"), Database::connection().lastError().text());
     QString error;
-    // Step over numbers already taken; the counter moves past every one used.
+    // A taken number gives way to the first free one from the counter on:
+    // the counter's own number first, so none is skipped. The counter then
+    // moves past the one used.
+    bool fromCounter = no == GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
     for (int guard = 0;; ++guard) {
         bool taken = false;
         if (!exists(no, &error, &taken))
             return storeFailed(QStringLiteral("检查送货单号"), error);
         if (!taken)
             break;
-        const auto next = GlobalHelper::NextCounterText(counter);
-        if (!next || guard > 100000)
-            return fail(QStringLiteral("送货单号 %1 已经存在，且无法自动取得新的单号。\n请在【送货单号】设置中检查编号规则。")
-                            .arg(no));
-        counter = *next;
+        if (fromCounter) {
+            const auto next = GlobalHelper::NextCounterText(counter);
+            if (!next || guard > 100000)
+                return fail(
+                    QStringLiteral("送货单号 %1 已经存在，且无法自动取得新的单号。\n请在【送货单号】设置中检查编号规则。")
+                        .arg(no));
+            counter = *next;
+        }
+        fromCounter = true;
         no = GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
     }
     if (!insertNote(note, no, lines, total, &error) || !addCustomerIfNew(note, &error)
@@ -301,12 +323,12 @@ Result DeleteNote(const QString &deliveryNo)
     return r;
 }
 
-Result DeleteAll(int filter)
+Result DeleteAll(const DeliveryPeriod::Bounds &period)
 {
     if (!GlobalHelper::IsAdmin())
         return fail(AdminOnlyDelete);
     QVariantList params;
-    const QString where = DeliveryPeriod::condition(filter, &params);
+    const QString where = DeliveryPeriod::condition(period, &params);
     Transaction tx;
     QString error;
     int removed = 0;
@@ -330,6 +352,24 @@ bool NoteExists(const QString &deliveryNo)
     QString error;
     bool found = false;
     return exists(deliveryNo, &error, &found) && found;
+}
+
+std::optional<CustomerDetails> FindCustomer(const QString &typed)
+{
+    const QString text = typed.trimmed();
+    if (text.isEmpty())
+        return std::nullopt;
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q,
+                             QStringLiteral("SELECT CustomerName, CustomerRealName, CustomerPhone, CustomerAddress "
+                                            "FROM tb_Customer WHERE Code = ? OR CustomerNameKey = ? LIMIT 2"),
+                             {text, NameKey::fold(text)})
+        || !q.next())
+        return std::nullopt;
+    CustomerDetails c{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()};
+    if (q.next())
+        return std::nullopt; // a code of one customer that is another one's name: ambiguous
+    return c;
 }
 
 std::optional<DeliveryNote> LoadNote(const QString &deliveryNo)

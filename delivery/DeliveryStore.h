@@ -1,5 +1,6 @@
 #pragma once
 #include "DeliveryNote.h"
+#include "DeliveryPeriod.h"
 
 #include <QString>
 #include <optional>
@@ -18,8 +19,9 @@ struct Result {
     int count = 0;        // notes removed by DeleteAll
 };
 
-// Checks the lines before anything is written: every filled line needs a
-// quantity and a price that are numbers within range.
+// Checks the lines before anything is written: a note needs at least one
+// filled line, and every filled line a product name and a quantity and a
+// price that are numbers within range.
 Result CheckLines(const DeliveryNote &note);
 
 // Stores a new note under note.deliveryNo, or under the next free number
@@ -34,16 +36,28 @@ Result UpdateNote(const QString &loadedNo, const DeliveryNote &note);
 // Administrators only.
 Result DeleteNote(const QString &deliveryNo);
 
-// Deletes every note of the period (filter 0 all, 1 today, 2 this month).
-// Administrators only.
-Result DeleteAll(int filter);
+// Deletes every note of the period, with the bounds it had when the list
+// was read and counted. Administrators only.
+Result DeleteAll(const DeliveryPeriod::Bounds &period);
 
 // The note as stored, lines in their order; empty when it does not exist.
 std::optional<DeliveryNote> LoadNote(const QString &deliveryNo);
 
 bool NoteExists(const QString &deliveryNo);
 
+// The customer whose code or name is the typed text (trimmed; names compared
+// as the user reads them); empty when none or when the text is one
+// customer's code and another one's name.
+struct CustomerDetails {
+    QString name;
+    QString realName;
+    QString phone;
+    QString address;
+};
+std::optional<CustomerDetails> FindCustomer(const QString &typed);
+
 inline const QString AdminOnlyEdit = QStringLiteral("只有管理员才能修改送货单！");
 inline const QString AdminOnlyDelete = QStringLiteral("只有管理员才能删除送货单！");
+inline const QString EmptyNote = QStringLiteral("送货单还没有任何产品明细，未保存。\n请至少填写一行【名称及规格】、数量和单价后再保存。");
 
 } // namespace DeliveryStore

@@ -336,9 +336,9 @@ LineTotals CalcLineAndTotal(const QList<LineText> &lines, CapitalStyle style)
 CapitalStyle CapitalStyleSetting()
 {
     const QString text =
-        IniHelper::ReadIniString(QString::fromLatin1(ConfigKeys::Main), CapitalStyleKey, QStringLiteral("0"));
-    int v = 0;
-    return IniHelper::parseInteger(text, &v) && v == 1 ? CapitalStyle::Financial : CapitalStyle::PlaceByPlace;
+        IniHelper::ReadIniString(QString::fromLatin1(ConfigKeys::Main), CapitalStyleKey, QStringLiteral("1"));
+    int v = 1;
+    return IniHelper::parseInteger(text, &v) && v == 0 ? CapitalStyle::PlaceByPlace : CapitalStyle::Financial;
 }
 
 bool WriteCapitalStyleSetting(CapitalStyle style)

@@ -54,16 +54,16 @@ private:
 
 // The two ways of writing an amount in capital-money words.
 enum class CapitalStyle {
-    // Every digit with its unit, zeros included, no closing 整; the form of
-    // the notes stored so far and of the printed templates.
+    // Every digit with its unit, zeros included, no closing 整; for
+    // pre-printed forms that have a box for every place.
     PlaceByPlace,
     // The accountants' form: one 零 per run of zeros, 万/亿 sections, 整
     // when there is no 分.
     Financial,
 };
 
-// Settings key (section Main) choosing the style for new notes: "0" place by
-// place (also when missing or unreadable), "1" financial.
+// Settings key (section Main) choosing the style for new notes: "1"
+// financial (also when missing or unreadable), "0" place by place.
 inline const QString CapitalStyleKey = QStringLiteral("TotalMoneyBigStyle");
 
 struct LineText {

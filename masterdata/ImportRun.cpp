@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "CustomerStore.h"
 #include "Database.h"
+#include "NameKey.h"
 #include "Money.h"
 #include "ProductStore.h"
 
@@ -54,8 +55,8 @@ ImportRun::ImportRun(ImportKind kind, ExcelHelper::Rows rows, int batchSize)
     const QStringList cols = m_store->columns();
     const QString name = cols[m_store->nameField()];
     const QString marks = QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    if (!m_exists.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? COLLATE NOCASE LIMIT 1")
-                              .arg(m_store->table(), name)) ||
+    if (!m_exists.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
+                              .arg(m_store->table(), NameKey::equalsClause(m_store->table(), name))) ||
         !m_insert.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                               .arg(m_store->table(), cols.join(QStringLiteral(", ")), marks)))
         m_error = QStringLiteral("无法准备数据库语句：%1").arg(m_insert.lastError().text());
@@ -86,6 +87,8 @@ QString ImportRun::problem(const QStringList &cells) const
                 return QStringLiteral("单价“%1”不是数字").arg(price.trimmed());
             }
         }
+        if (ProductStore::beyondCents(price))
+            return QStringLiteral("单价“%1”超过两位小数").arg(price.trimmed());
     }
     return QString();
 }
@@ -110,7 +113,8 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
             *reason = QStringLiteral("数据无效");
         return Outcome::Failed;
     }
-    m_exists.addBindValue(fields[m_store->nameField()]);
+    m_exists.addBindValue(NameKey::bindValue(m_store->table(), m_store->columns()[m_store->nameField()],
+                                             fields[m_store->nameField()]));
     if (!m_exists.exec()) {
         *reason = databaseTrouble(m_exists.lastError());
         return Outcome::DatabaseFailed;

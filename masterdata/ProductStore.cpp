@@ -10,11 +10,23 @@ ProductStore::ProductStore()
 {
 }
 
+bool ProductStore::beyondCents(const QString &price)
+{
+    const QString t = price.trimmed();
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return false;
+    QString fraction = t.mid(dot + 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return fraction.size() > 2 && fraction.size() < 10;
+}
+
 QString ProductStore::priceProblem(const QString &price)
 {
     Money::ParseError error = Money::ParseError::None;
     if (Money::parse(price, &error))
-        return QString();
+        return beyondCents(price) ? QStringLiteral("提示: 单价最多两位小数（到分），请改正！") : QString();
     switch (error) {
     case Money::ParseError::Empty:
         return QStringLiteral("提示: 请填写单价！");
@@ -29,7 +41,7 @@ bool ProductStore::normalize(QStringList &fields) const
 {
     TableStore::normalize(fields);
     const std::optional<Money> price = Money::parse(fields[Price]);
-    if (!price)
+    if (!price || beyondCents(fields[Price]))
         return false;
     fields[Price] = price->toText();
     return true;

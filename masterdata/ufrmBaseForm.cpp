@@ -1,5 +1,6 @@
 #include "ufrmBaseForm.h"
 
+#include "ADOHelper.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
 #include "RowSort.h"
@@ -274,6 +275,9 @@ void TfrmBaseForm::btnUpdateClick()
 
 void TfrmBaseForm::btnDeleteClick()
 {
+    m_status->restart();
+    if (!ADOHelper::ShowConfirmBox(QStringLiteral("确定要删除【%1】吗？删除后不能恢复！").arg(m_selectedName)))
+        return;
     if (m_store->remove(m_selectedId) == EditResult::Done)
         afterChange(QStringLiteral("提示: 删除成功！"));
     else
@@ -304,6 +308,7 @@ void TfrmBaseForm::sgListClick(int row)
     QStringList fields;
     for (int c = 2; c < sgList->columns(); ++c)
         fields << sgList->cell(row, c);
+    m_selectedName = fields.value(m_store->nameField());
     showRecord(fields);
     btnUpdate->setEnabled(true);
     btnDelete->setEnabled(true);

@@ -83,6 +83,7 @@ private:
     StatusLine *m_status;
     QString m_countText;
     QString m_selectedId;
+    QString m_selectedName;   // named in the delete confirmation
     std::vector<QString> m_rows; // every record as loaded, for the search box
     int m_count = 0;
     int m_sortColumn = -1; // -1: newest first, as loaded

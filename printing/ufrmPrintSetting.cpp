@@ -3,9 +3,11 @@
 #include "Clock.h"
 #include "EntrySettingPage.h"
 #include "LanguageHelper.h"
+#include "Money.h"
 #include "PrintSettingStore.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -181,6 +183,7 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
 
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(spgcntrl1);
+    lay->addLayout(buildCapitalStyleRow());
 
     tmrAutoHideMsg = new QTimer(this);
     tmrAutoHideMsg->setObjectName(QStringLiteral("tmrAutoHideMsg"));
@@ -204,6 +207,28 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
     setFixedSize(sizeHint().expandedTo(QSize(520, 420)));
     tmrAutoHideMsg->start();
     LanguageHelper::TranslateForm(this);
+}
+
+// How totals are written in capital words on new notes; saved at once.
+// Words already stored with older notes stay as they were stored.
+QLayout *TfrmPrintSetting::buildCapitalStyleRow()
+{
+    cbbTotalMoneyBigStyle =
+        named(new QComboBox, QStringLiteral("cbbTotalMoneyBigStyle"), QStringLiteral("大写金额格式"));
+    cbbTotalMoneyBigStyle->addItem(QStringLiteral("标准写法（贰佰零柒元整）"), int(CapitalStyle::Financial));
+    cbbTotalMoneyBigStyle->addItem(QStringLiteral("逐位写法（贰佰零拾柒元零角零分）"), int(CapitalStyle::PlaceByPlace));
+    cbbTotalMoneyBigStyle->setToolTip(QStringLiteral("新开送货单的合计金额大写写法；已保存的送货单不变"));
+    cbbTotalMoneyBigStyle->setCurrentIndex(
+        cbbTotalMoneyBigStyle->findData(int(GlobalHelper::CapitalStyleSetting())));
+    connect(cbbTotalMoneyBigStyle, &QComboBox::activated, this, [this](int i) {
+        const auto style = CapitalStyle(cbbTotalMoneyBigStyle->itemData(i).toInt());
+        showStatus(GlobalHelper::WriteCapitalStyleSetting(style) ? QStringLiteral("保存成功")
+                                                                  : QStringLiteral("保存失败"));
+    });
+    auto *row = new QHBoxLayout;
+    row->addWidget(label(QStringLiteral("lblTotalMoneyBigStyle"), QStringLiteral("大写金额格式"), cbbTotalMoneyBigStyle));
+    row->addWidget(cbbTotalMoneyBigStyle, 1);
+    return row;
 }
 
 void TfrmPrintSetting::updateDefaultButton()

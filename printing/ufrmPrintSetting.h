@@ -5,6 +5,8 @@
 #include <functional>
 
 class QCheckBox;
+class QComboBox;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
@@ -50,6 +52,7 @@ private:
     void showStatus(const QString &message);
     void tmrAutoHideMsgTimer();
     void updateDefaultButton();
+    QLayout *buildCapitalStyleRow();
 
     QTabWidget *spgcntrl1;
     ClickableLabel *imgLogo, *imgQRCode;
@@ -63,6 +66,7 @@ private:
     QLineEdit *edtLian1, *edtLian2, *edtLian3;
     QPushButton *btnSaveLian;
     QTimer *tmrAutoHideMsg;
+    QComboBox *cbbTotalMoneyBigStyle;
     int m_tag = 5;
     QString m_logoPath;
     QString m_qrPath;

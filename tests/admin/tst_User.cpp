@@ -7,6 +7,7 @@
 #include "ufrmUser.h"
 #include "UserStore.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QSqlQuery>
 #include <QTest>
@@ -302,6 +303,9 @@ private slots:
                                 QString()),
                  R::Done);
         QVERIFY(PasswordHash::verify(pwd(QStringLiteral("nopw")), QString()));
+        // Cleared only when asked for explicitly.
+        QCOMPARE(UserStore::update(actor(QStringLiteral("clerk")), clerk, QString(), true), R::Done);
+        QVERIFY(PasswordHash::verify(pwd(QStringLiteral("clerk")), QString()));
     }
 
     // A list loaded before another window changed the rows is no way round.
@@ -420,7 +424,28 @@ private slots:
         QCOMPARE(account(QStringLiteral("wang")).realName, QStringLiteral("王二"));
         QCOMPARE(d.edit("edtRealName")->text(), QString());
 
+        // Clearing the password is a tick of its own; it empties and locks
+        // the password fields, and is gone once the row is let go.
+        auto *clear = d.get<QCheckBox>("chkClearPWD");
+        QVERIFY(!clear->isEnabled());
         d.clickRow(d.findRow(2, QStringLiteral("wang")));
+        QVERIFY(clear->isEnabled() && !clear->isChecked());
+        d.type("edtPWD", QStringLiteral("zz"));
+        QTest::mouseClick(clear, Qt::LeftButton, {}, QPoint(8, clear->height() / 2));
+        QVERIFY(clear->isChecked());
+        QVERIFY(d.edit("edtPWD")->text().isEmpty() && !d.enabled("edtPWD") && !d.enabled("edtConfPWD"));
+        d.click("btnUpdate");
+        QCOMPARE(d.msg(), QStringLiteral("提示: 修改成功！"));
+        QVERIFY(PasswordHash::verify(pwd(QStringLiteral("wang")), QString()));
+        QVERIFY(!clear->isChecked() && !clear->isEnabled() && d.enabled("edtPWD"));
+
+        // Deleting asks first, naming the account; No keeps it.
+        d.clickRow(d.findRow(2, QStringLiteral("wang")));
+        env->sink.answers = {false};
+        d.click("btnDelete");
+        QCOMPARE(env->sink.lastText(), QStringLiteral("确定要删除用户【wang】吗？删除后不能恢复！"));
+        QVERIFY(d.findRow(2, QStringLiteral("wang")) > 0);
+        env->sink.answers = {true};
         d.click("btnDelete");
         QCOMPARE(d.msg(), QStringLiteral("提示: 删除成功！"));
         QCOMPARE(d.findRow(2, QStringLiteral("wang")), -1);

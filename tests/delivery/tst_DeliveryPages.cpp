@@ -240,6 +240,7 @@ private slots:
         DeliveryNote n;
         n.deliveryNo = QStringLiteral("B7");
         n.deliveryDate = QDateTime(QDate(2026, 3, 31), QTime(8, 0));
+        n.lines << DeliveryLine{QStringLiteral("螺母"), QStringLiteral("个"), QStringLiteral("1"), QStringLiteral("1"), {}};
         QVERIFY(DeliveryStore::AddNote(n).ok);
         DeliveryHistoryPage history;
         history.prepare();

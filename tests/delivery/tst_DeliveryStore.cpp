@@ -3,6 +3,7 @@
 #include "Database.h"
 #include "DeliveryListModel.h"
 #include "DeliveryNumber.h"
+#include "DeliveryPeriod.h"
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
@@ -62,7 +63,6 @@ private slots:
         QTest::addColumn<QList<int>>("indexes");
         QTest::addColumn<QString>("total");
         QTest::newRow("rows 1 3 7") << QList<int>{1, 3, 7} << QList<int>{1, 2, 3} << "1.50";
-        QTest::newRow("no filled line") << QList<int>{} << QList<int>{} << "0.00";
         QTest::newRow("last row") << QList<int>{50} << QList<int>{1} << "0.50";
     }
     void addStoresHeaderLinesAndCustomer()
@@ -111,31 +111,111 @@ private slots:
 
     void badLinesStoreNothing_data()
     {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("unit");
         QTest::addColumn<QString>("quantity");
         QTest::addColumn<QString>("price");
         QTest::addColumn<int>("column");
-        QTest::newRow("letters in quantity") << "abc" << "1" << 3;
-        QTest::newRow("empty quantity") << "" << "1" << 3;
-        QTest::newRow("lone minus price") << "1" << "-" << 4;
-        QTest::newRow("empty price") << "2" << "" << 4;
-        QTest::newRow("beyond the words") << "1" << "1000000000000" << 4;
+        QTest::addColumn<QString>("named");
+        QTest::newRow("letters in quantity") << "扳手" << "" << "abc" << "1" << 3 << "数量";
+        QTest::newRow("empty quantity") << "扳手" << "" << "" << "1" << 3 << "数量";
+        QTest::newRow("lone minus price") << "扳手" << "" << "1" << "-" << 4 << "单价";
+        QTest::newRow("empty price") << "扳手" << "" << "2" << "" << 4 << "单价";
+        QTest::newRow("beyond the words") << "扳手" << "" << "1" << "1000000000000" << 4 << "单价";
+        QTest::newRow("no product, quantity and price") << "" << "" << "2" << "3" << 1 << "名称及规格";
+        QTest::newRow("no product, unit and quantity") << "" << "个" << "2" << "" << 1 << "名称及规格";
+        QTest::newRow("blank product") << "  " << "个" << "2" << "3" << 1 << "名称及规格";
     }
     void badLinesStoreNothing()
     {
+        QFETCH(QString, product);
+        QFETCH(QString, unit);
         QFETCH(QString, quantity);
         QFETCH(QString, price);
         QFETCH(int, column);
+        QFETCH(QString, named);
         TestEnv env;
         DeliveryNote n = note({1});
-        n.lines[4] = DeliveryLine{QStringLiteral("扳手"), {}, quantity, price, {}};
+        n.lines[4] = DeliveryLine{product, unit, quantity, price, {}};
         const auto r = DeliveryStore::AddNote(n);
         QVERIFY(!r.ok);
         QCOMPARE(r.line, 4);
         QCOMPARE(r.column, column);
         QVERIFY2(r.message.contains(QStringLiteral("第5行")), qPrintable(r.message));
+        QVERIFY2(r.message.contains(named), qPrintable(r.message));
         QCOMPARE(count(QStringLiteral("tb_DeliveryMain")) + count(QStringLiteral("tb_DeliveryDetail"))
                      + count(QStringLiteral("tb_Customer")), 0);
         QCOMPARE(GlobalHelper::GetDeliveryNOBeginNum(), QStringLiteral("0000001"));
+    }
+
+    // A note needs a line: a cleared entry, or lines holding only blanks,
+    // is refused and costs no number.
+    void emptyNoteIsRefused_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<bool>("blankLine");
+        QTest::newRow("nothing at all") << "" << false;
+        QTest::newRow("customer only") << "东风五金" << false;
+        QTest::newRow("a line of blanks") << "" << true;
+    }
+    void emptyNoteIsRefused()
+    {
+        QFETCH(QString, customer);
+        QFETCH(bool, blankLine);
+        TestEnv env;
+        DeliveryNote n = note({}, customer);
+        if (blankLine)
+            n.lines[2] = DeliveryLine{QStringLiteral(" "), {}, QStringLiteral(" "), {}, {}};
+        const auto r = DeliveryStore::AddNote(n);
+        QVERIFY(!r.ok);
+        QCOMPARE(r.message, DeliveryStore::EmptyNote);
+        QCOMPARE(r.line, 0);
+        QCOMPARE(r.column, 1);
+        QCOMPARE(count(QStringLiteral("tb_DeliveryMain")) + count(QStringLiteral("tb_Customer")), 0);
+        QCOMPARE(GlobalHelper::GetDeliveryNOBeginNum(), QStringLiteral("0000001"));
+        // Nor can an update empty a stored note.
+        const auto added = DeliveryStore::AddNote(note({1}));
+        QVERIFY(added.ok);
+        QCOMPARE(DeliveryStore::UpdateNote(added.deliveryNo, n).message, DeliveryStore::EmptyNote);
+        QCOMPARE(count(QStringLiteral("tb_DeliveryDetail")), 1);
+    }
+
+    // The number on screen is taken (a loaded note's, say): the note gets
+    // the counter's own number, not the one after it, so none is skipped.
+    void takenNumberTakesTheCounterFirst()
+    {
+        TestEnv env;
+        QVERIFY(DeliveryStore::AddNote(note({1})).ok);   // 0000001
+        QVERIFY(GlobalHelper::SetDeliveryNOBeginNum(QStringLiteral("0100")));
+        DeliveryNote copy = note({2});
+        copy.deliveryNo = QStringLiteral("0000001");
+        const auto r = DeliveryStore::AddNote(copy);
+        QVERIFY2(r.ok, qPrintable(r.message));
+        QCOMPARE(r.deliveryNo, QStringLiteral("0100"));
+        QCOMPARE(GlobalHelper::GetDeliveryNOBeginNum(), QStringLiteral("0101"));
+        // A number is one number whatever its letter case or width.
+        QVERIFY(GlobalHelper::SetDeliveryNOBeginNum(QStringLiteral("0200")));
+        copy.deliveryNo = QStringLiteral("a0000001");
+        QVERIFY(DeliveryStore::AddNote(copy).ok);
+        copy.deliveryNo = QStringLiteral("Ａ0000001");
+        const auto again = DeliveryStore::AddNote(copy);
+        QVERIFY(again.ok);
+        QCOMPARE(again.deliveryNo, QStringLiteral("0201"));
+        QVERIFY(DeliveryStore::NoteExists(QStringLiteral("A0000001")));
+    }
+
+    // The customer is added once however its name is written.
+    void customerNamesFoldWiderThanAscii()
+    {
+        TestEnv env;
+        QVERIFY(DeliveryStore::AddNote(note({1}, QStringLiteral("ＨＸ商行"))).ok);
+        QVERIFY(DeliveryStore::AddNote(note({1}, QStringLiteral("hx商行"))).ok);
+        QVERIFY(DeliveryStore::AddNote(note({1}, QStringLiteral("Ｈｘ商行 "))).ok);
+        QCOMPARE(count(QStringLiteral("tb_Customer")), 1);
+        const auto found = DeliveryStore::FindCustomer(QStringLiteral(" hX商行"));
+        QVERIFY(found);
+        QCOMPARE(found->name, QStringLiteral("ＨＸ商行"));
+        QCOMPARE(found->realName, QStringLiteral("王经理"));
     }
 
     void unusableCounterStoresNothing_data()
@@ -236,7 +316,7 @@ private slots:
         QVERIFY(!u.ok);
         QCOMPARE(u.message, QStringLiteral("只有管理员才能修改送货单！"));
         QCOMPARE(DeliveryStore::DeleteNote(added.deliveryNo).message, QStringLiteral("只有管理员才能删除送货单！"));
-        QVERIFY(!DeliveryStore::DeleteAll(0).ok);
+        QVERIFY(!DeliveryStore::DeleteAll(DeliveryPeriod::bounds(DeliveryPeriod::All)).ok);
         QCOMPARE(count(QStringLiteral("tb_DeliveryMain")), 2);
     }
 
@@ -268,7 +348,7 @@ private slots:
         DeliveryListModel model;
         model.reload(filter);
         QCOMPARE(model.noteCount(), removed);
-        const auto r = DeliveryStore::DeleteAll(filter);
+        const auto r = DeliveryStore::DeleteAll(model.bounds());
         QVERIFY(r.ok);
         QCOMPARE(r.count, removed);
         QCOMPARE(count(QStringLiteral("tb_DeliveryMain")), 5 - removed);

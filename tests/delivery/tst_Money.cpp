@@ -70,6 +70,12 @@ private slots:
         row("100000.10", "100000.10", "100000.10", "壹拾零万零仟零佰零拾零元壹角零分", "壹拾万元壹角整",
             "0,1,0,0,0,0,0,1,￥");
         row("10.00", "10.00", "10.00", "壹拾零元零角零分", "壹拾元整", "0,0,0,1,￥,,,,");
+        row("0.05", "0.05", "0.05", "零元零角伍分", "伍分", "5,0,0,￥,,,,,");
+        row("207.00", "207.00", "207.00", "贰佰零拾柒元零角零分", "贰佰零柒元整", "0,0,7,0,2,￥,,,");
+        row("10876.25", "10876.25", "10876.25", "壹万零仟捌佰柒拾陆元贰角伍分", "壹万零捌佰柒拾陆元贰角伍分",
+            "5,2,6,7,8,0,1,￥,");
+        row("1000000000.01", "1000000000.01", "1000000000.01",
+            "壹十零亿零仟零佰零拾零万零仟零佰零拾零元零角壹分", "壹拾亿元零壹分", "1,0,0,0,0,0,0,0,0");
         row("10001", "10001", "10001.00", "壹万零仟零佰零拾壹元零角零分", "壹万零壹元整", "0,0,1,0,0,0,1,￥,");
         row("1000.05", "1000.05", "1000.05", "壹仟零佰零拾零元零角伍分", "壹仟元零伍分", "5,0,0,0,0,1,￥,,");
         row("100010000 empty-free sections", "100010000", "100010000.00",
@@ -270,11 +276,12 @@ private slots:
     {
         QTest::addColumn<QString>("value");   // "<missing>" leaves the key out
         QTest::addColumn<bool>("financial");
-        QTest::newRow("missing") << "<missing>" << false;
+        // The accountants' form unless the every-place form is asked for.
+        QTest::newRow("missing") << "<missing>" << true;
         QTest::newRow("0") << "0" << false;
         QTest::newRow("1") << "1" << true;
-        QTest::newRow("garbage") << "abc" << false;
-        QTest::newRow("other number") << "7" << false;
+        QTest::newRow("garbage") << "abc" << true;
+        QTest::newRow("other number") << "7" << true;
     }
     // clang-format on
     void capitalStyleSetting()
@@ -291,6 +298,24 @@ private slots:
             QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), CapitalStyleKey, value));
         }
         QCOMPARE(CapitalStyleSetting() == CapitalStyle::Financial, financial);
+    }
+
+    // A new data folder starts with the accountants' form; a settings file
+    // that already chose keeps its choice when the folder is seeded again.
+    void capitalStyleDefaultOfNewFolders()
+    {
+        {
+            TestEnv env(false);
+            QVERIFY2(env.ok(), qPrintable(env.error()));
+            QCOMPARE(IniHelper::ReadIniString(QStringLiteral("Main"), CapitalStyleKey, QStringLiteral("<none>")),
+                     QStringLiteral("1"));
+            QCOMPARE(CalcLineAndTotal(lines({"1|207"}), CapitalStyleSetting()).words, QStringLiteral("贰佰零柒元整"));
+            QVERIFY(WriteCapitalStyleSetting(CapitalStyle::PlaceByPlace));
+            QVERIFY(AppPaths::seedDataDir().ok);
+            QCOMPARE(CapitalStyleSetting(), CapitalStyle::PlaceByPlace);
+            QCOMPARE(CalcLineAndTotal(lines({"1|207"}), CapitalStyleSetting()).words,
+                     QStringLiteral("贰佰零拾柒元零角零分"));
+        }
     }
 
     void capitalStyleRoundTrip()

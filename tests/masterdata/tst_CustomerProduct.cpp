@@ -36,7 +36,7 @@ class TestCustomerForm : public QObject
         for (int i = 0; i < 5; ++i)
             d.type(names[i], v.value(i));
     }
-    static QStringList customers() { return QueryRows(QStringLiteral("SELECT * FROM tb_Customer ORDER BY ID")); }
+    static QStringList customers() { return QueryRows(QStringLiteral("SELECT ID, Code, CustomerName, CustomerRealName, CustomerPhone, CustomerAddress FROM tb_Customer ORDER BY ID")); }
 
 private slots:
     void init()
@@ -199,7 +199,7 @@ class TestProductForm : public QObject
     Q_OBJECT
     WindowSession<TfrmProduct> s;
     FormDriver open() { return s.open(); }
-    static QStringList products() { return QueryRows(QStringLiteral("SELECT * FROM tb_Product ORDER BY ID")); }
+    static QStringList products() { return QueryRows(QStringLiteral("SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID")); }
 
 private slots:
     void init()
@@ -247,8 +247,14 @@ private slots:
                                     << "1"
                                     << "提示: 产品名称已存在！"
                                     << "";
+        // Cents are the smallest step: a third decimal is refused, not
+        // rounded away unseen.
+        QTest::newRow("three decimals") << "螺母"
+                                        << "2.005"
+                                        << "提示: 单价最多两位小数（到分），请改正！"
+                                        << "edtPrice";
         QTest::newRow("good") << " 螺母 "
-                              << "2.005"
+                              << "2.0100"
                               << "提示: 增加成功！"
                               << "";
     }

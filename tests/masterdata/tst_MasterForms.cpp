@@ -186,6 +186,13 @@ private slots:
         FormDriver d = open(which, {QStringLiteral("箱"), QStringLiteral("kg")});
         d.clickRow(d.findRow(2, QStringLiteral("箱")));
         d.type("edtName", QStringLiteral("别的")); // delete goes by the row, not the field
+        // Asked first, naming the record; No keeps it.
+        env->sink.answers = {false};
+        d.click("btnDelete");
+        QCOMPARE(env->sink.count(MessageSink::Kind::Confirm), 1);
+        QCOMPARE(env->sink.lastText(), QStringLiteral("确定要删除【箱】吗？删除后不能恢复！"));
+        QCOMPARE(stored().size(), 2);
+        env->sink.answers = {true};
         d.click("btnDelete");
         QCOMPARE(d.msg(), QStringLiteral("提示: 删除成功！"));
         QCOMPARE(stored(), QStringList{QStringLiteral("kg")});
