@@ -202,7 +202,8 @@ private slots:
         QSqlQuery q(db);
         QVERIFY(q.exec(QStringLiteral("DROP TABLE tb_CustomerPrice")));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE tb_Receipt")));
-        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = 2")));
+        // Back to the version before receipts and last prices.
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(Schema::latestVersion() - 1)));
         QString error;
         QVERIFY2(Schema::migrate(db, &error), qPrintable(error));
         QCOMPARE(priceRows(), kept);
