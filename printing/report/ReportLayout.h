@@ -18,6 +18,7 @@ struct LayoutInput {
     QStringList copyCaptions; // one prepared copy per caption (at least one)
     QString captionObject = QStringLiteral("mmLian");
     QHash<QString, QImage> pictures;        // named picture objects to fill
+    QString pictureFolder;                  // where relative picture links of the template start
     std::optional<Orientation> orientation; // overrides every page's orientation
 };
 
