@@ -77,7 +77,7 @@ TfrmDesigner::TfrmDesigner(std::unique_ptr<Report::Document> doc, const QString 
     split->addWidget(m_view);
     split->addWidget(side);
     split->setStretchFactor(0, 1);
-    split->setSizes({740, 270});
+    split->setSizes({690, 330});
 
     lblStatus = named(new QLabel, QStringLiteral("lblStatus"), QStringLiteral("状态"));
     lblFitWarning = named(new QLabel, QStringLiteral("lblFitWarning"), QStringLiteral("版面提醒"));
@@ -129,7 +129,11 @@ void TfrmDesigner::showEvent(QShowEvent *e)
     updateTitle();
 }
 
-TfrmDesigner::~TfrmDesigner() = default;
+TfrmDesigner::~TfrmDesigner()
+{
+    // The document goes first; a scene clearing its selection must not tell anyone.
+    m_scene->blockSignals(true);
+}
 
 void TfrmDesigner::buildToolBar()
 {

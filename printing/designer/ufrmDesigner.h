@@ -95,6 +95,8 @@ private:
     QCheckBox *chkSnap;
     QLabel *lblStatus, *lblFitWarning;
     bool m_placed = false;
+    bool m_fitBaselineSet = false;
+    QStringList m_fitBaseline;
     QString m_templateName;
     QString m_caption;
 };

@@ -88,29 +88,35 @@ void TfrmDesigner::buildArrangeBar()
     if (auto *b = qobject_cast<QToolButton *>(bar->widgetForAction(add)))
         b->setPopupMode(QToolButton::InstantPopup);
     addTool(bar, QStringLiteral("actRemoveBand"), QStringLiteral("删除带区"), QKeySequence(), [this] { removeBand(); });
-    addTool(bar, QStringLiteral("actBandUp"), QStringLiteral("上移"), QKeySequence(), [this] { moveBand(-1); });
-    addTool(bar, QStringLiteral("actBandDown"), QStringLiteral("下移"), QKeySequence(), [this] { moveBand(1); });
+    addTool(bar, QStringLiteral("actBandUp"), QStringLiteral("上移"), QKeySequence(), [this] { moveBand(-1); })
+        ->setToolTip(QStringLiteral("带区上移"));
+    addTool(bar, QStringLiteral("actBandDown"), QStringLiteral("下移"), QKeySequence(), [this] { moveBand(1); })
+        ->setToolTip(QStringLiteral("带区下移"));
     addTool(bar, QStringLiteral("actBand"), QStringLiteral("带区属性"), QKeySequence(),
             [this] { editBand(m_scene->currentBand()); });
     bar->addSeparator();
-    const std::tuple<const char *, QString, Edits::Arrange> arranges[] = {
-        {"actAlignLeft", QStringLiteral("左对齐"), Edits::Arrange::Left},
-        {"actAlignRight", QStringLiteral("右对齐"), Edits::Arrange::Right},
-        {"actAlignTop", QStringLiteral("顶对齐"), Edits::Arrange::Top},
-        {"actAlignBottom", QStringLiteral("底对齐"), Edits::Arrange::Bottom},
-        {"actAlignHCenter", QStringLiteral("水平居中"), Edits::Arrange::HCenter},
-        {"actAlignVCenter", QStringLiteral("垂直居中"), Edits::Arrange::VCenter},
-        {"actSameWidth", QStringLiteral("同宽"), Edits::Arrange::SameWidth},
-        {"actSameHeight", QStringLiteral("同高"), Edits::Arrange::SameHeight},
-        {"actSpaceH", QStringLiteral("横向等距"), Edits::Arrange::SpaceH},
-        {"actSpaceV", QStringLiteral("纵向等距"), Edits::Arrange::SpaceV}};
-    for (const auto &[name, text, op] : arranges)
-        addTool(bar, QLatin1String(name), text, QKeySequence(), [this, op = op] {
+    // Short captions so both toolbars fit a 1024-pixel screen; the tooltips say it in full.
+    const std::tuple<const char *, QString, QString, Edits::Arrange> arranges[] = {
+        {"actAlignLeft", QStringLiteral("左齐"), QStringLiteral("左对齐"), Edits::Arrange::Left},
+        {"actAlignRight", QStringLiteral("右齐"), QStringLiteral("右对齐"), Edits::Arrange::Right},
+        {"actAlignTop", QStringLiteral("顶齐"), QStringLiteral("顶端对齐"), Edits::Arrange::Top},
+        {"actAlignBottom", QStringLiteral("底齐"), QStringLiteral("底端对齐"), Edits::Arrange::Bottom},
+        {"actAlignHCenter", QStringLiteral("横中"), QStringLiteral("水平居中对齐"), Edits::Arrange::HCenter},
+        {"actAlignVCenter", QStringLiteral("竖中"), QStringLiteral("垂直居中对齐"), Edits::Arrange::VCenter},
+        {"actSameWidth", QStringLiteral("同宽"), QStringLiteral("同样宽度"), Edits::Arrange::SameWidth},
+        {"actSameHeight", QStringLiteral("同高"), QStringLiteral("同样高度"), Edits::Arrange::SameHeight},
+        {"actSpaceH", QStringLiteral("横等距"), QStringLiteral("横向等距分布"), Edits::Arrange::SpaceH},
+        {"actSpaceV", QStringLiteral("竖等距"), QStringLiteral("纵向等距分布"), Edits::Arrange::SpaceV}};
+    for (const auto &[name, text, tip, op] : arranges) {
+        QAction *a = addTool(bar, QLatin1String(name), text, QKeySequence(), [this, op = op] {
             const bool spread = op == Edits::Arrange::SpaceH || op == Edits::Arrange::SpaceV;
             if (!m_scene->arrangeSelected(op))
                 showStatus(spread ? QStringLiteral("提示: 请至少选择三个对象（按住 Ctrl 单击或框选）！")
                                   : QStringLiteral("提示: 请至少选择两个对象（按住 Ctrl 单击或框选）！"));
         });
+        a->setToolTip(tip);
+        bar->widgetForAction(a)->setAccessibleName(tip);
+    }
     bar->addSeparator();
     auto *lbl = named(new QLabel(QStringLiteral("预览数据")), QStringLiteral("lblPreviewNote"),
                       QStringLiteral("预览数据"));
@@ -245,7 +251,14 @@ QString TfrmDesigner::fitWarning() const
 
 void TfrmDesigner::checkFit()
 {
-    const QStringList w = FitCheck::warnings(m_doc->document());
+    // What the template already had when opened (a caption deliberately
+    // running down the page) is no news; only what the edits bring is told.
+    QStringList w = FitCheck::warnings(m_doc->document());
+    if (!m_fitBaselineSet) {
+        m_fitBaseline = w;
+        m_fitBaselineSet = true;
+    }
+    w.removeIf([this](const QString &s) { return m_fitBaseline.contains(s); });
     QString text;
     if (!w.isEmpty()) {
         text = QStringLiteral("注意: ") + w.mid(0, 3).join(QStringLiteral("；"));

@@ -496,8 +496,8 @@ private slots:
         if (file.endsWith(QLatin1String(".svg"))) {
             QFile svg(source);
             QVERIFY(svg.open(QIODevice::WriteOnly));
-            svg.write(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40" height="40">)"
-                      R"(<rect width="40" height="40" fill="#ff0000"/></svg>)");
+            svg.write("<svg xmlns='http://www.w3.org/2000/svg' width='40' height='40'>"
+                      "<rect width='40' height='40' fill='#ff0000'/></svg>");
         } else {
             QImage red(40, 40, QImage::Format_RGB32);
             red.fill(Qt::red);
