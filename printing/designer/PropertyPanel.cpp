@@ -6,6 +6,7 @@
 #include "DesignerItems.h"
 #include "DesignerScene.h"
 #include "FieldTree.h"
+#include "LanguageHelper.h"
 #include "report/Fr3Io.h"
 #include "report/ReportColor.h"
 
@@ -324,6 +325,9 @@ void PropertyPanel::build()
     pf->addRow(QStringLiteral("缩放"), cbbPictureFit);
     lay->addWidget(m_pictureBox);
     lay->addStretch(1);
+    // These show the selection, not captions of the window.
+    for (QWidget *w : std::initializer_list<QWidget *>{lblObject, lblPicture, btnTextColor, btnFillColor, btnFrameColor})
+        LanguageHelper::SetNoTranslate(w);
 }
 
 QStringList PropertyPanel::selected() const

@@ -83,6 +83,7 @@ TfrmDesigner::TfrmDesigner(std::unique_ptr<Report::Document> doc, const QString 
     lblFitWarning = named(new QLabel, QStringLiteral("lblFitWarning"), QStringLiteral("版面提醒"));
     lblFitWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
     lblFitWarning->setWordWrap(true);
+    LanguageHelper::SetNoTranslate(lblFitWarning);
     auto *status = new QHBoxLayout;
     status->addWidget(lblStatus, 1);
     status->addWidget(lblFitWarning, 2);
