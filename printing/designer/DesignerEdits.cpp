@@ -68,7 +68,8 @@ QString addBand(DesignerDocument &doc, const QString &pageName, Report::BandKind
     Report::Band *owner = nullptr;
     if (kind == Report::BandKind::Child) {
         owner = page->bandByName(parentBand);
-        if (!owner || !owner->childName.isEmpty())
+        if (!owner || !owner->childName.isEmpty() ||
+            (owner->kind != Report::BandKind::MasterData && owner->kind != Report::BandKind::Child))
             owner = page->band(Report::BandKind::MasterData);
         if (owner && !owner->childName.isEmpty())
             owner = nullptr;

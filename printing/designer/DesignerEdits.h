@@ -21,8 +21,9 @@ namespace Edits
 // --- bands ---
 // A fresh band of that kind across widthPx, with a height a user can work in.
 std::unique_ptr<Report::Band> newBand(Report::BandKind kind, double widthPx);
-// Adds the band to the page; a child band becomes the child of the master
-// data band (or of the band given) when that has none yet. Returns its name.
+// Adds the band to the page; a child band becomes the child of the band
+// given when that is a detail or child band without one, else of the master
+// data band when that has none yet. Returns its name.
 QString addBand(DesignerDocument &doc, const QString &pageName, Report::BandKind kind,
                 const QString &parentBand = QString());
 // Removes the band with its objects; bands that named it as their child forget it.

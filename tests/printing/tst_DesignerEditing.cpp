@@ -111,7 +111,7 @@ private slots:
         QVERIFY(band);
         QCOMPARE(band->kind, Report::BandKind::MasterData);
         QCOMPARE(band->dataSetName, QStringLiteral("frxDsDetail"));
-        f.click(QStringLiteral("btnUndo"));
+        undoAll(f); // the text, then the band made for it
         QVERIFY(f.doc()->pages().first()->bands().isEmpty());
     }
 
