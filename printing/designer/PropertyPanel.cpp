@@ -325,6 +325,10 @@ void PropertyPanel::build()
     pf->addRow(QStringLiteral("缩放"), cbbPictureFit);
     lay->addWidget(m_pictureBox);
     lay->addStretch(1);
+    // Enter in a field of the panel confirms that field; it must not press a
+    // button of the panel (the dialog would take the first as its default).
+    for (QPushButton *b : findChildren<QPushButton *>())
+        b->setAutoDefault(false);
     // These show the selection, not captions of the window.
     for (QWidget *w : std::initializer_list<QWidget *>{lblObject, lblPicture, btnTextColor, btnFillColor, btnFrameColor})
         LanguageHelper::SetNoTranslate(w);

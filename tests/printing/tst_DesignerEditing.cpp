@@ -211,7 +211,7 @@ private slots:
         const int steps = f.doc()->undoStack()->count();
         const QRectF noBefore = viewOf(f.doc(), QStringLiteral("memNo"))->geometry;
         const QRectF lineBefore = viewOf(f.doc(), QStringLiteral("linTop"))->geometry;
-        const QPoint c = f.centerOf(QStringLiteral("linTop"));
+        const QPoint c = f.centerOf(QStringLiteral("memTitle")); // the rule's middle is a resize handle
         f.drag(c, c + QPoint(10, 5));
         QCOMPARE(f.doc()->undoStack()->count(), steps + 1);
         QCOMPARE(viewOf(f.doc(), QStringLiteral("memNo"))->geometry, noBefore.translated(10, 5));
@@ -317,7 +317,7 @@ private slots:
         const QPoint c = f.centerOf(QStringLiteral("memNo"));
         const QPointF master = f.w->scene()->bandOrigin(QStringLiteral("MasterData1"));
         const double dy = master.y() + 5 - f.w->scene()->objectItem(QStringLiteral("memNo"))->scenePos().y();
-        f.drag(c, c + QPoint(0, int(dy)));
+        f.drag(c, c + QPoint(0, qRound(dy)));
         QCOMPARE(f.doc()->bandOf(QStringLiteral("memNo"))->name, QStringLiteral("MasterData1"));
         QCOMPARE(viewOf(f.doc(), QStringLiteral("memNo"))->geometry, QRectF(250, 5, 100, 20));
         QCOMPARE(f.doc()->undoStack()->count(), 1);
@@ -371,10 +371,11 @@ private slots:
         QCOMPARE(m->text, QStringLiteral("[frxDsMain.\"CustomerName\"]"));
         QVERIFY(qAbs(m->geometry.left() - 300) < 1.01 && qAbs(m->geometry.top() - 20) < 1.01);
 
-        // Double clicks put each new text on a free place of the current band.
-        tree->scrollToItem(customer);
-        for (int i = 0; i < 2; ++i)
-            QTest::mouseDClick(tree->viewport(), Qt::LeftButton, {}, tree->visualItemRect(customer).center());
+        // Chosen from the list, each new text takes a free place of the current band.
+        for (int i = 0; i < 2; ++i) {
+            tree->setCurrentItem(customer);
+            QTest::keyClick(tree, Qt::Key_Return);
+        }
         const Report::Node *band = f.doc()->node(QStringLiteral("Footer1"));
         QCOMPARE(int(band->children.size()), 4);
         for (size_t i = 0; i < band->children.size(); ++i)
