@@ -1,6 +1,7 @@
 #include "PrintService.h"
 
 #include "ADOHelper.h"
+#include "AppPaths.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "PrintSettingStore.h"
@@ -100,6 +101,7 @@ Report::LayoutInput layoutInput(const Report::DataSet &main, const Report::DataS
     const Options o = readOptions();
     in.copyCaptions = o.captions;
     in.orientation = o.portrait ? Report::Orientation::Portrait : Report::Orientation::Landscape;
+    in.pictureFolder = AppPaths::dataDir();
     const QImage logo = readPicture(setting.value(0, QStringLiteral("Logo")).toString());
     const QImage qr = readPicture(setting.value(0, QStringLiteral("QRCode")).toString());
     if (!logo.isNull())
@@ -107,6 +109,38 @@ Report::LayoutInput layoutInput(const Report::DataSet &main, const Report::DataS
     if (!qr.isNull())
         in.pictures.insert(QStringLiteral("picQRCode"), qr);
     return in;
+}
+
+bool readNote(const QString &deliveryNO, Report::DataSet *main, Report::DataSet *detail, Report::DataSet *setting)
+{
+    if (!readDataSet(QStringLiteral("frxDsMain"), QStringLiteral("SELECT * FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
+                     {deliveryNO}, main))
+        return false;
+    if (main->rowCount() == 0) {
+        ADOHelper::ShowWarningBox(QStringLiteral("送货单“%1”不存在，可能已被删除，无法打印。").arg(deliveryNO));
+        return false;
+    }
+    // Lines print in the order they were entered, whatever order the database returns.
+    return readDataSet(QStringLiteral("frxDsDetail"),
+                       QStringLiteral("SELECT * FROM tb_DeliveryDetail WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
+                       {deliveryNO}, detail) &&
+           readDataSet(QStringLiteral("frxDsSetting"), QStringLiteral("SELECT * FROM tb_PrintSetting WHERE id = 1"), {},
+                       setting);
+}
+
+QList<QPair<QString, QString>> recentNotes(int limit)
+{
+    QList<QPair<QString, QString>> out;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!ADOHelper::GetQuery(q,
+                             QStringLiteral("SELECT DeliveryNO, CustomerName FROM tb_DeliveryMain "
+                                            "ORDER BY DeliveryDate DESC, ID DESC LIMIT ?"),
+                             {limit}))
+        return out;
+    while (q.next())
+        out.append({q.value(0).toString(), q.value(1).toString()});
+    return out;
 }
 
 std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const QString &templateName)
@@ -120,27 +154,14 @@ std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const Q
         ADOHelper::ShowWarningBox(QStringLiteral("打印模板名称无效：%1").arg(templateName));
         return std::nullopt;
     }
-    Report::DataSet main;
-    if (!readDataSet(QStringLiteral("frxDsMain"), QStringLiteral("SELECT * FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
-                     {deliveryNO}, &main))
+    Report::DataSet main, detail, setting;
+    if (!readNote(deliveryNO, &main, &detail, &setting))
         return std::nullopt;
-    if (main.rowCount() == 0) {
-        ADOHelper::ShowWarningBox(QStringLiteral("送货单“%1”不存在，可能已被删除，无法打印。").arg(deliveryNO));
-        return std::nullopt;
-    }
     Report::Fr3::LoadResult loaded = Report::Fr3::loadFile(path);
     if (!loaded.ok()) {
         ADOHelper::ShowWarningBox(loaded.error);
         return std::nullopt;
     }
-    Report::DataSet detail, setting;
-    // Lines print in the order they were entered, whatever order the database returns.
-    if (!readDataSet(QStringLiteral("frxDsDetail"),
-                     QStringLiteral("SELECT * FROM tb_DeliveryDetail WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
-                     {deliveryNO}, &detail) ||
-        !readDataSet(QStringLiteral("frxDsSetting"), QStringLiteral("SELECT * FROM tb_PrintSetting WHERE id = 1"), {},
-                     &setting))
-        return std::nullopt;
     const Report::LayoutInput in = layoutInput(main, detail, setting);
     Report::PreparedReport doc = Report::ReportLayout::prepare(*loaded.document, in);
     if (doc.pages.isEmpty()) {

@@ -39,6 +39,13 @@ QString chosenTemplateName();
 Report::LayoutInput layoutInput(const Report::DataSet &main, const Report::DataSet &detail,
                                 const Report::DataSet &setting);
 
+// The three datasets of a stored note; false after an error box (also when
+// the note does not exist).
+bool readNote(const QString &deliveryNO, Report::DataSet *main, Report::DataSet *detail, Report::DataSet *setting);
+
+// Number and customer of the newest stored notes, newest first.
+QList<QPair<QString, QString>> recentNotes(int limit);
+
 std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const QString &templateName);
 
 // Opens a non-modal preview; nullptr after an error box.

@@ -174,6 +174,11 @@ QList<Report::Band *> DesignerDocument::printOrder(const Report::Page &page)
     return out;
 }
 
+QString DesignerDocument::namePrefix(const Report::Node &node)
+{
+    return prefixFor(node);
+}
+
 QString DesignerDocument::uniqueName(const QString &prefix) const
 {
     QSet<QString> names;

@@ -40,6 +40,8 @@ public:
     // Bands of a page in the order they print.
     static QList<Report::Band *> printOrder(const Report::Page &page);
     QString uniqueName(const QString &prefix) const;
+    // The stem fresh names of this kind of node start with ("Memo", "MasterData").
+    static QString namePrefix(const Report::Node &node);
 
     // --- edits, each one undo step ---
     // Runs edit on the named node; records nothing when it changed nothing.
@@ -59,12 +61,13 @@ public:
     bool insertSnapshot(const QString &parentName, int index, const QByteArray &xml);
     bool removeNode(const QString &name);
     QByteArray snapshot(const QString &name) const;
+    // The node holding the named one, and its position there.
+    Report::Node *parentOf(const QString &name, int *index) const;
 
 signals:
     void changed();
 
 private:
-    Report::Node *parentOf(const QString &name, int *index) const;
     void makeNamesUnique();
 
     std::unique_ptr<Report::Document> m_doc;

@@ -1,5 +1,7 @@
 #include "DesignerItems.h"
 
+#include "AppPaths.h"
+#include "report/PictureFile.h"
 #include "report/ReportLayout.h"
 #include "report/ReportRenderer.h"
 
@@ -143,6 +145,9 @@ ObjectItem::ObjectItem(const Report::View &view, const QPointF &bandOrigin)
     setFlags(ItemIsSelectable);
     setPos(bandOrigin + view.geometry.topLeft());
     setToolTip(view.name);
+    if (const auto *pic = view.as<Report::PictureView>(); pic && !pic->fileLink.isEmpty())
+        m_picture = Report::loadPicture(pic->fileLink, AppPaths::dataDir(),
+                                        QSizeF(Report::pxToMm(view.geometry.width()), Report::pxToMm(view.geometry.height())));
 }
 
 QRectF ObjectItem::localRect() const
@@ -241,7 +246,17 @@ void ObjectItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
 {
     const auto *memo = m_view->as<Report::MemoView>();
     const auto *picture = m_view->as<Report::PictureView>();
-    if (picture) {
+    if (picture && !m_picture.isNull()) {
+        Report::PreparedPage page;
+        if (auto item = Report::ReportLayout::itemFor(*m_view, QPointF(0, 0), QString(), m_picture)) {
+            item->rect.moveTopLeft(QPointF(0, 0));
+            page.items << *item;
+            Report::Renderer::paintPage(*p, page, 96);
+        }
+        p->setPen(QPen(QColor(190, 200, 215), 0, Qt::DotLine));
+        p->setBrush(Qt::NoBrush);
+        p->drawRect(localRect());
+    } else if (picture) {
         p->setPen(QPen(QColor(130, 130, 130), 0, Qt::DashLine));
         p->drawRect(localRect());
         QFont f = p->font();

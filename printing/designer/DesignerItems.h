@@ -83,6 +83,7 @@ private:
 
     std::unique_ptr<Report::Node> m_node; // a copy of the object as drawn
     const Report::View *m_view;
+    QImage m_picture; // the file a picture object links, when it can be read
     QPointF m_origin;
 };
 

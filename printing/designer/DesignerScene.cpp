@@ -2,8 +2,11 @@
 
 #include "DesignerDocument.h"
 #include "DesignerItems.h"
+#include "FieldTree.h"
 
+#include <QGraphicsSceneDragDropEvent>
 #include <QGraphicsSceneMouseEvent>
+#include <QMimeData>
 #include <QGraphicsView>
 #include <QKeyEvent>
 #include <QUndoStack>
@@ -109,6 +112,7 @@ QStringList DesignerScene::selectedNames() const
 
 void DesignerScene::selectNames(const QStringList &names)
 {
+    m_anchor = names.value(0);
     clearSelection();
     for (const QString &n : names)
         if (ObjectItem *oi = m_objects.value(n))
@@ -160,9 +164,13 @@ ObjectItem *DesignerScene::objectAt(const QPointF &pos) const
 
 BandItem *DesignerScene::bandAt(const QPointF &pos) const
 {
+    // A bottom edge wins over the top of the band below it.
     for (BandItem *b : m_bands)
-        if (b->onBottomEdge(pos) || (pos.y() >= b->bandRect().top() && pos.y() < b->bandRect().bottom() &&
-                                     pos.x() >= -CaptionGap && pos.x() <= b->bandRect().right()))
+        if (b->onBottomEdge(pos))
+            return b;
+    for (BandItem *b : m_bands)
+        if (pos.y() >= b->bandRect().top() && pos.y() < b->bandRect().bottom() && pos.x() >= -CaptionGap &&
+            pos.x() <= b->bandRect().right())
             return b;
     return nullptr;
 }
@@ -199,9 +207,12 @@ void DesignerScene::mousePressEvent(QGraphicsSceneMouseEvent *e)
     if (ObjectItem *oi = objectAt(pos)) {
         if (e->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)) {
             oi->setSelected(!oi->isSelected());
+            if (oi->isSelected() && !selectedNames().contains(m_anchor))
+                m_anchor = oi->name();
         } else if (!oi->isSelected()) {
             clearSelection();
             oi->setSelected(true);
+            m_anchor = oi->name();
         }
         if (oi->isSelected()) {
             m_drag = Drag::Move;
@@ -290,11 +301,103 @@ void DesignerScene::commitDrag()
         rebuild();
         return;
     }
-    const QString what = drag == Drag::Resize ? QStringLiteral("调整大小") : QStringLiteral("移动对象");
-    m_doc->undoStack()->beginMacro(what);
+    if (drag == Drag::Resize) {
+        const QString what = QStringLiteral("调整大小");
+        m_doc->undoStack()->beginMacro(what);
+        for (const QString &n : changed)
+            m_doc->setGeometry(n, now.value(n), what);
+        m_doc->undoStack()->endMacro();
+        return;
+    }
+    // A move may carry objects into another band.
+    QHash<QString, QRectF> rects;
     for (const QString &n : changed)
-        m_doc->setGeometry(n, now.value(n), what);
-    m_doc->undoStack()->endMacro();
+        if (ObjectItem *oi = m_objects.value(n))
+            rects.insert(n, now.value(n).translated(oi->bandOrigin()));
+    place(rects, QStringLiteral("移动对象"));
+}
+
+QString DesignerScene::bandAtY(double y) const
+{
+    for (BandItem *b : m_bands)
+        if (y >= b->bandRect().top() && y < b->bandRect().bottom())
+            return b->name();
+    return QString();
+}
+
+void DesignerScene::place(const QHash<QString, QRectF> &sceneRects, const QString &what)
+{
+    QHash<QString, Edits::Placement> placements;
+    for (auto it = sceneRects.cbegin(); it != sceneRects.cend(); ++it) {
+        ObjectItem *oi = m_objects.value(it.key());
+        if (!oi)
+            continue;
+        const QString current = m_doc->bandOf(it.key()) ? m_doc->bandOf(it.key())->name : QString();
+        // An object belongs to the band its top edge lies in; one that is
+        // taller than its band, or let go outside every band, stays put.
+        QString band = current;
+        const BandItem *own = m_bands.value(current);
+        const double top = it.value().normalized().top();
+        if (own && (top < own->bandRect().top() || top >= own->bandRect().bottom()) && !bandAtY(top).isEmpty())
+            band = bandAtY(top);
+        placements.insert(it.key(), {band, it.value().translated(-bandOrigin(band))});
+    }
+    if (placements.isEmpty())
+        return;
+    Edits::placeObjects(*m_doc, placements, what);
+}
+
+QString DesignerScene::anchor() const
+{
+    const QStringList names = selectedNames();
+    return names.contains(m_anchor) ? m_anchor : names.value(0);
+}
+
+bool DesignerScene::arrangeSelected(Edits::Arrange op)
+{
+    const QStringList names = selectedNames();
+    const bool spread = op == Edits::Arrange::SpaceH || op == Edits::Arrange::SpaceV;
+    if (names.size() < (spread ? 3 : 2))
+        return false;
+    QList<QRectF> rects;
+    for (const QString &n : names)
+        rects << m_objects.value(n)->geometry().translated(m_objects.value(n)->bandOrigin());
+    const QList<QRectF> arranged = Edits::arrange(rects, op, int(names.indexOf(anchor())));
+    QHash<QString, QRectF> changed;
+    for (int i = 0; i < names.size(); ++i)
+        if (arranged[i] != rects[i])
+            changed.insert(names[i], arranged[i]);
+    if (!changed.isEmpty())
+        place(changed, QStringLiteral("对齐对象"));
+    return true;
+}
+
+void DesignerScene::dragEnterEvent(QGraphicsSceneDragDropEvent *e)
+{
+    e->setAccepted(e->mimeData()->hasFormat(FieldTree::MimeType));
+}
+
+void DesignerScene::dragMoveEvent(QGraphicsSceneDragDropEvent *e)
+{
+    const QString band = bandAtY(e->scenePos().y());
+    e->setAccepted(e->mimeData()->hasFormat(FieldTree::MimeType) && !band.isEmpty());
+    if (!band.isEmpty())
+        setCurrentBand(band);
+}
+
+void DesignerScene::dropEvent(QGraphicsSceneDragDropEvent *e)
+{
+    const QString band = bandAtY(e->scenePos().y());
+    const QString expression = QString::fromUtf8(e->mimeData()->data(FieldTree::MimeType));
+    if (band.isEmpty() || expression.isEmpty()) {
+        e->ignore();
+        return;
+    }
+    e->acceptProposedAction();
+    setCurrentBand(band);
+    QPointF at = e->scenePos() - bandOrigin(band);
+    at = QPointF(snap(at.x(), true), snap(at.y(), true));
+    emit fieldDropped(expression, band, at);
 }
 
 void DesignerScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e)

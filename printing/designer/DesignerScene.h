@@ -1,4 +1,6 @@
 #pragma once
+#include "DesignerEdits.h"
+
 #include <QGraphicsScene>
 #include <QHash>
 #include <QPointer>
@@ -40,12 +42,22 @@ public:
     // Ctrl+arrow moves by a pixel, Shift+arrow resizes; false when nothing is selected.
     bool nudge(int dx, int dy, bool resize);
 
+    // The object the others follow when arranging: the one clicked first.
+    QString anchor() const;
+    // Aligns, sizes or spreads the selected objects; false when fewer than
+    // two (three for spreading) are selected.
+    bool arrangeSelected(Edits::Arrange op);
+    // The band under a scene height; empty outside every band.
+    QString bandAtY(double y) const;
+
 signals:
     void editObjectRequested(const QString &name);
     void editBandRequested(const QString &name);
     void editPageRequested();
     void deleteRequested();
     void selectionDescribed(const QString &text);
+    // A field from the field list let go over a band, at that place in it.
+    void fieldDropped(const QString &expression, const QString &band, const QPointF &posInBand);
 
 public slots:
     void rebuild();
@@ -56,6 +68,9 @@ protected:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent *e) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e) override;
     void keyPressEvent(QKeyEvent *e) override;
+    void dragEnterEvent(QGraphicsSceneDragDropEvent *e) override;
+    void dragMoveEvent(QGraphicsSceneDragDropEvent *e) override;
+    void dropEvent(QGraphicsSceneDragDropEvent *e) override;
 
 private:
     enum class Drag { None, Move, Resize, BandHeight };
@@ -64,6 +79,8 @@ private:
     double snap(double v, bool on) const;
     void describeSelection();
     void commitDrag();
+    // Each object goes to the scene rectangle given, in the band its top edge lies in.
+    void place(const QHash<QString, QRectF> &sceneRects, const QString &what);
 
     DesignerDocument *m_doc;
     int m_pageIndex = 0;
@@ -71,6 +88,7 @@ private:
     bool m_snap = true;
     bool m_rebuilding = false;
     QString m_currentBand;
+    QString m_anchor;
     QHash<QString, ObjectItem *> m_objects;
     QHash<QString, BandItem *> m_bands;
 

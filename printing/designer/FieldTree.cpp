@@ -4,6 +4,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 
 namespace Designer
 {
@@ -19,15 +20,19 @@ FieldTree::FieldTree(QWidget *parent) : QTreeWidget(parent)
     setAccessibleName(QStringLiteral("数据字段"));
     setColumnCount(1);
     setHeaderLabels({QStringLiteral("数据字段")});
-    setToolTip(QStringLiteral("双击字段插入"));
+    setToolTip(QStringLiteral("双击字段插入，或把字段拖到带区上"));
+    setDragEnabled(true);
+    setDragDropMode(QAbstractItemView::DragOnly);
     const std::pair<QString, QString> sets[] = {{SampleNote::MainName, QStringLiteral("送货单")},
                                                 {SampleNote::DetailName, QStringLiteral("送货明细")},
                                                 {SampleNote::SettingName, QStringLiteral("打印设置")}};
     for (const auto &[ds, caption] : sets) {
         auto *top = new QTreeWidgetItem(this, {ds + QStringLiteral("（") + caption + QStringLiteral("）")});
         for (const QString &f : SampleNote::fields(ds)) {
-            auto *it = new QTreeWidgetItem(top, {f});
+            const QString chinese = SampleNote::caption(ds, f);
+            auto *it = new QTreeWidgetItem(top, {chinese.isEmpty() ? f : chinese + QStringLiteral("  ") + f});
             it->setData(0, ExpressionRole, QStringLiteral("[%1.\"%2\"]").arg(ds, f));
+            it->setToolTip(0, it->text(0));
         }
         top->setExpanded(true);
     }
@@ -58,6 +63,22 @@ QTreeWidgetItem *FieldTree::findField(const QString &dataSet, const QString &fie
             if (expressionOf(topLevelItem(i)->child(j)) == want)
                 return topLevelItem(i)->child(j);
     return nullptr;
+}
+
+QStringList FieldTree::mimeTypes() const
+{
+    return {MimeType, QStringLiteral("text/plain")};
+}
+
+QMimeData *FieldTree::mimeData(const QList<QTreeWidgetItem *> &items) const
+{
+    const QString e = expressionOf(items.value(0));
+    if (e.isEmpty())
+        return nullptr;
+    auto *data = new QMimeData;
+    data->setData(MimeType, e.toUtf8());
+    data->setText(e);
+    return data;
 }
 
 void FieldTree::keyPressEvent(QKeyEvent *e)

@@ -20,6 +20,9 @@ class FieldTree : public QTreeWidget
 public:
     explicit FieldTree(QWidget *parent = nullptr);
 
+    // What a dragged field carries: its expression, UTF-8.
+    static inline const QString MimeType = QStringLiteral("application/x-kaidan-field");
+
     // [frxDsMain."CustomerName"] for the item, empty for a dataset heading.
     static QString expressionOf(const QTreeWidgetItem *item);
     QTreeWidgetItem *findField(const QString &dataSet, const QString &field) const;
@@ -29,6 +32,8 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *e) override;
+    QStringList mimeTypes() const override;
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override;
 };
 
 } // namespace Designer

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "MessageSink.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -75,6 +76,45 @@ QStringList fields(const QString &dataSet)
             out << r.fieldName(i);
     }
     return out.isEmpty() ? builtInFields(dataSet) : out;
+}
+
+QString caption(const QString &dataSet, const QString &field)
+{
+    static const QHash<QString, QString> main = {
+        {"id", "编号"},
+        {"deliveryno", "送货单号"},
+        {"deliverydate", "送货日期"},
+        {"customername", "客户名称"},
+        {"customerrealname", "联系人"},
+        {"customerphone", "联系电话"},
+        {"customeraddress", "送货地址"},
+        {"totalmoney", "合计金额"},
+        {"totalmoneybig", "合计金额（大写）"},
+        {"remark", "备注"},
+        {"createrealname", "制单人"},
+    };
+    static const QHash<QString, QString> detail = {
+        {"id", "编号"},          {"index", "序号"},  {"deliveryno", "送货单号"}, {"product", "名称及规格"},
+        {"prounit", "单位"},     {"price", "单价"},  {"num", "数量"},            {"subtotal", "金额"},
+        {"remark", "行备注"},
+    };
+    static const QHash<QString, QString> setting = {
+        {"id", "编号"},
+        {"logo", "标志图片"},
+        {"qrcode", "二维码图片"},
+        {"deliverytitle", "送货单标题"},
+        {"bottomremark", "底部备注"},
+        {"receipttitle", "收据标题"},
+        {"rightremark", "右侧竖排备注"},
+    };
+    const QString key = field.toLower();
+    if (dataSet == DetailName && key.startsWith(QLatin1String("money")) && key.size() == 6 && key[5].isDigit())
+        return QStringLiteral("金额第%1位").arg(key[5]);
+    const QHash<QString, QString> *map = dataSet == MainName     ? &main
+                                         : dataSet == DetailName  ? &detail
+                                         : dataSet == SettingName ? &setting
+                                                                  : nullptr;
+    return map ? map->value(key) : QString();
 }
 
 QList<Report::DataSet> dataSets(int lines)

@@ -13,6 +13,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -33,6 +34,8 @@ TfrmBandEditor::TfrmBandEditor(const Report::Band &band, const QStringList &chil
     };
     auto *lblBand = named(new QLabel(BandItem::caption(band)), QStringLiteral("lblBand"), QStringLiteral("带区"));
     form->addRow(lblBand);
+    edtName = named(new QLineEdit(band.name), QStringLiteral("edtName"), QStringLiteral("名称"));
+    addRow(QStringLiteral("lblName"), QStringLiteral("名称"), edtName);
     edtHeight = named(new QDoubleSpinBox, QStringLiteral("edtHeight"), QStringLiteral("高度"));
     edtHeight->setRange(0, 1000);
     edtHeight->setDecimals(1);
@@ -78,6 +81,7 @@ std::unique_ptr<Report::Band> TfrmBandEditor::result() const
     std::unique_ptr<Report::Band> b(static_cast<Report::Band *>(m_band->clone().release()));
     if (!qFuzzyCompare(edtHeight->value(), std::round(Report::pxToMm(b->height) * 10) / 10))
         b->height = Report::mmToPx(edtHeight->value());
+    b->name = edtName->text().trimmed();
     b->visible = chkVisible->isChecked();
     b->childName = cbbChild->currentData().toString();
     if (cbbDataSet) {

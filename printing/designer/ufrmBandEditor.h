@@ -7,12 +7,13 @@ class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
+class QLineEdit;
 class QSpinBox;
 
 namespace Designer
 {
 
-// Band properties: height, visibility, the band printed after it and, for
+// Band properties: name, height, visibility, the band printed after it and, for
 // the detail band, its dataset and the fixed number of rows per page.
 class TfrmBandEditor : public QDialog
 {
@@ -26,6 +27,7 @@ public:
 
 private:
     std::unique_ptr<Report::Band> m_band;
+    QLineEdit *edtName;
     QDoubleSpinBox *edtHeight;
     QCheckBox *chkVisible;
     QComboBox *cbbChild;

@@ -2,10 +2,13 @@
 
 #include "ADOHelper.h"
 #include "DesignerDocument.h"
+#include "DesignerEdits.h"
 #include "DesignerItems.h"
 #include "DesignerScene.h"
 #include "DesignerView.h"
 #include "FieldTree.h"
+#include "ObjectTree.h"
+#include "PropertyPanel.h"
 #include "LanguageHelper.h"
 #include "PrintService.h"
 #include "report/ReportLayout.h"
@@ -22,7 +25,10 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScreen>
+#include <QScrollArea>
 #include <QSplitter>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
 #include <QUndoStack>
@@ -41,71 +47,100 @@ TfrmDesigner::TfrmDesigner(std::unique_ptr<Report::Document> doc, const QString 
     m_scene = new DesignerScene(m_doc, this);
     m_view = new DesignerView(m_scene);
     m_fields = new FieldTree;
+    m_objects = new ObjectTree(m_doc, m_scene);
+    m_props = new PropertyPanel(m_doc, m_scene);
     m_toolBar = named(new QToolBar, QStringLiteral("tbDesigner"), QStringLiteral("设计工具栏"));
+    m_arrangeBar = named(new QToolBar, QStringLiteral("tbArrange"), QStringLiteral("带区与对齐工具栏"));
     buildToolBar();
+    buildArrangeBar();
 
-    auto *fieldHint = named(new QLabel(QStringLiteral("双击字段：在当前带区添加显示该字段的文本")),
+    auto *fieldHint = named(new QLabel(QStringLiteral("把字段拖到带区上放置；双击字段：放到当前带区的空位")),
                             QStringLiteral("lblFieldHint"), QStringLiteral("字段说明"));
     fieldHint->setWordWrap(true);
-    auto *side = new QWidget;
-    auto *sideLay = new QVBoxLayout(side);
-    sideLay->setContentsMargins(0, 0, 0, 0);
-    sideLay->addWidget(m_fields, 1);
-    sideLay->addWidget(fieldHint);
+    auto *fieldPage = new QWidget;
+    auto *fieldLay = new QVBoxLayout(fieldPage);
+    fieldLay->setContentsMargins(0, 0, 0, 0);
+    fieldLay->addWidget(m_fields, 1);
+    fieldLay->addWidget(fieldHint);
+    auto *tabs = named(new QTabWidget, QStringLiteral("tabSide"), QStringLiteral("字段和对象"));
+    tabs->addTab(fieldPage, QStringLiteral("数据字段"));
+    tabs->addTab(m_objects, QStringLiteral("对象列表"));
+    auto *propScroll = new QScrollArea;
+    propScroll->setWidget(m_props);
+    propScroll->setWidgetResizable(true);
+    propScroll->setFrameShape(QFrame::NoFrame);
+    auto *side = new QSplitter(Qt::Vertical);
+    side->addWidget(tabs);
+    side->addWidget(propScroll);
+    side->setSizes({300, 360});
     auto *split = new QSplitter;
     split->addWidget(m_view);
     split->addWidget(side);
     split->setStretchFactor(0, 1);
-    split->setSizes({900, 220});
+    split->setSizes({690, 330});
 
     lblStatus = named(new QLabel, QStringLiteral("lblStatus"), QStringLiteral("状态"));
+    lblFitWarning = named(new QLabel, QStringLiteral("lblFitWarning"), QStringLiteral("版面提醒"));
+    lblFitWarning->setStyleSheet(QStringLiteral("color: #b00000;"));
+    lblFitWarning->setWordWrap(true);
+    LanguageHelper::SetNoTranslate(lblFitWarning);
+    auto *status = new QHBoxLayout;
+    status->addWidget(lblStatus, 1);
+    status->addWidget(lblFitWarning, 2);
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(4, 4, 4, 4);
+    lay->setSpacing(2);
     lay->addWidget(m_toolBar);
+    lay->addWidget(m_arrangeBar);
     lay->addWidget(split, 1);
-    lay->addWidget(lblStatus);
+    lay->addLayout(status);
 
     connect(m_scene, &DesignerScene::editObjectRequested, this, &TfrmDesigner::editObject);
     connect(m_scene, &DesignerScene::editBandRequested, this, &TfrmDesigner::editBand);
     connect(m_scene, &DesignerScene::editPageRequested, this, &TfrmDesigner::editPage);
     connect(m_scene, &DesignerScene::deleteRequested, this, &TfrmDesigner::deleteSelected);
     connect(m_scene, &DesignerScene::selectionDescribed, this, &TfrmDesigner::showStatus);
+    connect(m_scene, &DesignerScene::fieldDropped, this,
+            [this](const QString &expression, const QString &band, const QPointF &pos) {
+                addObjectAt(QStringLiteral("Memo"), expression, band, pos);
+            });
     connect(m_fields, &FieldTree::fieldChosen, this,
             [this](const QString &expression) { addObject(QStringLiteral("Memo"), expression); });
     connect(m_doc->undoStack(), &QUndoStack::cleanChanged, this, &TfrmDesigner::updateTitle);
+    connect(m_doc, &DesignerDocument::changed, this, &TfrmDesigner::checkFit);
+    connect(cbbPage, &QComboBox::currentIndexChanged, m_objects, &ObjectTree::rebuild);
 
-    resize(1180, 760);
+    placeWindow();
     m_view->setFocus();
     setWindowTitle(QStringLiteral("报表设计器"));
     LanguageHelper::TranslateForm(this);
     m_caption = windowTitle(); // the template's name is added when shown
+    checkFit();
 }
 
 void TfrmDesigner::showEvent(QShowEvent *e)
 {
     QDialog::showEvent(e);
+    if (!m_placed) {
+        m_placed = true;
+        if (const QScreen *s = screen())
+            move(s->availableGeometry().center() - rect().center());
+    }
+    fillPreviewNotes();
     updateTitle();
 }
 
-TfrmDesigner::~TfrmDesigner() = default;
+TfrmDesigner::~TfrmDesigner()
+{
+    // The document goes first; a scene clearing its selection must not tell anyone.
+    m_scene->blockSignals(true);
+}
 
 void TfrmDesigner::buildToolBar()
 {
     QUndoStack *undo = m_doc->undoStack();
-    auto add = [this](const QString &name, const QString &text, const QKeySequence &key, auto slot) {
-        auto *a = new QAction(text, this);
-        a->setObjectName(name);
-        if (!key.isEmpty()) {
-            a->setShortcut(key);
-            a->setToolTip(QStringLiteral("%1 (%2)").arg(text, key.toString(QKeySequence::NativeText)));
-        }
-        connect(a, &QAction::triggered, this, slot);
-        m_toolBar->addAction(a);
-        QWidget *w = m_toolBar->widgetForAction(a);
-        w->setObjectName(QStringLiteral("btn") + name.mid(3));
-        w->setAccessibleName(text);
-        return a;
-    };
+    auto add = [this](const QString &name, const QString &text, const QKeySequence &key,
+                      const std::function<void()> &slot) { return addTool(m_toolBar, name, text, key, slot); };
     add(QStringLiteral("actSave"), QStringLiteral("保存"), QKeySequence::Save, [this] { save(); });
     m_toolBar->addSeparator();
     QAction *u = add(QStringLiteral("actUndo"), QStringLiteral("撤销"), QKeySequence::Undo, [undo] { undo->undo(); });
@@ -127,8 +162,12 @@ void TfrmDesigner::buildToolBar()
         [this] { addObject(QStringLiteral("Shape")); });
     add(QStringLiteral("actDelete"), QStringLiteral("删除"), QKeySequence(), [this] { deleteSelected(); });
     m_toolBar->addSeparator();
-    add(QStringLiteral("actBand"), QStringLiteral("带区属性"), QKeySequence(),
-        [this] { editBand(m_scene->currentBand()); });
+    add(QStringLiteral("actCopy"), QStringLiteral("复制"), QKeySequence::Copy, [this] { copySelected(); });
+    add(QStringLiteral("actCut"), QStringLiteral("剪切"), QKeySequence::Cut, [this] { cutSelected(); });
+    add(QStringLiteral("actPaste"), QStringLiteral("粘贴"), QKeySequence::Paste, [this] { paste(); });
+    add(QStringLiteral("actDuplicate"), QStringLiteral("再制"), QKeySequence(Qt::CTRL | Qt::Key_D),
+        [this] { duplicateSelected(); });
+    m_toolBar->addSeparator();
     add(QStringLiteral("actPage"), QStringLiteral("页面设置"), QKeySequence(), [this] { editPage(); });
     m_toolBar->addSeparator();
 
@@ -177,34 +216,56 @@ void TfrmDesigner::updateTitle()
 
 QString TfrmDesigner::addObject(const QString &kind, const QString &text)
 {
-    const QString band = m_scene->currentBand();
-    Report::Band *b = m_doc->node(band) ? m_doc->node(band)->as<Report::Band>() : nullptr;
-    if (!b) {
-        ADOHelper::ShowHintBox(QStringLiteral("请先单击要放置对象的带区。"));
-        return QString();
+    QString band = m_scene->currentBand();
+    if (!m_doc->node(band) || !m_doc->node(band)->as<Report::Band>()) {
+        // A page without bands gets one rather than a dead end: detail
+        // fields a master data band, everything else a report title.
+        const QList<Report::Page *> pages = m_doc->pages();
+        const Report::Page *page = pages.value(m_scene->pageIndex(), nullptr);
+        if (!page || !page->bands().isEmpty()) {
+            ADOHelper::ShowHintBox(QStringLiteral("请先单击要放置对象的带区。"));
+            return QString();
+        }
+        band = addBand(text.startsWith(QStringLiteral("[frxDsDetail.")) ? Report::BandKind::MasterData
+                                                                          : Report::BandKind::ReportTitle);
+        if (band.isEmpty())
+            return QString();
     }
+    return addObjectAt(kind, text, band, QPointF(-1, -1));
+}
+
+// pos (-1, -1): the first free place of the band.
+QString TfrmDesigner::addObjectAt(const QString &kind, const QString &text, const QString &band, const QPointF &pos)
+{
+    Report::Band *b = m_doc->node(band) ? m_doc->node(band)->as<Report::Band>() : nullptr;
+    if (!b)
+        return QString();
     const double grid = Report::mmToPx(m_scene->gridMm());
     const double h = qMax(4.0, qMin(b->height - 2 * grid, 20.0));
     std::unique_ptr<Report::View> v;
+    QSizeF size;
     if (kind == QLatin1String("Memo")) {
         auto m = std::make_unique<Report::MemoView>();
         m->text = text.isEmpty() ? QStringLiteral("文本") : text;
         m->font.height = -12;
         m->vAlign = Report::VAlign::Center;
         m->wordWrap = false;
-        m->geometry = QRectF(grid, grid, text.isEmpty() ? 120 : 180, qMax(h, 18.0));
+        size = QSizeF(text.isEmpty() ? 120 : 180, qMax(h, 18.0));
         v = std::move(m);
     } else if (kind == QLatin1String("Picture")) {
         v = std::make_unique<Report::PictureView>();
-        v->geometry = QRectF(grid, grid, 80, qMax(h, 40.0));
+        size = QSizeF(80, qMax(h, 40.0));
     } else if (kind == QLatin1String("Line")) {
         v = std::make_unique<Report::LineView>();
-        v->geometry = QRectF(grid, grid, 150, 0);
+        size = QSizeF(150, 0);
     } else {
         v = std::make_unique<Report::ShapeView>();
-        v->geometry = QRectF(grid, grid, 120, qMax(h, 18.0));
+        size = QSizeF(120, qMax(h, 18.0));
     }
+    const QPointF at = pos.x() < 0 ? Edits::freeSpot(*b, size, grid) : pos;
+    v->geometry = QRectF(at, size);
     const QString name = m_doc->addObject(band, std::move(v));
+    m_scene->setCurrentBand(band);
     m_scene->selectNames({name});
     m_view->setFocus();
     return name;
@@ -262,7 +323,15 @@ void TfrmDesigner::editBand(const QString &name)
     TfrmBandEditor dlg(*band, children, this);
     if (dlg.exec() != QDialog::Accepted)
         return;
-    m_doc->replace(name, *dlg.result(), QStringLiteral("带区属性"));
+    std::unique_ptr<Report::Band> edited = dlg.result();
+    if (edited->name != name && (edited->name.isEmpty() || m_doc->node(edited->name))) {
+        ADOHelper::ShowWarningBox(edited->name.isEmpty()
+                                      ? QStringLiteral("带区名称不能为空，修改没有保存。")
+                                      : QStringLiteral("名称“%1”已被其他对象使用，修改没有保存。").arg(edited->name));
+        return;
+    }
+    Edits::editBand(*m_doc, name, *edited);
+    m_scene->setCurrentBand(edited->name);
 }
 
 void TfrmDesigner::editPage()
@@ -290,15 +359,27 @@ bool TfrmDesigner::save()
 
 TfrmPreview *TfrmDesigner::preview()
 {
-    const QList<Report::DataSet> sets = SampleNote::dataSets();
-    const Report::LayoutInput in = PrintService::layoutInput(sets[0], sets[1], sets[2]);
+    // A stored note when one is chosen, else the made-up one.
+    const QString no = cbbPreviewNote->currentData().toString();
+    Report::DataSet main, detail, setting;
+    if (no.isEmpty()) {
+        const QList<Report::DataSet> sets = SampleNote::dataSets();
+        main = sets[0];
+        detail = sets[1];
+        setting = sets[2];
+    } else if (!PrintService::readNote(no, &main, &detail, &setting)) {
+        return nullptr;
+    }
+    const Report::LayoutInput in = PrintService::layoutInput(main, detail, setting);
     Report::PreparedReport doc = Report::ReportLayout::prepare(m_doc->document(), in);
     if (doc.pages.isEmpty()) {
         ADOHelper::ShowWarningBox(QStringLiteral("模板没有产生任何页面。"));
         return nullptr;
     }
     auto *w = new TfrmPreview(std::move(doc), this);
-    w->setWindowTitle(QStringLiteral("预览（示例送货单） - %1").arg(m_templateName));
+    w->setWindowTitle(QStringLiteral("预览（%1） - %2")
+                          .arg(no.isEmpty() ? QStringLiteral("示例送货单") : QStringLiteral("送货单 ") + no,
+                               m_templateName));
     w->setPdfName(m_templateName);
     w->show();
     return w;

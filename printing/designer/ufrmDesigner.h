@@ -3,6 +3,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -16,6 +18,8 @@ class DesignerDocument;
 class DesignerScene;
 class DesignerView;
 class FieldTree;
+class ObjectTree;
+class PropertyPanel;
 } // namespace Designer
 
 // The report designer: one template on a page with rulers and a grid,
@@ -39,17 +43,40 @@ public:
     // Adds an object of the named kind ("Memo", "Picture", "Line", "Shape")
     // to the current band and selects it; returns its name.
     QString addObject(const QString &kind, const QString &text = QString());
+    // The same at a place in a band (a field dropped there).
+    QString addObjectAt(const QString &kind, const QString &text, const QString &band, const QPointF &pos);
     bool save();
     TfrmPreview *preview();
 
+    // The fit warnings shown in the status line; empty when all fits.
+    QString fitWarning() const;
+    Designer::ObjectTree *objectTree() const { return m_objects; }
+    Designer::PropertyPanel *propertyPanel() const { return m_props; }
+
+    // Clipboard and bands, also behind the toolbar's buttons.
+    void copySelected();
+    void cutSelected();
+    QStringList paste();
+    QStringList duplicateSelected();
+    QString addBand(Report::BandKind kind);
+    void removeBand();
+    void moveBand(int step);
+
 public slots:
     void reject() override;
+    void done(int r) override;
 
 protected:
     void showEvent(QShowEvent *e) override;
 
 private:
     void buildToolBar();
+    void buildArrangeBar();
+    QAction *addTool(QToolBar *bar, const QString &name, const QString &text, const QKeySequence &key,
+                     const std::function<void()> &slot);
+    void fillPreviewNotes();
+    void checkFit();
+    void placeWindow();
     void editObject(const QString &name);
     void editBand(const QString &name);
     void editPage();
@@ -61,10 +88,15 @@ private:
     Designer::DesignerScene *m_scene;
     Designer::DesignerView *m_view;
     Designer::FieldTree *m_fields;
-    QToolBar *m_toolBar;
-    QComboBox *cbbZoom, *cbbPage;
+    Designer::ObjectTree *m_objects;
+    Designer::PropertyPanel *m_props;
+    QToolBar *m_toolBar, *m_arrangeBar;
+    QComboBox *cbbZoom, *cbbPage, *cbbPreviewNote;
     QCheckBox *chkSnap;
-    QLabel *lblStatus;
+    QLabel *lblStatus, *lblFitWarning;
+    bool m_placed = false;
+    bool m_fitBaselineSet = false;
+    QStringList m_fitBaseline;
     QString m_templateName;
     QString m_caption;
 };

@@ -29,6 +29,7 @@ struct PreparedItem {
     int rotation = 0;
     int frameSides = 0;       // FrameSide bits; for Rect the whole outline
     double frameWidth = 0.26; // millimetres
+    QColor frameColor = Qt::black;
     QColor fill;              // invalid: none
     bool roundCorners = false;
     // image

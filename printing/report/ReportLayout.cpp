@@ -1,6 +1,8 @@
 #include "ReportLayout.h"
 
 #include "Expression.h"
+#include "PictureFile.h"
+#include "ReportColor.h"
 
 namespace Report
 {
@@ -39,21 +41,15 @@ int qtAlignment(const MemoView &m)
     return a;
 }
 
-// Colours as the format writes them: a decimal BGR number, or a name/#hex.
 QColor parseColor(const QString &text)
 {
-    const QString t = text.trimmed();
-    if (t.isEmpty())
-        return QColor();
-    bool ok = false;
-    const qlonglong n = t.toLongLong(&ok);
-    if (ok) {
-        if (n < 0 || n > 0xFFFFFF)
-            return QColor(); // system colours and "none" (clNone)
-        return QColor(int(n & 0xFF), int((n >> 8) & 0xFF), int((n >> 16) & 0xFF));
-    }
-    QColor c = QColor::fromString(t);
-    return c.isValid() ? c : QColor();
+    return colorFromText(text);
+}
+
+QColor frameColorOf(const QString &text)
+{
+    const QColor c = colorFromText(text);
+    return c.isValid() ? c : QColor(Qt::black);
 }
 
 // Height of the "续下页" / "承上页" lines, millimetres.
@@ -329,13 +325,28 @@ private:
                 text = (!m_in.captionObject.isEmpty() && memo->name == m_in.captionObject)
                            ? m_caption
                            : Expression::expand(memo->text, m_ctx, memo->formatKind, memo->formatString);
-            std::optional<PreparedItem> item =
-                ReportLayout::itemFor(*view, origin, text, m_in.pictures.value(view->name));
+            std::optional<PreparedItem> item = ReportLayout::itemFor(*view, origin, text, pictureFor(*view));
             if (!item)
                 continue;
             page.items.append(*item);
         }
         m_y += bandHeight(band);
+    }
+
+    // A named picture from the settings wins; otherwise the file the template links.
+    QImage pictureFor(const View &view)
+    {
+        QImage img = m_in.pictures.value(view.name);
+        const auto *pic = dynamic_cast<const PictureView *>(&view);
+        if (!img.isNull() || !pic || pic->fileLink.trimmed().isEmpty())
+            return img;
+        const QString key = pic->fileLink + QLatin1Char('|') + QString::number(pic->geometry.width()) +
+                            QLatin1Char('x') + QString::number(pic->geometry.height());
+        auto it = m_linked.constFind(key);
+        if (it == m_linked.constEnd())
+            it = m_linked.insert(key, loadPicture(pic->fileLink, m_in.pictureFolder,
+                                                  QSizeF(pxToMm(pic->geometry.width()), pxToMm(pic->geometry.height()))));
+        return *it;
     }
 
     void fillTotalPages()
@@ -353,6 +364,7 @@ private:
     ExprContext m_ctx;
     QSizeF m_paper;
     QRectF m_content;
+    QHash<QString, QImage> m_linked;
     const Band *m_pageFooter = nullptr;
     const Band *m_pageHeader = nullptr;
     const Band *m_header = nullptr;
@@ -390,6 +402,7 @@ std::optional<PreparedItem> ReportLayout::itemFor(const View &view, const QPoint
         item.rotation = m->rotation;
         item.frameSides = m->frameSides;
         item.frameWidth = pxToMm(m->frameWidth);
+        item.frameColor = frameColorOf(m->frameColor);
         item.fill = parseColor(m->fillColor);
     } else if (const auto *p = dynamic_cast<const PictureView *>(&view)) {
         if (picture.isNull())
@@ -402,10 +415,12 @@ std::optional<PreparedItem> ReportLayout::itemFor(const View &view, const QPoint
         item.kind = PreparedItem::Kind::Line;
         item.line = QLineF(r.topLeft(), r.bottomRight());
         item.frameWidth = pxToMm(l->frameWidth);
+        item.frameColor = frameColorOf(l->frameColor);
     } else if (const auto *s = dynamic_cast<const ShapeView *>(&view)) {
         item.kind = s->shape == ShapeKind::Ellipse ? PreparedItem::Kind::Ellipse : PreparedItem::Kind::Rect;
         item.roundCorners = s->shape == ShapeKind::RoundRectangle;
         item.frameWidth = pxToMm(s->frameWidth);
+        item.frameColor = frameColorOf(s->frameColor);
         item.fill = parseColor(s->fillColor);
     } else {
         return std::nullopt;

@@ -18,6 +18,7 @@ struct LayoutInput {
     QStringList copyCaptions; // one prepared copy per caption (at least one)
     QString captionObject = QStringLiteral("mmLian");
     QHash<QString, QImage> pictures;        // named picture objects to fill
+    QString pictureFolder;                  // where relative picture links of the template start
     // Landscape turns an upright page when the turned page still holds the
     // whole layout; a page wider than tall is landscape already. Portrait
     // keeps every page as designed.

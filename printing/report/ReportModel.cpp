@@ -223,6 +223,7 @@ void MemoView::readFields(AttributeList &attrs)
     takeInt(attrs, QStringLiteral("Frame.Typ"), frameSides);
     frameSides &= FrameAll;
     takeNumber(attrs, QStringLiteral("Frame.Width"), frameWidth);
+    takeText(attrs, QStringLiteral("Frame.Color"), frameColor);
     takeText(attrs, QStringLiteral("Color"), fillColor);
     takeEnum(attrs, QStringLiteral("DisplayFormat.Kind"), formatKind, formatKindNames);
     takeText(attrs, QStringLiteral("DisplayFormat.FormatStr"), formatString);
@@ -242,6 +243,8 @@ void MemoView::writeFields(AttributeList &attrs) const
     attrs.append({QStringLiteral("WordWrap"), boolText(wordWrap)});
     attrs.append({QStringLiteral("Frame.Typ"), QString::number(frameSides)});
     attrs.append({QStringLiteral("Frame.Width"), num(frameWidth)});
+    if (!frameColor.isEmpty())
+        attrs.append({QStringLiteral("Frame.Color"), frameColor});
     if (!fillColor.isEmpty())
         attrs.append({QStringLiteral("Color"), fillColor});
     if (formatKind != FormatKind::Text || !formatString.isEmpty()) {
@@ -292,12 +295,15 @@ void LineView::readFields(AttributeList &attrs)
 {
     View::readFields(attrs);
     takeNumber(attrs, QStringLiteral("Frame.Width"), frameWidth);
+    takeText(attrs, QStringLiteral("Frame.Color"), frameColor);
 }
 
 void LineView::writeFields(AttributeList &attrs) const
 {
     View::writeFields(attrs);
     attrs.append({QStringLiteral("Frame.Width"), num(frameWidth)});
+    if (!frameColor.isEmpty())
+        attrs.append({QStringLiteral("Frame.Color"), frameColor});
 }
 
 // ---- ShapeView ----
@@ -314,6 +320,7 @@ void ShapeView::readFields(AttributeList &attrs)
     View::readFields(attrs);
     takeEnum(attrs, QStringLiteral("Shape"), shape, shapeNames);
     takeNumber(attrs, QStringLiteral("Frame.Width"), frameWidth);
+    takeText(attrs, QStringLiteral("Frame.Color"), frameColor);
     takeText(attrs, QStringLiteral("Color"), fillColor);
 }
 
@@ -322,6 +329,8 @@ void ShapeView::writeFields(AttributeList &attrs) const
     View::writeFields(attrs);
     attrs.append({QStringLiteral("Shape"), enumName(shape, shapeNames)});
     attrs.append({QStringLiteral("Frame.Width"), num(frameWidth)});
+    if (!frameColor.isEmpty())
+        attrs.append({QStringLiteral("Frame.Color"), frameColor});
     if (!fillColor.isEmpty())
         attrs.append({QStringLiteral("Color"), fillColor});
 }

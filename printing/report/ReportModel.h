@@ -102,6 +102,7 @@ public:
     bool wordWrap = true;
     int frameSides = 0;
     double frameWidth = 1; // pixels at 96 dpi
+    QString frameColor;    // empty: black
     QString fillColor;     // empty: no fill
     FormatKind formatKind = FormatKind::Text;
     QString formatString;
@@ -130,6 +131,7 @@ public:
     void writeFields(AttributeList &attrs) const override;
 
     double frameWidth = 1;
+    QString frameColor; // empty: black
 };
 
 enum class ShapeKind { Rectangle, RoundRectangle, Ellipse };
@@ -144,6 +146,7 @@ public:
 
     ShapeKind shape = ShapeKind::Rectangle;
     double frameWidth = 1;
+    QString frameColor; // empty: black
     QString fillColor;
 };
 

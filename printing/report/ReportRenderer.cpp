@@ -70,11 +70,11 @@ QFont makeFont(const PreparedItem &it, double points)
     return f;
 }
 
-void drawFrame(QPainter &p, const QRectF &r, int sides, double widthPx)
+void drawFrame(QPainter &p, const QRectF &r, int sides, double widthPx, const QColor &color)
 {
     if (!sides)
         return;
-    QPen pen(Qt::black, qMax(widthPx, 1.0));
+    QPen pen(color, qMax(widthPx, 1.0));
     pen.setCapStyle(Qt::SquareCap);
     p.setPen(pen);
     if (sides & 1)
@@ -292,10 +292,10 @@ void paintPage(QPainter &p, const PreparedPage &page, double dpi)
             if (it.fill.isValid())
                 p.fillRect(r, it.fill);
             drawText(p, it, r, dpi);
-            drawFrame(p, r, it.frameSides, lw);
+            drawFrame(p, r, it.frameSides, lw, it.frameColor);
             break;
         case PreparedItem::Kind::Line: {
-            QPen pen(Qt::black, qMax(lw, 1.0));
+            QPen pen(it.frameColor, qMax(lw, 1.0));
             pen.setCapStyle(Qt::SquareCap);
             p.setPen(pen);
             p.drawLine(QLineF(it.line.p1() * k, it.line.p2() * k));
@@ -303,7 +303,7 @@ void paintPage(QPainter &p, const PreparedPage &page, double dpi)
         }
         case PreparedItem::Kind::Rect:
         case PreparedItem::Kind::Ellipse:
-            p.setPen(QPen(Qt::black, qMax(lw, 1.0)));
+            p.setPen(QPen(it.frameColor, qMax(lw, 1.0)));
             p.setBrush(it.fill.isValid() ? QBrush(it.fill) : QBrush(Qt::NoBrush));
             if (it.kind == PreparedItem::Kind::Ellipse)
                 p.drawEllipse(r);

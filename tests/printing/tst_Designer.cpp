@@ -9,6 +9,7 @@
 #include "designer/ufrmDesigner.h"
 #include "designer/ufrmMemoEditor.h"
 #include "designer/ufrmPageSetup.h"
+#include "DesignerFixture.h"
 #include "PrintFixture.h"
 #include "PrintService.h"
 #include "report/Fr3Io.h"
@@ -38,83 +39,6 @@ using namespace Designer;
 
 namespace
 {
-
-const QString ThirdFixed = QStringLiteral("三等分（固定行数）");
-
-QByteArray readAll(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Runs fn on the next modal dialog of type D once it is up (editors are exec()'d).
-template <class D> void whenModal(std::function<void(D *)> fn, bool *seen = nullptr)
-{
-    auto *timer = new QTimer;
-    auto tries = std::make_shared<int>(0);
-    QObject::connect(timer, &QTimer::timeout, [timer, fn, seen, tries] {
-        if (auto *d = qobject_cast<D *>(QApplication::activeModalWidget())) {
-            timer->stop();
-            timer->deleteLater();
-            if (seen)
-                *seen = true;
-            fn(d);
-        } else if (++*tries > 300) {
-            timer->stop();
-            timer->deleteLater();
-        }
-    });
-    timer->start(10);
-}
-
-void clickOk(QDialogButtonBox *b)
-{
-    QTest::mouseClick(b->button(QDialogButtonBox::Ok), Qt::LeftButton);
-}
-
-const Report::View *viewOf(const DesignerDocument *doc, const QString &name)
-{
-    Report::Node *n = doc->node(name);
-    return n ? n->as<Report::View>() : nullptr;
-}
-
-// The designer of one template file, shown and active, with real views.
-struct DesignerFixture {
-    std::unique_ptr<TfrmDesigner> w;
-    QString path;
-
-    bool open(const QString &name)
-    {
-        path = AppPaths::templateDir() + QLatin1Char('/') + name + QStringLiteral(".fr3");
-        auto loaded = Report::Fr3::loadFile(path);
-        if (!loaded.ok())
-            return false;
-        w = std::make_unique<TfrmDesigner>(std::move(loaded.document), path);
-        w->show();
-        QApplication::setActiveWindow(w.get());
-        w->findChild<QCheckBox *>(QStringLiteral("chkSnap"))->setChecked(false);
-        w->view()->setFocus();
-        return QTest::qWaitForWindowActive(w.get());
-    }
-    DesignerDocument *doc() const { return w->document(); }
-    QWidget *viewport() const { return w->view()->viewport(); }
-    QPoint at(const QPointF &scenePos) const { return w->view()->mapFromScene(scenePos); }
-    QPoint centerOf(const QString &name) const
-    {
-        return at(w->scene()->objectItem(name)->sceneBoundingRect().center());
-    }
-    void drag(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers mods = {})
-    {
-        QTest::mousePress(viewport(), Qt::LeftButton, mods, from);
-        QTest::mouseMove(viewport(), (from + to) / 2);
-        QTest::mouseMove(viewport(), to);
-        QTest::mouseRelease(viewport(), Qt::LeftButton, mods, to);
-    }
-    void click(const QString &toolButton)
-    {
-        QTest::mouseClick(w->findChild<QToolButton *>(toolButton), Qt::LeftButton);
-    }
-};
 
 // The laid-out sample note as comparable text: one line per printed item.
 QStringList layoutOf(const Report::Document &doc)

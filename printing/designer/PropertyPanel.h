@@ -1,0 +1,68 @@
+#pragma once
+#include "report/ReportModel.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QCheckBox;
+class QComboBox;
+class QDoubleSpinBox;
+class QFontComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Designer
+{
+
+class DesignerDocument;
+class DesignerScene;
+
+// The common properties of the selected objects, edited in place: position
+// and size in millimetres (one object), font, alignment, frame, colours,
+// display format and, for a picture, its file and how it fills its box.
+// Every change is one undo step over all selected objects.
+class PropertyPanel : public QWidget
+{
+    Q_OBJECT
+public:
+    PropertyPanel(DesignerDocument *doc, DesignerScene *scene, QWidget *parent = nullptr);
+
+    // Takes the picture file for the selected pictures: a file outside the
+    // data folder is copied into its Pictures folder first, and the link is
+    // kept relative to the data folder. False after a message box.
+    bool setPictureFile(const QString &path);
+
+public slots:
+    void refresh();
+
+private:
+    void build();
+    void apply(const QString &what, const std::function<void(Report::View &)> &edit);
+    void applyGeometry();
+    void chooseColor(const QString &what, const std::function<QString(const Report::View &)> &current,
+                     const std::function<void(Report::View &, const QString &)> &set);
+    void choosePicture();
+    QStringList selected() const;
+
+    DesignerDocument *m_doc;
+    DesignerScene *m_scene;
+    bool m_loading = false;
+
+    QLabel *lblObject;
+    QDoubleSpinBox *edtLeft, *edtTop, *edtWidth, *edtHeight;
+    QWidget *m_textBox, *m_frameBox, *m_pictureBox;
+    QFontComboBox *cbbFont;
+    QDoubleSpinBox *edtFontSize, *edtFrameWidth;
+    QCheckBox *chkBold, *chkItalic, *chkUnderline, *chkWordWrap;
+    QComboBox *cbbHAlign, *cbbVAlign, *cbbFormat;
+    QLineEdit *edtFormat;
+    QCheckBox *chkFrame[4];
+    QPushButton *btnTextColor, *btnFillColor, *btnNoFill, *btnFrameColor;
+    QPushButton *btnPicture;
+    QLabel *lblPicture;
+    QComboBox *cbbPictureFit;
+};
+
+} // namespace Designer
