@@ -293,6 +293,10 @@ TfrmPreview *TfrmDesigner::preview()
     const QList<Report::DataSet> sets = SampleNote::dataSets();
     const Report::LayoutInput in = PrintService::layoutInput(sets[0], sets[1], sets[2]);
     Report::PreparedReport doc = Report::ReportLayout::prepare(m_doc->document(), in);
+    if (!doc.error.isEmpty()) {
+        ADOHelper::ShowWarningBox(QStringLiteral("模板“%1”无法预览：%2。").arg(m_templateName, doc.error));
+        return nullptr;
+    }
     if (doc.pages.isEmpty()) {
         ADOHelper::ShowWarningBox(QStringLiteral("模板没有产生任何页面。"));
         return nullptr;

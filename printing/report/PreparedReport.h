@@ -6,6 +6,7 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QStringList>
 
 // The laid-out document: absolute positions in millimetres from each
 // page's top-left corner, ready for any painter.
@@ -45,6 +46,12 @@ struct PreparedReport {
     QList<PreparedPage> pages;
     // Index of the first page of each labelled copy.
     QList<int> copyStarts;
+    // Set when the layout stopped at its bounds; the pages are then unusable.
+    QString error;
+    // What the reader should know though the pages are fine (a picture
+    // that could not be read); the preview shows it in its status line.
+    QStringList notices;
+    int itemCount = 0; // items laid out, across all pages
 };
 
 } // namespace Report

@@ -19,6 +19,7 @@ struct LayoutInput {
     QString captionObject = QStringLiteral("mmLian");
     QHash<QString, QImage> pictures;        // named picture objects to fill
     std::optional<Orientation> orientation; // overrides every page's orientation
+    QStringList notices;                    // passed on to the prepared report
 };
 
 // Turns a template and its data into pages: bands repeat per detail row,
@@ -28,6 +29,12 @@ struct LayoutInput {
 class ReportLayout
 {
 public:
+    // A note of fifty lines in three copies needs a few dozen pages; far
+    // more means a template that repeats without end, and laying it out
+    // would exhaust memory. Past these the layout stops with an error.
+    static constexpr int MaxPages = 1000;
+    static constexpr int MaxItems = 100000;
+
     static PreparedReport prepare(const Document &doc, const LayoutInput &input);
 
     // The printed form of one object placed with its band's top-left corner

@@ -109,6 +109,14 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);
     lay->addWidget(m_scroll, 1);
+    if (!m_doc.notices.isEmpty()) {
+        auto *notice = new QLabel(QStringLiteral("提示: ") + m_doc.notices.join(QStringLiteral("；")), this);
+        notice->setObjectName(QStringLiteral("lblStatus"));
+        notice->setAccessibleName(QStringLiteral("状态"));
+        notice->setWordWrap(true);
+        notice->setStyleSheet(QStringLiteral("color: #9a5b00;"));
+        lay->addWidget(notice);
+    }
 
     connect(m_btnFirst, &QPushButton::clicked, this, [this] { showPage(0); });
     connect(m_btnPrior, &QPushButton::clicked, this, [this] { showPage(m_page - 1); });
