@@ -51,6 +51,9 @@ Result add(const UserActor &actor, const UserAccount &account, const QString &pa
 // The user name never changes. An empty password keeps the stored one.
 Result update(const UserActor &actor, const UserAccount &account, const QString &password);
 Result remove(const UserActor &actor, const QString &id);
+// The actor's own password (trimmed, not empty), e.g. right after logging in
+// without one.
+Result setOwnPassword(const UserActor &actor, const QString &password);
 
 // The status-line text of a result of add, change or delete.
 QString message(Result result, const QString &action);

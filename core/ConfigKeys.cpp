@@ -56,8 +56,10 @@ const QList<Entry> &mainEntries()
         {QStringLiteral("DeliveryNOBeginNum"), nullptr, QStringLiteral("0000001")},
         // Capital-money words of new notes: 0 place by place, 1 accountants' form.
         {QStringLiteral("TotalMoneyBigStyle"), nullptr, QStringLiteral("0")},
-        // Formerly built into the program; kept as settings with the same values.
-        {QStringLiteral("DatabasePassword"), nullptr, QStringLiteral("Lorn@KVB")},
+        // Formerly built into the program; kept as a setting with the same
+        // value, since the server kinds' stored passwords are enciphered
+        // with it. (DatabasePassword, which the file database never used,
+        // is no longer written; an old file's value is still read.)
         {QStringLiteral("CipherKey"), nullptr, QStringLiteral("YanxiKaidanBo")},
     };
     return entries;

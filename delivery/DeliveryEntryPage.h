@@ -40,6 +40,10 @@ public:
     void setDeliveryNumber(const QString &number);
 
     bool isEditMode() const { return !m_loadedNo.isEmpty(); }
+    // A new note with a customer or a line typed, or a loaded note changed.
+    bool hasUnsavedChanges() const;
+    // True when nothing unsaved is on screen or the user agrees to drop it.
+    bool confirmDiscard();
     QString loadedNumber() const { return m_loadedNo; }
     DeliveryNote collectNote() const;
     ListGrid *lineGrid() const { return m_sgAdd; }
@@ -79,6 +83,7 @@ private:
     void showStoreError(const QString &message, int line, int column);
     void cleanRows(int first, int last);
     void status(const QString &message);
+    static QString contentKey(const DeliveryNote &n);
 
     QComboBox *m_cbbCustomerName;
     QToolButton *m_imgRefreshCustomer;
@@ -108,5 +113,6 @@ private:
     int m_pickerTop = 40;
     bool m_lookingUp = false;
     QString m_loadedNo;   // the note being edited; empty in new mode
+    QString m_loadedKey;  // the loaded note's content as it was read
     CapitalStyle m_capitalStyle = CapitalStyle::PlaceByPlace;
 };

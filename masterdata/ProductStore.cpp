@@ -12,23 +12,18 @@ ProductStore::ProductStore()
 
 QString ProductStore::priceProblem(const QString &price)
 {
-    Money::ParseError error = Money::ParseError::None;
-    if (Money::parse(price, &error))
+    QString why;
+    if (Money::parseEntered(price, &why))
         return QString();
-    switch (error) {
-    case Money::ParseError::Empty:
+    if (why == QStringLiteral("未填写"))
         return QStringLiteral("提示: 请填写单价！");
-    case Money::ParseError::TooLarge:
-        return QStringLiteral("提示: 单价超出范围！");
-    default:
-        return QStringLiteral("提示: 单价必须是数字！");
-    }
+    return QStringLiteral("提示: 单价%1！").arg(why);
 }
 
 bool ProductStore::normalize(QStringList &fields) const
 {
     TableStore::normalize(fields);
-    const std::optional<Money> price = Money::parse(fields[Price]);
+    const std::optional<Money> price = Money::parseEntered(fields[Price]);
     if (!price)
         return false;
     fields[Price] = price->toText();
