@@ -298,6 +298,7 @@ void TfrmMain::databaseChecked(const QString &problem)
     note->setAccessibleName(note->text());
     note->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
     statusBar()->addWidget(note, 1);
+    statusBar()->show(); // made after the window was shown
     if (ADOHelper::ShowConfirmBox(QStringLiteral("数据库文件检查未通过，文件中有损坏的页面：\n%1\n\n"
                                                  "继续使用可能丢失数据。是否现在打开【数据恢复】，从备份恢复？")
                                       .arg(problem)))

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -38,7 +39,11 @@ void setPassword(const QString &user, const QString &pwd)
 void tryLogin(TfrmLogin &dlg, const QString &user, const QString &pwd)
 {
     dlg.userNameBox()->lineEdit()->clear();
-    QTest::keyClicks(dlg.userNameBox()->lineEdit(), user);
+    // Input methods deliver whole characters, full-width ones included.
+    for (QChar c : user) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+        QApplication::sendEvent(dlg.userNameBox()->lineEdit(), &press);
+    }
     dlg.passwordEdit()->clear();
     QTest::keyClicks(dlg.passwordEdit(), pwd);
     QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);

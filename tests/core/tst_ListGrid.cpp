@@ -370,7 +370,7 @@ private slots:
         }
         QString error;
         {
-            DiskFull full(8 * 1024);
+            DiskFull full(1024);
             QVERIFY(full.ok());
             QVERIFY(!ExportGridToExcel(&f.grid, path, &error));
         }

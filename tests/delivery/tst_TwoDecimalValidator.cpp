@@ -1,6 +1,8 @@
 #include "TestRunner.h"
 #include "TwoDecimalValidator.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
@@ -41,7 +43,10 @@ private slots:
         QLineEdit edit;
         edit.setValidator(new TwoDecimalValidator(&edit));
         edit.show();
-        QTest::keyClicks(&edit, typed);
+        for (QChar c : typed) { // whole characters, as input methods deliver them
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(&edit, &press);
+        }
         QCOMPARE(edit.text(), text);
         QCOMPARE(edit.hasAcceptableInput(), acceptable);
     }
