@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "Database.h"
+#include "SafeWrite.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -11,6 +12,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
+
+#include <unistd.h>
 
 #include <filesystem>
 #include <system_error>
@@ -21,16 +24,39 @@ namespace BackupStore
 namespace
 {
 
-const QFileDevice::Permissions OwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QString PartSuffix = QStringLiteral(".part");
+const QString RestoringSuffix = QStringLiteral(".restoring");
+
+// A copy that is owner-only from its first byte and complete on disk.
+bool copyOwnerOnly(const QString &from, const QString &to)
+{
+    QFile in(from);
+    QFile out(to);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, SafeWrite::ownerOnly()))
+        return false;
+    QByteArray chunk;
+    while (!(chunk = in.read(1 << 20)).isEmpty())
+        if (out.write(chunk) != chunk.size())
+            return false;
+    return !in.error() && out.flush() && ::fsync(out.handle()) == 0;
+}
 
 QString native(const QString &p)
 {
     return QDir::toNativeSeparators(p);
 }
 
+// A folder made here holds nothing but copies of the database: the owner's alone.
 bool makeFolder(const QString &folder)
 {
-    return !folder.trimmed().isEmpty() && QDir().mkpath(folder) && QFileInfo(folder).isWritable();
+    if (folder.trimmed().isEmpty())
+        return false;
+    if (!QFileInfo(folder).isDir()) {
+        if (!QDir().mkpath(folder))
+            return false;
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    return QFileInfo(folder).isWritable();
 }
 
 // rename(2): replaces the target in one step, so readers see the old or the
@@ -97,8 +123,14 @@ BackupResult backup(const QString &folder)
         return r;
     }
 
-    const QString temp = target + QStringLiteral(".part");
+    const QString temp = target + PartSuffix;
     QFile::remove(temp);
+    // VACUUM INTO fills an empty file it finds; created owner-only here, the
+    // copy and its journal are never readable by others, even half-written.
+    if (!SafeWrite::createOwnerOnly(temp)) {
+        r.error = QStringLiteral("无法在备份目录中创建文件：%1").arg(native(temp));
+        return r;
+    }
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("VACUUM INTO ?"));
     q.addBindValue(temp);
@@ -108,7 +140,6 @@ BackupResult backup(const QString &folder)
         return r;
     }
     q.finish();
-    QFile::setPermissions(temp, OwnerOnly);
     if (!QFile::rename(temp, target)) {
         r.error = QStringLiteral("写入备份文件失败：%1").arg(native(target));
         QFile::remove(temp);
@@ -135,14 +166,13 @@ RestoreResult restore(const QString &source, const QString &folder)
 
     // Stage the copy beside the live file, so the final step is a rename
     // within one file system.
-    const QString staging = live + QStringLiteral(".restoring");
+    const QString staging = live + RestoringSuffix;
     QFile::remove(staging);
-    if (!QFile::copy(source, staging)) {
+    if (!copyOwnerOnly(source, staging)) {
         r.error = QStringLiteral("无法复制备份文件到数据目录：%1").arg(native(staging));
         QFile::remove(staging);
         return r;
     }
-    QFile::setPermissions(staging, OwnerOnly);
     const Database::OpenResult stagedOk = Database::verifyFile(staging);
     if (!stagedOk.ok) {
         r.error = stagedOk.error;
@@ -178,15 +208,36 @@ RestoreResult restore(const QString &source, const QString &folder)
     // put the database back as it was.
     Database::close();
     r.error = QStringLiteral("还原的数据库无法打开，已恢复原数据：%1").arg(opened.error);
-    if (QFile::copy(safety.file, staging) && replaceFile(staging, live, &why)) {
+    if (copyOwnerOnly(safety.file, staging) && replaceFile(staging, live, &why)) {
         removeSidecars(live);
-        QFile::setPermissions(live, OwnerOnly);
     } else {
         QFile::remove(staging);
         r.error = QStringLiteral("还原的数据库无法打开，原数据保存在：%1").arg(native(safety.file));
     }
     Database::open(live);
     return r;
+}
+
+int removeLeftovers(const QStringList &backupFolders)
+{
+    int removed = 0;
+    auto drop = [&removed](const QString &file) {
+        if (QFile::remove(file))
+            ++removed;
+    };
+    for (const QString &folder : backupFolders) {
+        if (folder.trimmed().isEmpty())
+            continue;
+        const QDir dir(folder);
+        for (const QString &name : dir.entryList({QStringLiteral("*.bak") + PartSuffix + QLatin1Char('*')}, QDir::Files))
+            drop(dir.filePath(name));
+    }
+    const QString live = Database::path().isEmpty() ? AppPaths::databaseFile() : Database::path();
+    const QFileInfo info(live);
+    for (const QString &name :
+         info.dir().entryList({info.fileName() + RestoringSuffix + QLatin1Char('*')}, QDir::Files))
+        drop(info.dir().filePath(name));
+    return removed;
 }
 
 bool openFolder(const QString &folder)

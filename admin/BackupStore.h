@@ -1,6 +1,7 @@
 #pragma once
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 // Copies of the database file: taking them while the database is open, and
 // putting one back in place of the live file.
@@ -42,5 +43,11 @@ RestoreResult restore(const QString &source, const QString &folder);
 
 // Opens folder in the file browser; false when it does not exist.
 bool openFolder(const QString &folder);
+
+// What an interrupted backup or restore leaves behind (*.bak.part and its
+// journal in the backup folders, Data.db.restoring beside the database);
+// run at start, while this instance holds the data folder. Returns how many
+// files went.
+int removeLeftovers(const QStringList &backupFolders);
 
 } // namespace BackupStore

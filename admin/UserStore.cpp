@@ -159,6 +159,20 @@ Result remove(const UserActor &actor, const QString &id)
                : Result::Failed;
 }
 
+Result setOwnPassword(const UserActor &actor, const QString &password)
+{
+    const QString pwd = PasswordHash::trimPassword(password);
+    if (actor.userName.isEmpty() || pwd.isEmpty())
+        return Result::Failed;
+    const QString hash = PasswordHash::hash(pwd);
+    if (hash.isEmpty())
+        return Result::Failed;
+    return ADOHelper::UpdateData(QStringLiteral("UPDATE tb_User SET PWD = ? WHERE UserName = ?"),
+                                 {hash, actor.userName})
+               ? Result::Done
+               : Result::Failed;
+}
+
 QString message(Result result, const QString &action)
 {
     switch (result) {

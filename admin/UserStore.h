@@ -53,6 +53,9 @@ Result add(const UserActor &actor, const UserAccount &account, const QString &pa
 Result update(const UserActor &actor, const UserAccount &account, const QString &password,
               bool clearPassword = false);
 Result remove(const UserActor &actor, const QString &id);
+// The actor's own password (trimmed, not empty), e.g. right after logging in
+// without one.
+Result setOwnPassword(const UserActor &actor, const QString &password);
 
 // The status-line text of a result of add, change or delete.
 QString message(Result result, const QString &action);

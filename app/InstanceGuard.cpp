@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QFile>
 #include <QLockFile>
 
 InstanceGuard::InstanceGuard(QObject *parent) : QObject(parent) {}
@@ -32,6 +33,9 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
     // Only a lock whose process is gone counts as stale, however old it is.
     m_lock->setStaleLockTime(0);
     if (m_lock->tryLock(0)) {
+        // It names this machine and process; nobody else needs to read it.
+        QFile::setPermissions(QDir(dataDir).filePath(QStringLiteral("kaidan.lock")),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         const QString name = serverName(dataDir);
         QLocalServer::removeServer(name);
         m_server = new QLocalServer(this);

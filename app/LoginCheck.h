@@ -14,8 +14,20 @@ struct Result {
     QString power;
 };
 
-// The name is compared without letter case; only active accounts count.
+// A user name as compared at login: full-width forms and letter case folded.
+QString foldedName(const QString &name);
+
+// The name is compared without letter case or width; only active accounts count.
 // The password is checked against the stored hash here, never in SQL.
 Result check(const QString &userName, const QString &password);
+
+// True while the built-in admin still logs in without a password.
+bool adminPasswordEmpty();
+
+// Failed logins in a row before each further try has to wait, and how long:
+// the wait doubles from 5 seconds up to 5 minutes. Nobody is locked out for
+// good, so the owner can always get back in.
+constexpr int FreeAttempts = 5;
+int waitSeconds(int failures);
 
 } // namespace LoginCheck

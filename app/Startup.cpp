@@ -1,6 +1,8 @@
 #include "Startup.h"
 
 #include "AppPaths.h"
+#include "BackupStore.h"
+#include "ConfigKeys.h"
 #include "Database.h"
 #include "InstanceGuard.h"
 #include "MessageSink.h"
@@ -97,6 +99,10 @@ bool prepareData(const QString &dataDirOption, InstanceGuard *guard)
         MessageSink::show(MessageSink::Kind::Error, MessageSink::programTitle(), db.error);
         return false;
     }
+    if (!db.notice.isEmpty())
+        MessageSink::show(MessageSink::Kind::Warning, MessageSink::programTitle(), db.notice);
+    // This instance holds the folder: nothing else can be writing these.
+    BackupStore::removeLeftovers({ConfigKeys::backupFolderSetting(), BackupStore::fallbackFolder()});
     return true;
 }
 

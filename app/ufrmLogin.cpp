@@ -1,6 +1,7 @@
 #include "ufrmLogin.h"
 
 #include "ADOHelper.h"
+#include "Clock.h"
 #include "ConfigKeys.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
@@ -8,6 +9,8 @@
 #include "LoginArt.h"
 #include "LoginCheck.h"
 #include "MessageSink.h"
+#include "PasswordHash.h"
+#include "ufrmSetPassword.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -131,6 +134,8 @@ void TfrmLogin::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     connect(m_imgLogin, &QAbstractButton::clicked, m_actLogin, &QAction::trigger, Qt::UniqueConnection);
     GlobalHelper::BindLoginUserNames(m_cbUserName);
+    // "默认无密码" is true only until admin has a password.
+    m_sLabel1->setVisible(LoginCheck::adminPasswordEmpty());
     m_edtPWD->setFocus();
 }
 
@@ -158,6 +163,13 @@ void TfrmLogin::imgExitClick()
 
 void TfrmLogin::actLoginExecute()
 {
+    const QDateTime now = Clock::now();
+    if (m_retryAt.isValid() && now < m_retryAt) {
+        const qint64 left = qMax<qint64>(1, (now.msecsTo(m_retryAt) + 999) / 1000);
+        ADOHelper::ShowHintBox(QStringLiteral("登录失败次数过多，请 %1 秒后再试。").arg(left));
+        m_edtPWD->setFocus();
+        return;
+    }
     const QString typedName = m_cbUserName->currentText();
     const LoginCheck::Result r = LoginCheck::check(typedName, m_edtPWD->text());
     switch (r.outcome) {
@@ -165,14 +177,24 @@ void TfrmLogin::actLoginExecute()
         // The error box has been shown; the user may simply try again.
         m_edtPWD->setFocus();
         return;
-    case LoginCheck::Outcome::Refused:
-        ADOHelper::ShowHintBox(QStringLiteral("登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。"));
+    case LoginCheck::Outcome::Refused: {
+        // Each failure past the free ones makes the next try wait longer.
+        const int wait = LoginCheck::waitSeconds(++m_failures);
+        QString text = QStringLiteral("登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。");
+        if (wait > 0) {
+            m_retryAt = now.addSecs(wait);
+            text += QStringLiteral("\r\r已连续失败 %1 次，请 %2 秒后再试。").arg(m_failures).arg(wait);
+        }
+        ADOHelper::ShowHintBox(text);
         m_edtPWD->clear();
         m_edtPWD->setFocus();
         return;
+    }
     case LoginCheck::Outcome::LoggedIn:
         break;
     }
+    m_failures = 0;
+    m_passwordUnset = r.power == GlobalHelper::PowerAdmin && PasswordHash::trimPassword(m_edtPWD->text()).isEmpty();
     GlobalHelper::CurrentUserName = r.userName;
     GlobalHelper::CurrentRealName = r.realName;
     GlobalHelper::CurrentPower = r.power;
@@ -186,6 +208,11 @@ bool ShowLogin()
     MessageSink::setParentWindow(login);
     const bool ok = login->exec() == QDialog::Accepted;
     MessageSink::setParentWindow(nullptr);
+    const bool askPassword = ok && login->passwordUnset();
     delete login;
+    if (askPassword) {
+        TfrmSetPassword dlg(GlobalHelper::CurrentUserName);
+        dlg.exec(); // "以后再说" is a fine answer too
+    }
     return ok;
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QDialog>
 
 class QAction;
@@ -18,6 +19,8 @@ public:
 
     QComboBox *userNameBox() const { return m_cbUserName; }
     QLineEdit *passwordEdit() const { return m_edtPWD; }
+    // An administrator got in without a password; the program offers to set one.
+    bool passwordUnset() const { return m_passwordUnset; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -40,6 +43,9 @@ private:
     PictureButton *m_imgLogin;
     PictureButton *m_imgExit;
     QAction *m_actLogin;
+    int m_failures = 0;    // failed tries in a row
+    QDateTime m_retryAt;   // no try is checked before this
+    bool m_passwordUnset = false;
 };
 
 // Runs the login as a modal dialog; true only after a successful login,

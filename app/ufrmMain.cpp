@@ -1,10 +1,13 @@
 #include "ufrmMain.h"
 
 #include "DeliveryHookup.h"
+#include "DeliveryEntryPage.h"
 
 #include "ADOHelper.h"
 #include "BackupStore.h"
 #include "ConfigKeys.h"
+#include "Database.h"
+#include "DatabaseCheck.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
@@ -23,6 +26,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QScreen>
+#include <QStatusBar>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QToolButton>
@@ -280,6 +284,28 @@ void TfrmMain::FormShow()
                         GlobalHelper::CurrentPower + QStringLiteral(" ]"));
     GlobalHelper::BackupFolder = ConfigKeys::backupFolderSetting();
     emit formShown();
+    // Once the window is on screen: a large file takes a while to read through.
+    if (!m_dbCheck && !Database::path().isEmpty()) {
+        m_dbCheck = new DatabaseCheck(this);
+        connect(m_dbCheck, &DatabaseCheck::finished, this, &TfrmMain::databaseChecked);
+        m_dbCheck->start(Database::path());
+    }
+}
+
+void TfrmMain::databaseChecked(const QString &problem)
+{
+    if (problem.isEmpty())
+        return;
+    auto *note = new QLabel(QStringLiteral("数据库文件有损坏，请尽快从备份恢复（系统 › 数据恢复）"));
+    note->setObjectName(QStringLiteral("lblDatabaseCheck"));
+    note->setAccessibleName(note->text());
+    note->setStyleSheet(QStringLiteral("color: #b00020; font-weight: bold;"));
+    statusBar()->addWidget(note, 1);
+    statusBar()->show(); // made after the window was shown
+    if (ADOHelper::ShowConfirmBox(QStringLiteral("数据库文件检查未通过，文件中有损坏的页面：\n%1\n\n"
+                                                 "继续使用可能丢失数据。是否现在打开【数据恢复】，从备份恢复？")
+                                      .arg(problem)))
+        showWindow(QStringLiteral("TfrmDatabaseRestore"));
 }
 
 void TfrmMain::writeWindowState()
@@ -310,6 +336,12 @@ void TfrmMain::changeEvent(QEvent *event)
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    // After a restore the entry belongs to the replaced database.
+    if (!m_skipCloseBackup && !m_delivery->entry()->confirmDiscard()) {
+        pageControl()->setCurrentWidget(tsEdit());
+        event->ignore();
+        return;
+    }
     if (!m_skipCloseBackup) {
         auto *backupWindow = qobject_cast<TfrmDatabaseBackup *>(shellWindow(QStringLiteral("TfrmDatabaseBackup")));
         const BackupStore::BackupResult r =

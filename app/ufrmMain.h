@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QPointer>
 
+class DatabaseCheck;
 class DeliveryHookup;
 class QAction;
 class QLabel;
@@ -54,6 +55,7 @@ private:
     void LoadSkinSettings();
     void FormShow();
     void writeWindowState();
+    void databaseChecked(const QString &problem);
 
     void mniSystemClick(int tag);
     void mniBaseDataClick(int tag);
@@ -86,6 +88,7 @@ private:
 
     QHash<QString, QPointer<QWidget>> m_windows;
     DeliveryHookup *m_delivery = nullptr;
+    DatabaseCheck *m_dbCheck = nullptr;
     bool m_shownOnce = false;
     bool m_skipCloseBackup = false;
     int m_lastWrittenState = -1;

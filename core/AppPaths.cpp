@@ -79,12 +79,23 @@ SeedResult seedDataDir()
 {
     SeedResult r;
     const QString root = dataDir();
-    if (!QDir().mkpath(root)) {
+    // A folder the user already has (say, one passed with --data-dir) keeps
+    // the rights the user gave it; folders made here are the user's alone.
+    const QFileDevice::Permissions ownerDir =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+    auto makeDir = [&ownerDir](const QString &dir) {
+        if (QFileInfo(dir).isDir())
+            return true;
+        if (!QDir().mkpath(dir))
+            return false;
+        QFile::setPermissions(dir, ownerDir);
+        return true;
+    };
+    if (!makeDir(root)) {
         r.ok = false;
         r.error = QStringLiteral("无法创建数据目录：%1").arg(QDir::toNativeSeparators(root));
         return r;
     }
-    QFile::setPermissions(root, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     const QString seedRoot = QStringLiteral(":/seed/Data");
     QDirIterator it(seedRoot, QDir::Files, QDirIterator::Subdirectories);
@@ -94,7 +105,7 @@ SeedResult seedDataDir()
         const QString dst = root + QLatin1Char('/') + rel;
         if (QFileInfo::exists(dst))
             continue;
-        QDir().mkpath(QFileInfo(dst).absolutePath());
+        makeDir(QFileInfo(dst).absolutePath());
         if (!QFile::copy(src, dst)) {
             r.ok = false;
             r.error = QStringLiteral("无法写入文件：%1\n请检查数据目录是否可写、磁盘是否已满。")

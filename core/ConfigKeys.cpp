@@ -63,8 +63,10 @@ const QList<Entry> &mainEntries()
         {QStringLiteral("TotalMoneyBigStyle"), nullptr, QStringLiteral("1")},
         // A product picked for a customer costs what that customer paid last time: 1 on, 0 off.
         {QStringLiteral("UseCustomerLastPrice"), nullptr, QStringLiteral("1")},
-        // Formerly built into the program; kept as settings with the same values.
-        {QStringLiteral("DatabasePassword"), nullptr, QStringLiteral("Lorn@KVB")},
+        // Formerly built into the program; kept as a setting with the same
+        // value, since the server kinds' stored passwords are enciphered
+        // with it. (DatabasePassword, which the file database never used,
+        // is no longer written; an old file's value is still read.)
         {QStringLiteral("CipherKey"), nullptr, QStringLiteral("YanxiKaidanBo")},
     };
     return entries;

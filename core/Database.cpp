@@ -1,8 +1,11 @@
 #include "Database.h"
 
 #include "NameKey.h"
+#include "GlobalHelper.h"
+#include "SafeWrite.h"
 #include "Schema.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -44,24 +47,88 @@ QString folderProblem(const QString &path)
     return QString();
 }
 
+int primaryCode(const QSqlError &e)
+{
+    bool ok = false;
+    const int code = e.nativeErrorCode().toInt(&ok);
+    return ok ? (code & 0xff) : -1; // extended codes carry the primary one in the low byte
+}
+
+bool isBusy(const QSqlError &e)
+{
+    const int code = primaryCode(e);
+    return code == 5 || code == 6; // SQLITE_BUSY, SQLITE_LOCKED
+}
+
+// A stored note must survive a power cut: FULL makes every commit wait for
+// the write-ahead log to reach the disk, NORMAL would only keep the file sound.
 bool applyPragmas(QSqlDatabase db, QString *error)
 {
     QSqlQuery q(db);
-    for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=NORMAL"}) {
+    for (const char *p : {"PRAGMA journal_mode=WAL", "PRAGMA foreign_keys=ON", "PRAGMA synchronous=FULL"}) {
         if (!q.exec(QString::fromLatin1(p))) {
-            *error = q.lastError().text();
+            *error = plainError(q.lastError());
             return false;
         }
     }
     return true;
 }
 
+// What makes a sound file of ours unfit to replace the live database: a
+// schema newer than this program knows, or no administrator left to manage
+// users, backups and restores afterwards.
+QString restoreProblem(QSqlDatabase db, const QString &path)
+{
+    const int version = Schema::currentVersion(db);
+    if (version > Schema::latestVersion())
+        return QStringLiteral("文件由更新版本的程序创建（数据库版本 %1，本程序支持到 %2），不能还原：%3")
+            .arg(version)
+            .arg(Schema::latestVersion())
+            .arg(QDir::toNativeSeparators(path));
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM tb_User WHERE Power = ? AND Status = ?"));
+    q.addBindValue(GlobalHelper::PowerAdmin);
+    q.addBindValue(GlobalHelper::StatusActive);
+    if (!q.exec() || !q.next())
+        return QStringLiteral("无法读取文件中的用户：%1\n%2").arg(QDir::toNativeSeparators(path), q.lastError().text());
+    if (q.value(0).toInt() == 0)
+        return QStringLiteral("文件中没有有效的管理员账号，还原后将无人能管理用户和数据，不能还原：%1")
+            .arg(QDir::toNativeSeparators(path));
+    return QString();
+}
+
 // Opens into the default connection; the caller closes it again on failure,
 // once no handle of this function is left alive.
+// An empty file where the database should be is what an interrupted copy or
+// a full disk leaves; it is kept (with any log beside it) for whoever looks
+// into it, and the user is told rather than finding an empty program.
+bool setAsideEmptyFile(const QString &path, OpenResult *r)
+{
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() != 0)
+        return true;
+    const QString aside = path + QStringLiteral(".empty-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(path, aside)) {
+        r->error = QStringLiteral("数据库文件是空的（0 字节）：%1\n无法把它改名保留，程序没有使用它。请检查数据目录的权限。")
+                       .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    for (const char *suffix : {"-wal", "-shm"})
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            QFile::rename(path + QLatin1String(suffix), aside + QLatin1String(suffix));
+    r->notice = QStringLiteral("数据库文件 %1 是空的（0 字节），可能在写入时被中断或磁盘已满。\n"
+                               "它已改名为 %2 保留，程序新建了一个空数据库。\n"
+                               "如有备份，请登录后用【数据恢复】恢复数据；新数据库的 admin 没有密码，请尽快设置。")
+                    .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(aside));
+    return true;
+}
+
 OpenResult openConnection(const QString &path)
 {
     OpenResult r;
     QString why;
+    if (!setAsideEmptyFile(path, &r))
+        return r;
     if (!looksLikeSqlite(path, &why)) {
         r.error = why;
         return r;
@@ -74,6 +141,9 @@ OpenResult openConnection(const QString &path)
         }
     }
     const bool isNew = !QFileInfo::exists(path);
+    // Made owner-only before SQLite writes a byte; its journals take the same mode.
+    if (isNew)
+        SafeWrite::createOwnerOnly(path);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"));
     db.setDatabaseName(path);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -91,13 +161,18 @@ OpenResult openConnection(const QString &path)
     QString error;
     QSqlQuery probe(db);
     if (!probe.exec(QStringLiteral("SELECT COUNT(*) FROM sqlite_master"))) {
-        r.error = QStringLiteral("数据库文件已损坏，无法读取：%1\n%2")
-                      .arg(QDir::toNativeSeparators(path), probe.lastError().text());
+        if (isBusy(probe.lastError()))
+            r.error = QStringLiteral("数据库正被其他程序使用：%1\n请关闭正在使用它的程序（或本程序的另一个窗口）后再试。")
+                          .arg(QDir::toNativeSeparators(path));
+        else
+            r.error = QStringLiteral("数据库文件已损坏，无法读取：%1\n%2")
+                          .arg(QDir::toNativeSeparators(path), probe.lastError().text());
         return r;
     }
     probe.finish();
     if (!applyPragmas(db, &error)) {
         const QString problem = folderProblem(path);
+        // error is already in plain words
         r.error = QStringLiteral("无法使用数据库文件：%1\n%2")
                       .arg(QDir::toNativeSeparators(path), problem.isEmpty() ? error : problem);
         return r;
@@ -185,13 +260,34 @@ OpenResult verifyFile(const QString &path)
                     r.error = QStringLiteral("文件不是本程序的数据库（缺少数据表 %1）：%2")
                                   .arg(missing.join(QStringLiteral("、")), QDir::toNativeSeparators(path));
                 else
-                    r.ok = true;
+                    r.error = restoreProblem(db, path);
+                r.ok = r.error.isEmpty();
             }
         }
         db.close();
     }
     QSqlDatabase::removeDatabase(name);
     return r;
+}
+
+QString plainError(const QSqlError &error)
+{
+    switch (primaryCode(error)) {
+    case 5: // SQLITE_BUSY
+    case 6: // SQLITE_LOCKED
+        return QStringLiteral("数据库正被其他程序使用");
+    case 13: // SQLITE_FULL
+        return QStringLiteral("磁盘空间不足");
+    case 8: // SQLITE_READONLY
+        return QStringLiteral("数据库文件只读，无法写入");
+    case 10: // SQLITE_IOERR
+        return QStringLiteral("读写数据库文件时出错（磁盘故障或已被移除）：%1").arg(error.text());
+    case 11: // SQLITE_CORRUPT
+    case 26: // SQLITE_NOTADB
+        return QStringLiteral("数据库文件已损坏");
+    default:
+        return error.text();
+    }
 }
 
 } // namespace Database
@@ -212,9 +308,12 @@ bool Transaction::commit()
     if (!m_started || m_done)
         return false;
     m_done = true;
-    if (Database::connection().commit())
+    QSqlDatabase db = Database::connection();
+    if (db.commit())
         return true;
-    Database::connection().rollback();
+    // SQLite may have rolled back already; what the rollback says is noise.
+    m_error = Database::plainError(db.lastError());
+    db.rollback();
     return false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QString>
 
 // The one database connection of the run: the embedded SQLite file Data.db.
@@ -8,10 +9,13 @@ namespace Database {
 struct OpenResult {
     bool ok = false;
     QString error;   // user-facing, names the file
+    QString notice;  // opened, but the user must be told something (a file set aside)
 };
 
 // Opens (creating when absent) and brings the schema up to date. A file that
-// is not a database of ours is reported and left exactly as it is.
+// is not a database of ours is reported and left exactly as it is. An empty
+// (zero-byte) file is moved aside under a dated name, never silently reused,
+// and a new database is made in its place; notice then says so.
 OpenResult open(const QString &path);
 void close();
 bool isOpen();
@@ -21,6 +25,11 @@ QString path();
 // Checks a file without touching the open connection: a sound SQLite file
 // (integrity check) that holds every table of the program.
 OpenResult verifyFile(const QString &path);
+
+// A database error in the words a user understands: a busy or locked file
+// is "数据库正被其他程序使用", a full disk "磁盘空间不足"; causes without
+// plain words keep the driver's text.
+QString plainError(const QSqlError &error);
 
 } // namespace Database
 
@@ -35,8 +44,12 @@ public:
     bool started() const { return m_started; }
     bool commit();
     void rollback();
+    // Why commit() failed, in plain words: the commit's own cause, not what
+    // the rollback after it said.
+    QString error() const { return m_error; }
 
 private:
     bool m_started = false;
     bool m_done = false;
+    QString m_error;
 };

@@ -1,5 +1,7 @@
 #include "XlsxFile.h"
 
+#include "SafeWrite.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,9 +9,11 @@
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cstdio>
 
-XlsxFile::XlsxFile(const QString &path) : m_path(QFileInfo(path).absoluteFilePath())
+XlsxFile::XlsxFile(const QString &path, bool ownerOnly)
+    : m_path(QFileInfo(path).absoluteFilePath()), m_ownerOnly(ownerOnly)
 {
     const QString dir = QFileInfo(m_path).absolutePath();
     {
@@ -47,16 +51,26 @@ bool XlsxFile::finish()
 {
     if (!m_wb)
         return false;
+    errno = 0;
     const lxw_error err = workbook_close(m_wb);
+    const int closeErrno = errno;
     m_wb = nullptr;
     if (err != LXW_NO_ERROR) {
-        m_error = QStringLiteral("保存Excel文件失败：%1（%2）")
-                      .arg(QDir::toNativeSeparators(m_path), QString::fromUtf8(lxw_strerror(err)));
+        // The library names only the step that failed; the system says why.
+        const QString why = SafeWrite::isNoRoom(closeErrno) ? QStringLiteral("磁盘空间不足")
+                                                             : QString::fromUtf8(lxw_strerror(err));
+        m_error = QStringLiteral("保存Excel文件失败：%1（%2）").arg(QDir::toNativeSeparators(m_path), why);
         discard();
         return false;
     }
-    QFile::setPermissions(m_tmpPath, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                         QFileDevice::ReadOther);
+    // A workbook is a zip archive; a whole one ends with its directory record.
+    if (!SafeWrite::looksComplete(m_tmpPath, QFileInfo(m_tmpPath).size(), QByteArrayLiteral("PK\x05\x06"))) {
+        m_error = QStringLiteral("保存Excel文件失败：%1（文件写入不完整，可能磁盘空间不足）")
+                      .arg(QDir::toNativeSeparators(m_path));
+        discard();
+        return false;
+    }
+    QFile::setPermissions(m_tmpPath, m_ownerOnly ? SafeWrite::ownerOnly() : SafeWrite::userDefault());
     if (std::rename(QFile::encodeName(m_tmpPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
         m_error = QStringLiteral("无法保存文件：%1（文件可能正被其他程序打开）").arg(QDir::toNativeSeparators(m_path));
         discard();

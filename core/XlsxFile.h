@@ -8,7 +8,9 @@ struct lxw_workbook;
 // workbook nor destroys the file it would have replaced.
 class XlsxFile {
 public:
-    explicit XlsxFile(const QString &path);
+    // Exports follow the user's umask; files kept in the data folder are
+    // made owner-only.
+    explicit XlsxFile(const QString &path, bool ownerOnly = false);
     ~XlsxFile();   // an unfinished workbook is thrown away
     XlsxFile(const XlsxFile &) = delete;
     XlsxFile &operator=(const XlsxFile &) = delete;
@@ -24,6 +26,7 @@ private:
 
     QString m_path;
     QString m_tmpPath;
+    bool m_ownerOnly = false;
     lxw_workbook *m_wb = nullptr;
     QString m_error;
 };

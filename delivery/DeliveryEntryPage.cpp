@@ -29,6 +29,8 @@
 #include <QTimer>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
 enum Col { ColNo, ColProduct, ColUnit, ColNum, ColPrice, ColAmount, ColRemark, ColCount };
@@ -861,7 +863,7 @@ bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
         ADOHelper::ShowHintBox(DeliveryStore::AdminOnlyEdit);
         return false;
     }
-    if (deliveryNo.isEmpty())
+    if (deliveryNo.isEmpty() || !confirmDiscard())
         return false;
     const std::optional<DeliveryNote> n = DeliveryStore::LoadNote(deliveryNo);
     if (!n) {
@@ -889,7 +891,35 @@ bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
         m_sgAdd->setCell(i + 1, ColRemark, l.remark);
     }
     recalc();
+    m_loadedKey = contentKey(collectNote());
     return true;
+}
+
+// What the user typed, in one comparable text: the number, date and time
+// are left out, as they change by themselves.
+QString DeliveryEntryPage::contentKey(const DeliveryNote &n)
+{
+    QStringList parts{n.customerName, n.customerRealName, n.customerPhone, n.customerAddress, n.remark};
+    for (const DeliveryLine &l : n.lines)
+        parts << l.product << l.unit << l.quantity << l.price << l.remark;
+    return parts.join(QChar(0x1f));
+}
+
+bool DeliveryEntryPage::hasUnsavedChanges() const
+{
+    if (m_sgAdd->isEditing())
+        m_sgAdd->setFocus(); // the cell being typed counts
+    const DeliveryNote n = collectNote();
+    if (isEditMode())
+        return contentKey(n) != m_loadedKey;
+    if (!n.customerName.trimmed().isEmpty())
+        return true;
+    return std::any_of(n.lines.cbegin(), n.lines.cend(), [](const DeliveryLine &l) { return !l.isBlank(); });
+}
+
+bool DeliveryEntryPage::confirmDiscard()
+{
+    return !hasUnsavedChanges() || ADOHelper::ShowConfirmBox(QStringLiteral("当前送货单尚未保存，是否放弃？"));
 }
 
 void DeliveryEntryPage::resizeEvent(QResizeEvent *event)

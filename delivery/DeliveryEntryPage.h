@@ -41,6 +41,10 @@ public:
     void setDeliveryNumber(const QString &number);
 
     bool isEditMode() const { return !m_loadedNo.isEmpty(); }
+    // A new note with a customer or a line typed, or a loaded note changed.
+    bool hasUnsavedChanges() const;
+    // True when nothing unsaved is on screen or the user agrees to drop it.
+    bool confirmDiscard();
     QString loadedNumber() const { return m_loadedNo; }
     DeliveryNote collectNote() const;
     ListGrid *lineGrid() const { return m_sgAdd; }
@@ -88,6 +92,7 @@ private:
     void showStoreError(const QString &message, int line, int column);
     void cleanRows(int first, int last);
     void status(const QString &message);
+    static QString contentKey(const DeliveryNote &n);
 
     QComboBox *m_cbbCustomerName;
     QToolButton *m_imgRefreshCustomer;
@@ -122,4 +127,5 @@ private:
     QStringList m_typedDetails;    // the same fields as they were before that fill
     CapitalStyle m_capitalStyle = CapitalStyle::Financial;
     CustomerPrices::PickerColumn m_lastPrices;
+    QString m_loadedKey;  // the loaded note's content as it was read
 };

@@ -24,7 +24,7 @@ bool DeliveryListModel::reload(int filter)
     beginResetModel();
     m_pages.clear();
     m_recent.clear();
-    m_bounds.clear();
+    m_pageKeys.clear();
     m_count = 0;
     // The period is fixed here, so pages read after midnight still belong
     // to the list whose count the caption shows.
@@ -74,7 +74,7 @@ QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
         from = From::Bottom;
         skip = belowPage;
     }
-    for (auto it = m_bounds.cbegin(); it != m_bounds.cend(); ++it) {
+    for (auto it = m_pageKeys.cbegin(); it != m_pageKeys.cend(); ++it) {
         const int p = it.key();
         if (p < pageIndex && qint64(pageIndex - p - 1) * PageSize < skip) {
             from = From::PageAbove;
@@ -124,7 +124,7 @@ QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
     }
     // Only a whole page marks where its neighbours start.
     if (rows.size() == size)
-        m_bounds.insert(pageIndex, Bounds{ids.first(), ids.last()});
+        m_pageKeys.insert(pageIndex, PageKeys{ids.first(), ids.last()});
     return rows;
 }
 

@@ -64,9 +64,9 @@ private:
     // read by key from the nearest known page (or either end of the list),
     // so a jump to the end or a page beside one already seen costs what the
     // first page does; kept when a page's rows are dropped (a few bytes each).
-    struct Bounds {
+    struct PageKeys {
         qint64 first = 0; // highest ID of the page
         qint64 last = 0;  // lowest ID of the page
     };
-    mutable QMap<int, Bounds> m_bounds;
+    mutable QMap<int, PageKeys> m_pageKeys;
 };

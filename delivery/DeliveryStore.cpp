@@ -63,15 +63,12 @@ bool prepare(const DeliveryNote &note, QList<PreparedLine> *out, Money *total, R
             const char *name;
         } cells[] = {{&l.quantity, &p.quantity, 3, "数量"}, {&l.price, &p.price, 4, "单价"}};
         for (const auto &c : cells) {
-            Money::ParseError error;
-            const auto v = Money::parse(*c.text, &error);
+            QString why;
+            const auto v = Money::parseEntered(*c.text, &why);
             if (!v) {
                 r->message = QStringLiteral("第%1行的【%2】%3，请改正后再保存。")
                                  .arg(i + 1)
-                                 .arg(QString::fromUtf8(c.name))
-                                 .arg(error == Money::ParseError::Empty      ? QStringLiteral("未填写")
-                                      : error == Money::ParseError::TooLarge ? QStringLiteral("超出范围")
-                                                                             : QStringLiteral("不是有效的数字"));
+                                 .arg(QString::fromUtf8(c.name), why);
                 r->line = i;
                 r->column = c.column;
                 return false;
@@ -100,7 +97,7 @@ bool prepare(const DeliveryNote &note, QList<PreparedLine> *out, Money *total, R
     return true;
 }
 
-QString dbError(const QSqlQuery &q) { return q.lastError().text(); }
+QString dbError(const QSqlQuery &q) { return Database::plainError(q.lastError()); }
 
 bool run(const QString &sql, const QVariantList &params, QString *error, int *rows = nullptr)
 {
@@ -235,7 +232,7 @@ Result AddNote(const DeliveryNote &note)
 
     Transaction tx;
     if (!tx.started())
-        return storeFailed(QStringLiteral("开始保存"), Database::connection().lastError().text());
+        return storeFailed(QStringLiteral("开始保存"), Database::plainError(Database::connection().lastError()));
     QString error;
     // A taken number gives way to the first free one from the counter on:
     // the counter's own number first, so none is skipped. The counter then
@@ -262,7 +259,7 @@ Result AddNote(const DeliveryNote &note)
         || !CustomerPrices::noteStored(no, &error))
         return storeFailed(QStringLiteral("保存送货单"), error);
     if (!tx.commit())
-        return storeFailed(QStringLiteral("提交"), Database::connection().lastError().text());
+        return storeFailed(QStringLiteral("提交"), tx.error());
 
     r.ok = true;
     r.deliveryNo = no;
@@ -285,7 +282,7 @@ Result UpdateNote(const QString &loadedNo, const DeliveryNote &note)
         return r;
     Transaction tx;
     if (!tx.started())
-        return storeFailed(QStringLiteral("开始保存"), Database::connection().lastError().text());
+        return storeFailed(QStringLiteral("开始保存"), Database::plainError(Database::connection().lastError()));
     QString error;
     int removed = 0;
     QList<CustomerPrices::Key> priceKeys;
@@ -298,7 +295,7 @@ Result UpdateNote(const QString &loadedNo, const DeliveryNote &note)
         || !CustomerPrices::noteStored(loadedNo, &error))
         return storeFailed(QStringLiteral("修改送货单"), error);
     if (!tx.commit())
-        return storeFailed(QStringLiteral("提交"), Database::connection().lastError().text());
+        return storeFailed(QStringLiteral("提交"), tx.error());
     r.ok = true;
     r.deliveryNo = loadedNo;
     return r;
@@ -315,7 +312,7 @@ Result DeleteNote(const QString &deliveryNo)
     if (!tx.started()
         || !CustomerPrices::forgetNotes(QStringLiteral(" WHERE DeliveryNO = ?"), {deliveryNo}, &priceKeys, &error)
         || !deleteNote(deliveryNo, &error, &removed) || !CustomerPrices::recompute(priceKeys, &error) || !tx.commit())
-        return fail(QStringLiteral("删除送货单失败，数据未改动。\n\n%1").arg(error));
+        return fail(QStringLiteral("删除送货单失败，数据未改动。\n\n%1").arg(error.isEmpty() ? tx.error() : error));
     Result r;
     r.ok = true;
     r.deliveryNo = deliveryNo;
@@ -340,7 +337,7 @@ Result DeleteAll(const DeliveryPeriod::Bounds &period)
                     && run(QStringLiteral("DELETE FROM tb_DeliveryMain") + where, params, &error, &removed)
                     && CustomerPrices::recompute(priceKeys, &error) && tx.commit();
     if (!ok)
-        return fail(QStringLiteral("删除送货单失败，数据未改动。\n\n%1").arg(error));
+        return fail(QStringLiteral("删除送货单失败，数据未改动。\n\n%1").arg(error.isEmpty() ? tx.error() : error));
     Result r;
     r.ok = true;
     r.count = removed;

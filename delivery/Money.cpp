@@ -3,6 +3,8 @@
 #include "ConfigKeys.h"
 #include "IniHelper.h"
 
+#include <QRegularExpression>
+
 namespace
 {
 
@@ -204,6 +206,69 @@ std::optional<Money> Money::parse(QStringView text, ParseError *error)
     return Money(negative ? -cents : cents);
 }
 
+std::optional<Money> Money::parseEntered(QStringView text, QString *reason)
+{
+    auto fail = [reason](const QString &why) -> std::optional<Money> {
+        if (reason)
+            *reason = why;
+        return std::nullopt;
+    };
+    if (reason)
+        reason->clear();
+    QString t;
+    t.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E) // full-width forms of ASCII
+            t += QChar(char16_t(u - 0xFEE0));
+        else if (u == 0x3000) // ideographic space
+            t += QLatin1Char(' ');
+        else
+            t += c;
+    }
+    t = t.trimmed();
+    if (t.isEmpty())
+        return fail(QStringLiteral("未填写"));
+    if (t.size() > 40)
+        return fail(QStringLiteral("不是有效的数字"));
+
+    static const QRegularExpression shape(QStringLiteral("^([+-]?)([0-9]{1,3}(?:,[0-9]{3})+|[0-9]*)(?:\\.([0-9]*))?$"));
+    static const QRegularExpression grouped(QStringLiteral("^[+-]?[0-9,]+(\\.[0-9]*)?$"));
+    static const QRegularExpression exponent(QStringLiteral("^[+-]?[0-9,]*\\.?[0-9]*[eE][+-]?[0-9]+$"));
+    const QRegularExpressionMatch m = shape.match(t);
+    if (!m.hasMatch()) {
+        if (exponent.match(t).hasMatch()) {
+            // Say the more useful of the two: a value too large for any
+            // amount, else that the form itself is not taken.
+            QString plain = t;
+            plain.remove(QLatin1Char(','));
+            ParseError error = ParseError::None;
+            parse(plain, &error);
+            return fail(error == ParseError::TooLarge ? QStringLiteral("超出范围")
+                                                      : QStringLiteral("不能使用科学计数法"));
+        }
+        if (grouped.match(t).hasMatch())
+            return fail(QStringLiteral("千位分隔符“,”的位置不对"));
+        return fail(QStringLiteral("不是有效的数字"));
+    }
+    QString whole = m.captured(2);
+    whole.remove(QLatin1Char(','));
+    QString fraction = m.captured(3);
+    if (whole.isEmpty() && fraction.isEmpty())
+        return fail(QStringLiteral("不是有效的数字"));
+    while (fraction.size() > 2 && fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    if (fraction.size() > 2)
+        return fail(QStringLiteral("最多只能有两位小数"));
+    ParseError error = ParseError::None;
+    const std::optional<Money> v =
+        parse(QString(m.captured(1) + (whole.isEmpty() ? QStringLiteral("0") : whole) + QLatin1Char('.') + fraction),
+              &error);
+    if (!v)
+        return fail(error == ParseError::TooLarge ? QStringLiteral("超出范围") : QStringLiteral("不是有效的数字"));
+    return v;
+}
+
 QString Money::toText() const
 {
     const qint64 a = m_cents < 0 ? -m_cents : m_cents;
@@ -282,13 +347,10 @@ LineTotals CalcLineAndTotal(const QList<LineText> &lines, CapitalStyle style)
         }
     };
     auto readCell = [&](int line, const QString &text, const QString &what) -> std::optional<Money> {
-        Money::ParseError error;
-        const std::optional<Money> v = Money::parse(text, &error);
-        if (!v) {
-            report(line, error == Money::ParseError::TooLarge
-                             ? QStringLiteral("提示: 第%1行的%2超出范围！").arg(line + 1).arg(what)
-                             : QStringLiteral("提示: 第%1行的%2不是有效的数字！").arg(line + 1).arg(what));
-        }
+        QString why;
+        const std::optional<Money> v = Money::parseEntered(text, &why);
+        if (!v)
+            report(line, QStringLiteral("提示: 第%1行的%2“%3”%4！").arg(line + 1).arg(what, text, why));
         return v;
     };
 

@@ -28,6 +28,15 @@ public:
     // and beyond.
     static std::optional<Money> parse(QStringView text, ParseError *error = nullptr);
 
+    // A number as people type it or a sheet holds it, the one reading for
+    // the entry lines, the product window and imports: ASCII or full-width
+    // digits, "." as decimal point, "," between groups of three, an optional
+    // sign (full-width forms of these too), blanks around. What cannot be
+    // kept exactly with two decimals is refused, never rounded: a third
+    // decimal that is not zero, an exponent, values of LimitCents and beyond.
+    // *reason then tells why in a few words ("最多只能有两位小数").
+    static std::optional<Money> parseEntered(QStringView text, QString *reason = nullptr);
+
     // Text that is only the start of a number ("-", ".", "+.") while it is
     // being typed.
     static bool isIncompleteNumber(QStringView text);

@@ -1,18 +1,18 @@
 #include "TwoDecimalValidator.h"
 
-#include <QRegularExpression>
+#include "Money.h"
 
 TwoDecimalValidator::TwoDecimalValidator(QObject *parent) : QValidator(parent) {}
 
 QValidator::State TwoDecimalValidator::validate(QString &input, int &pos) const
 {
     Q_UNUSED(pos);
-    static const QRegularExpression shape(QStringLiteral("^[+-]?[0-9]{0,12}(\\.[0-9]{0,2})?$"));
-    if (!shape.match(input).hasMatch())
+    // Nothing typed is dropped: a key silently swallowed turns "1e308" into
+    // "1308". What is not yet a number stays on screen and the line's status
+    // says why.
+    if (input.size() > 40)
         return Invalid;
-    // "", "-" or "." while typing: allowed, but not yet a number.
-    for (QChar c : input)
-        if (c.isDigit())
-            return Acceptable;
-    return Intermediate;
+    if (input.trimmed().isEmpty())
+        return Intermediate;
+    return Money::parseEntered(input) ? Acceptable : Intermediate;
 }

@@ -76,19 +76,10 @@ QString ImportRun::problem(const QStringList &cells) const
         return m_kind == ImportKind::Customer ? QStringLiteral("客户名称为空") : QStringLiteral("产品名称为空");
     if (m_kind == ImportKind::Product) {
         const QString price = cells[ProductStore::Price];
-        Money::ParseError e = Money::ParseError::None;
-        if (!Money::parse(price, &e)) {
-            switch (e) {
-            case Money::ParseError::Empty:
-                return QStringLiteral("单价为空");
-            case Money::ParseError::TooLarge:
-                return QStringLiteral("单价“%1”超出范围").arg(price.trimmed());
-            default:
-                return QStringLiteral("单价“%1”不是数字").arg(price.trimmed());
-            }
-        }
-        if (ProductStore::beyondCents(price))
-            return QStringLiteral("单价“%1”超过两位小数").arg(price.trimmed());
+        QString why;
+        if (!Money::parseEntered(price, &why))
+            return why == QStringLiteral("未填写") ? QStringLiteral("单价为空")
+                                                  : QStringLiteral("单价“%1”%2").arg(price.trimmed(), why);
     }
     return QString();
 }
@@ -173,7 +164,7 @@ bool ImportRun::step()
         m_error = QStringLiteral("写入数据库失败，第 %1 至 %2 行未导入：%3")
                       .arg(m_next + 2)
                       .arg(end + 1)
-                      .arg(Database::connection().lastError().text());
+                      .arg(tx.error());
         return false;
     }
     m_saved += saved;

@@ -31,7 +31,7 @@ bool Write(ImportKind kind, const QString &path, QString *error)
             *error = why;
         return false;
     };
-    XlsxFile file(path);
+    XlsxFile file(path, true); // kept in the data folder
     lxw_workbook *wb = file.workbook();
     if (!wb)
         return fail(file.error());

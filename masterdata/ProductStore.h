@@ -14,12 +14,6 @@ public:
     // Why a price text cannot be stored: empty when it can.
     static QString priceProblem(const QString &price);
 
-    // True when the price has more decimals than cents (12.345): storing it
-    // would round it unseen, so it is refused instead. Trailing zeros do not
-    // count, nor do the long binary tails a spreadsheet may write (10 or
-    // more decimals, as in 12.350000000000001).
-    static bool beyondCents(const QString &price);
-
 protected:
     bool normalize(QStringList &fields) const override;
     QString listed(int field, const QVariant &value) const override;

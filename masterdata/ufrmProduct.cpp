@@ -27,17 +27,13 @@ QToolButton *refreshButton(QWidget *parent, const char *name)
     return b;
 }
 
-// Typed characters a price box takes: digits, one '.', and '-' as the first
-// character of an empty box. Pasted text is checked when the record is stored.
-bool priceKeyAccepted(const QString &box, QChar c)
+// Typed characters a price box takes: what a number can hold (ASCII or
+// full-width digits, point, group separator, sign, exponent letter). A number
+// that cannot be kept exactly is refused with its reason when stored.
+bool priceKeyAccepted(QChar c)
 {
-    if (c.isDigit() && c.unicode() < 128)
-        return true;
-    if (c == QLatin1Char('.'))
-        return !box.contains(QLatin1Char('.'));
-    if (c == QLatin1Char('-'))
-        return box.isEmpty();
-    return false;
+    static const QString numberChars = QStringLiteral("0123456789.,+-eE０１２３４５６７８９．，＋－");
+    return numberChars.contains(c);
 }
 
 } // namespace
@@ -152,7 +148,7 @@ bool TfrmProduct::eventFilter(QObject *watched, QEvent *event)
         const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         const QString text = key->text();
         // Editing and movement keys carry no printable text and pass.
-        if (!shortcut && !text.isEmpty() && text.at(0).isPrint() && !priceKeyAccepted(edtPrice->text(), text.at(0)))
+        if (!shortcut && !text.isEmpty() && text.at(0).isPrint() && !priceKeyAccepted(text.at(0)))
             return true;
     }
     return TfrmBaseForm::eventFilter(watched, event);

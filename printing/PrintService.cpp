@@ -11,6 +11,7 @@
 #include "report/ReportRenderer.h"
 #include "report/ufrmPreview.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageReader>
@@ -46,14 +47,24 @@ Report::DataSet settingView(const Report::DataSet &setting)
     return Report::DataSet(setting.name(), fields, rows);
 }
 
-// A picture named by the settings: skipped when missing or unreadable.
-QImage readPicture(const QString &path)
+// A picture named by the settings: skipped when missing or unreadable, and
+// then said once in the preview's status line, since the note prints
+// without it.
+QImage readPicture(const QString &path, const QString &what, QStringList *notices)
 {
-    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
+    if (path.trimmed().isEmpty())
         return QImage();
+    const QString shown = QDir::toNativeSeparators(path);
+    if (!QFileInfo(path).isFile()) {
+        *notices << QStringLiteral("找不到%1图片：%2").arg(what, shown);
+        return QImage();
+    }
     QImageReader reader(path);
     reader.setAutoTransform(true);
-    return reader.read();
+    const QImage img = reader.read();
+    if (img.isNull())
+        *notices << QStringLiteral("无法读取%1图片 %2：%3").arg(what, shown, reader.errorString());
+    return img;
 }
 
 bool readDataSet(const QString &name, const QString &sql, const QVariantList &params, Report::DataSet *out)
@@ -102,8 +113,10 @@ Report::LayoutInput layoutInput(const Report::DataSet &main, const Report::DataS
     in.copyCaptions = o.captions;
     in.orientation = o.portrait ? Report::Orientation::Portrait : Report::Orientation::Landscape;
     in.pictureFolder = AppPaths::dataDir();
-    const QImage logo = readPicture(setting.value(0, QStringLiteral("Logo")).toString());
-    const QImage qr = readPicture(setting.value(0, QStringLiteral("QRCode")).toString());
+    const QImage logo =
+        readPicture(setting.value(0, QStringLiteral("Logo")).toString(), QStringLiteral("标志"), &in.notices);
+    const QImage qr =
+        readPicture(setting.value(0, QStringLiteral("QRCode")).toString(), QStringLiteral("二维码"), &in.notices);
     if (!logo.isNull())
         in.pictures.insert(QStringLiteral("PicLogo"), logo);
     if (!qr.isNull())
@@ -164,6 +177,11 @@ std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const Q
     }
     const Report::LayoutInput in = layoutInput(main, detail, setting);
     Report::PreparedReport doc = Report::ReportLayout::prepare(*loaded.document, in);
+    if (!doc.error.isEmpty()) {
+        ADOHelper::ShowWarningBox(
+            QStringLiteral("打印模板 %1 无法使用：%2。").arg(QDir::toNativeSeparators(path), doc.error));
+        return std::nullopt;
+    }
     if (doc.pages.isEmpty()) {
         ADOHelper::ShowWarningBox(QStringLiteral("打印模板“%1”没有产生任何页面。").arg(templateName));
         return std::nullopt;

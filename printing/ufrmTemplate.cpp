@@ -153,6 +153,9 @@ bool TfrmTemplate::designTemplate(const QString &name)
             return false;
         }
         doc = std::move(loaded.document);
+        if (!loaded.warnings.isEmpty())
+            ADOHelper::ShowHintBox(loaded.warnings.join(QLatin1Char('\n')) +
+                                   QStringLiteral("\n\n保存模板时将写入调整后的尺寸。"));
     } else {
         // Deleted since the list was read: design a new one under that name.
         doc = Designer::DesignerDocument::emptyTemplate();

@@ -37,7 +37,10 @@ void PageItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
     const QRectF paper(QPointF(0, 0), m_paper);
     p->fillRect(paper.translated(4, 4), QColor(0, 0, 0, 60));
     p->fillRect(paper, Qt::white);
-    if (m_grid > 1) {
+    // A grid finer than a pixel per line tells nothing and would take
+    // endlessly on a huge page.
+    const bool gridFits = m_content.width() / m_grid < 4000 && m_content.height() / m_grid < 4000;
+    if (m_grid > 1 && gridFits) {
         p->setPen(QPen(QColor(225, 228, 235), 0));
         for (double x = m_content.left(); x <= m_content.right() + 0.1; x += m_grid)
             p->drawLine(QPointF(x, m_content.top()), QPointF(x, m_content.bottom()));

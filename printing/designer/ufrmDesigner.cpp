@@ -372,6 +372,10 @@ TfrmPreview *TfrmDesigner::preview()
     }
     const Report::LayoutInput in = PrintService::layoutInput(main, detail, setting);
     Report::PreparedReport doc = Report::ReportLayout::prepare(m_doc->document(), in);
+    if (!doc.error.isEmpty()) {
+        ADOHelper::ShowWarningBox(QStringLiteral("模板“%1”无法预览：%2。").arg(m_templateName, doc.error));
+        return nullptr;
+    }
     if (doc.pages.isEmpty()) {
         ADOHelper::ShowWarningBox(QStringLiteral("模板没有产生任何页面。"));
         return nullptr;

@@ -23,11 +23,16 @@ struct Reader {
     QXmlStreamReader xml;
     QString error;
     bool anyRoot = false; // a single node's snapshot rather than a whole file
+    int elements = 0;
 
     std::unique_ptr<Node> element(int depth)
     {
         if (depth > MaxDepth) {
             error = QStringLiteral("元素嵌套过深");
+            return nullptr;
+        }
+        if (depth > 0 && !anyRoot && ++elements > MaxObjects) {
+            error = QStringLiteral("模板中的对象过多（超过 %1 个），不是有效的打印模板").arg(MaxObjects);
             return nullptr;
         }
         const QString tag = xml.name().toString();
@@ -80,6 +85,27 @@ struct Reader {
 QString describe(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+// A paper side far outside what any printer takes would make every view of
+// the page draw without end; such sides are brought into range and said so.
+void boundPaper(Document &doc, QStringList &warnings)
+{
+    for (Page *page : doc.pages()) {
+        const double w = qBound(MinPaperMm, page->paperWidth, MaxPaperMm);
+        const double h = qBound(MinPaperMm, page->paperHeight, MaxPaperMm);
+        if (w == page->paperWidth && h == page->paperHeight)
+            continue;
+        warnings << QStringLiteral("页面 %1 的纸张尺寸 %2×%3 毫米超出范围（%4–%5 毫米），已调整为 %6×%7 毫米。")
+                        .arg(page->name, QString::number(page->paperWidth, 'g', 6),
+                             QString::number(page->paperHeight, 'g', 6), QString::number(MinPaperMm),
+                             QString::number(MaxPaperMm), QString::number(w, 'g', 6), QString::number(h, 'g', 6));
+        page->paperWidth = w;
+        page->paperHeight = h;
+        // Margins that would leave no room are dropped to the whole sheet.
+        if (page->leftMargin + page->rightMargin >= w || page->topMargin + page->bottomMargin >= h)
+            page->leftMargin = page->rightMargin = page->topMargin = page->bottomMargin = 0;
+    }
 }
 
 } // namespace
@@ -148,6 +174,7 @@ LoadResult read(const QByteArray &data)
         r.error = QStringLiteral("模板中没有报表页（TfrxReportPage）");
         return r;
     }
+    boundPaper(*doc, r.warnings);
     r.document = std::move(doc);
     return r;
 }

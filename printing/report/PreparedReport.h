@@ -50,6 +50,12 @@ struct PreparedReport {
     // What the layout could not do as asked (e.g. turn a page), for the
     // preview's status line.
     QStringList notes;
+    // Set when the layout stopped at its bounds; the pages are then unusable.
+    QString error;
+    // What the reader should know though the pages are fine (a picture
+    // that could not be read); the preview shows it in its status line.
+    QStringList notices;
+    int itemCount = 0; // items laid out, across all pages
 };
 
 } // namespace Report

@@ -178,12 +178,20 @@ private:
     double bottomLimit() const { return m_content.bottom() - (m_pageFooter ? bandHeight(*m_pageFooter) : 0); }
     bool fits(double h) const { return m_y + h <= bottomLimit() + 0.01; }
 
+    bool stopped() const { return !m_out.error.isEmpty(); }
+
     void newPage()
     {
         const bool continued = m_pageIndex >= m_firstPage && !m_pageFinished;
         if (continued)
             emitStrip(ContinuedText, qMin(m_y, bottomLimit() - StripMm));
         finishPage();
+        if (stopped())
+            return;
+        if (m_out.pages.size() >= ReportLayout::MaxPages) {
+            m_out.error = QStringLiteral("产生的页面过多（超过 %1 页）").arg(ReportLayout::MaxPages);
+            return;
+        }
         PreparedPage p;
         p.paperSize = m_paper;
         m_out.pages.append(p);
@@ -225,7 +233,7 @@ private:
         m_inDetail = true;
         const int maxRow = master.pageMaxRow;
         int onPage = 0;
-        for (int i = 0; i < rows; ++i) {
+        for (int i = 0; i < rows && !stopped(); ++i) {
             const bool last = i == rows - 1;
             const bool ruleBreak = master.fixedRows && i > 0 && i % maxRow == 0;
             // Every row but the last leaves room for "续下页"; the last one
@@ -251,7 +259,7 @@ private:
             const int lastPageRows = rows == 0 ? 0 : (rows % maxRow == 0 ? maxRow : rows % maxRow);
             m_ctx.currentRow.insert(dsName, -1);
             m_ctx.line = 0;
-            for (int i = lastPageRows; i < maxRow; ++i) {
+            for (int i = lastPageRows; i < maxRow && !stopped(); ++i) {
                 const Band &b = blank ? *blank : master;
                 // Fewer blank rows rather than a footer alone on the next page.
                 if (!fits(bandHeight(b) + (rows > 0 ? m_footerMm : 0)))
@@ -313,6 +321,8 @@ private:
     void emitBand(const Band &band, int row)
     {
         Q_UNUSED(row);
+        if (stopped())
+            return;
         PreparedPage &page = m_out.pages[m_pageIndex];
         const QPointF origin(m_content.left(), m_y);
         for (const auto &child : band.children) {
@@ -328,6 +338,10 @@ private:
             std::optional<PreparedItem> item = ReportLayout::itemFor(*view, origin, text, pictureFor(*view));
             if (!item)
                 continue;
+            if (++m_out.itemCount > ReportLayout::MaxItems) {
+                m_out.error = QStringLiteral("产生的打印对象过多（超过 %1 个）").arg(ReportLayout::MaxItems);
+                return;
+            }
             page.items.append(*item);
         }
         m_y += bandHeight(band);
@@ -431,6 +445,7 @@ std::optional<PreparedItem> ReportLayout::itemFor(const View &view, const QPoint
 PreparedReport ReportLayout::prepare(const Document &doc, const LayoutInput &input)
 {
     PreparedReport out;
+    out.notices = input.notices;
     QStringList captions = input.copyCaptions;
     if (captions.isEmpty())
         captions << QString();
@@ -439,6 +454,10 @@ PreparedReport ReportLayout::prepare(const Document &doc, const LayoutInput &inp
         for (const Page *page : doc.pages()) {
             Builder b(*page, input, out);
             b.run(caption);
+            if (!out.error.isEmpty()) {
+                out.pages.clear();
+                return out;
+            }
         }
     }
     return out;

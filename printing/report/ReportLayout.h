@@ -23,6 +23,7 @@ struct LayoutInput {
     // whole layout; a page wider than tall is landscape already. Portrait
     // keeps every page as designed.
     std::optional<Orientation> orientation;
+    QStringList notices;                    // passed on to the prepared report
 };
 
 // Printed where a note runs on to another page: at the foot of the page it
@@ -38,6 +39,12 @@ inline const QString ContinuationText = QStringLiteral("承上页");
 class ReportLayout
 {
 public:
+    // A note of fifty lines in three copies needs a few dozen pages; far
+    // more means a template that repeats without end, and laying it out
+    // would exhaust memory. Past these the layout stops with an error.
+    static constexpr int MaxPages = 1000;
+    static constexpr int MaxItems = 100000;
+
     static PreparedReport prepare(const Document &doc, const LayoutInput &input);
 
     // The printed form of one object placed with its band's top-left corner

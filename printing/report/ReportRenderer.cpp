@@ -1,5 +1,8 @@
 #include "ReportRenderer.h"
 
+#include "SafeWrite.h"
+
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRawFont>
@@ -481,19 +484,60 @@ static bool repairTextLayer(const QString &path, const PreparedReport &doc)
     return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
 }
 
+bool writePdf(const PreparedReport &doc, QIODevice &out, QString *error, int sets, const QString &title)
+{
+    // The PDF engine does not look at what its writes return; the guard does.
+    SafeWrite::Guard guard(&out);
+    bool painted = false;
+    QString err;
+    {
+        QPdfWriter pdf(&guard);
+        pdf.setResolution(600);
+        pdf.setCreator(QStringLiteral("砚溪开单宝"));
+        if (!title.isEmpty())
+            pdf.setTitle(title);
+        painted = paintAll(doc, pdf, sets, &err);
+    }
+    if (guard.failed())
+        err = guard.reason();
+    else if (painted && guard.written() == 0)
+        err = QStringLiteral("没有写入任何内容");
+    if (painted && err.isEmpty())
+        return true;
+    if (error)
+        *error = err;
+    return false;
+}
+
 bool writePdf(const PreparedReport &doc, const QString &path, QString *error, int sets, const QString &title)
 {
-    QPdfWriter pdf(path);
-    pdf.setResolution(600);
-    pdf.setCreator(QStringLiteral("砚溪开单宝"));
-    if (!title.isEmpty())
-        pdf.setTitle(title);
+    const QString shown = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+    auto fail = [&](const QString &why) {
+        if (error)
+            *error = QStringLiteral("无法写入 PDF 文件 %1：%2").arg(shown, why);
+        return false;
+    };
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(SafeWrite::plainReason(file.errorString()));
     QString err;
-    const bool ok = paintAll(doc, pdf, sets, &err) && QFileInfo(path).size() > 0 && repairTextLayer(path, doc);
-    if (!ok && error)
-        *error =
-            QStringLiteral("无法写入 PDF 文件 %1%2").arg(path, err.isEmpty() ? QString() : QStringLiteral("：") + err);
-    return ok;
+    if (!writePdf(doc, file, &err, sets, title)) {
+        file.cancelWriting();
+        return fail(err);
+    }
+    const qint64 size = file.size();
+    if (!file.commit())
+        return fail(SafeWrite::plainReason(file.errorString()));
+    // What reached the disk must be the whole document, trailer included.
+    if (!SafeWrite::looksComplete(path, size, QByteArrayLiteral("%%EOF"))) {
+        QFile::remove(path);
+        return fail(QStringLiteral("文件写入不完整"));
+    }
+    // The text layer is mended in a second atomic write; on failure the
+    // complete first one stays.
+    if (!repairTextLayer(path, doc))
+        return fail(QStringLiteral("无法写入文本层"));
+    return true;
 }
 
 bool print(const PreparedReport &doc, QPrinter &printer, QString *error, int sets)

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <QString>
 
+class QIODevice;
 class QPainter;
 class QPrinter;
 
@@ -37,8 +38,14 @@ void paintPage(QPainter &painter, const PreparedPage &page, double dpi);
 
 QImage renderImage(const PreparedPage &page, double dpi);
 
-// The document repeated `sets` times, one after the other.
+// The document repeated `sets` times, one after the other. The file is
+// written beside its target under a temporary name and put in place only
+// when complete; on failure (a full disk among them) the target is left as
+// it was and the error says why.
 bool writePdf(const PreparedReport &doc, const QString &path, QString *error, int sets = 1,
+              const QString &title = QString());
+// The same into any device; false when the device refused a write.
+bool writePdf(const PreparedReport &doc, QIODevice &out, QString *error, int sets = 1,
               const QString &title = QString());
 bool print(const PreparedReport &doc, QPrinter &printer, QString *error, int sets = 1);
 

@@ -114,8 +114,10 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
 
     m_lblStatus = new QLabel(this);
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    m_lblStatus->setText(m_doc.notes.join(QStringLiteral("；")));
-    m_lblStatus->setVisible(!m_doc.notes.isEmpty());
+    // What the layout could not do as asked, and pictures that could not be read.
+    const QStringList said = m_doc.notes + m_doc.notices;
+    m_lblStatus->setText(said.join(QStringLiteral("；")));
+    m_lblStatus->setVisible(!said.isEmpty());
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);

@@ -1,3 +1,4 @@
+#include "DiskFull.h"
 #include "GridExport.h"
 #include "ListGrid.h"
 #include "TestEnv.h"
@@ -11,6 +12,8 @@
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -342,6 +345,70 @@ private slots:
         QVERIFY(!ExportGridToExcel(&f.grid, blocked, &error));
         QVERIFY(QFileInfo(blocked).isDir());
         QVERIFY(QDir(env.dir()).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral(".export-")).isEmpty());
+    }
+
+    // A full disk while the workbook is written: the real cause, no file in
+    // place, the file it would have replaced untouched, nothing left over.
+    void exportOnFullDisk_data()
+    {
+        QTest::addColumn<bool>("existing");
+        QTest::newRow("new file") << false;
+        QTest::newRow("replacing a file") << true;
+    }
+    void exportOnFullDisk()
+    {
+        QFETCH(bool, existing);
+        TestEnv env(false);
+        Fixture f(2000);
+        const QString folder = env.path(QStringLiteral("out"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString path = folder + QStringLiteral("/列表.xlsx");
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::WriteOnly));
+            old.write("old");
+        }
+        QString error;
+        {
+            DiskFull full(1024);
+            QVERIFY(full.ok());
+            QVERIFY(!ExportGridToExcel(&f.grid, path, &error));
+        }
+        QVERIFY2(error.contains(QStringLiteral("磁盘空间不足")), qPrintable(error));
+        QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
+                 existing ? QStringList{QStringLiteral("列表.xlsx")} : QStringList());
+        if (existing) {
+            QFile old(path);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("old"));
+        }
+        QVERIFY2(ExportGridToExcel(&f.grid, path, &error), qPrintable(error));
+    }
+
+    // An export is the user's file to hand on: it takes the user's umask.
+    void exportFollowsUmask_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("022") << 022 << 0644;
+        QTest::newRow("077") << 077 << 0600;
+        QTest::newRow("002") << 002 << 0664;
+    }
+    void exportFollowsUmask()
+    {
+        QFETCH(int, mask);
+        QFETCH(int, mode);
+        TestEnv env(false);
+        Fixture f;
+        const mode_t old = ::umask(mode_t(mask));
+        const QString path = env.path(QStringLiteral("x.xlsx"));
+        QString error;
+        const bool ok = ExportGridToExcel(&f.grid, path, &error);
+        ::umask(old);
+        QVERIFY2(ok, qPrintable(error));
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &st) == 0);
+        QCOMPARE(int(st.st_mode & 0777), mode);
     }
 };
 

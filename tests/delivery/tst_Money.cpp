@@ -181,6 +181,48 @@ private slots:
             QCOMPARE(m->toText(), text);
     }
 
+    // What people type or sheets hold, read one way for the grid, the
+    // product window and imports: nothing that cannot be kept exactly.
+    // clang-format off
+    void parseEntered_data()
+    {
+        QTest::addColumn<QString>("input");
+        QTest::addColumn<QString>("text");   // empty: refused
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("plain") << "12.5" << "12.50" << "";
+        QTest::newRow("blanks around") << " 7 " << "7.00" << "";
+        QTest::newRow("trailing zeros") << "0.500" << "0.50" << "";
+        QTest::newRow("grouped") << "1,234.5" << "1234.50" << "";
+        QTest::newRow("grouped millions") << "-1,234,567" << "-1234567.00" << "";
+        QTest::newRow("full-width digits") << QStringLiteral("１２") << "12.00" << "";
+        QTest::newRow("full-width all") << QStringLiteral("－１，２３４．５") << "-1234.50" << "";
+        QTest::newRow("ideographic space") << QStringLiteral("\u3000８\u3000") << "8.00" << "";
+        QTest::newRow("largest") << "999999999999.99" << "999999999999.99" << "";
+        QTest::newRow("leading point") << ".5" << "0.50" << "";
+        QTest::newRow("third decimal") << "0.005" << "" << "最多只能有两位小数";
+        QTest::newRow("too many digits") << "99999999999999.99" << "" << "超出范围";
+        QTest::newRow("limit") << "1000000000000" << "" << "超出范围";
+        QTest::newRow("huge exponent") << "1e308" << "" << "超出范围";
+        QTest::newRow("small exponent") << "1e3" << "" << "不能使用科学计数法";
+        QTest::newRow("bad grouping") << "1,23" << "" << "千位分隔符“,”的位置不对";
+        QTest::newRow("grouping after point") << "1.234,5" << "" << "不是有效的数字";
+        QTest::newRow("empty") << "  " << "" << "未填写";
+        QTest::newRow("letters") << "12元" << "" << "不是有效的数字";
+        QTest::newRow("lone point") << "." << "" << "不是有效的数字";
+        QTest::newRow("two points") << "1.2.3" << "" << "不是有效的数字";
+    }
+    // clang-format on
+    void parseEntered()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, text);
+        QFETCH(QString, reason);
+        QString why = QStringLiteral("unset");
+        const std::optional<Money> m = Money::parseEntered(input, &why);
+        QCOMPARE(m ? m->toText() : QString(), text);
+        QCOMPARE(why, reason);
+    }
+
     // Lines as "quantity|price"; amounts and total as the entry grid shows
     // them; message is the start of the status-line text of the first problem.
     // clang-format off
@@ -202,8 +244,10 @@ private slots:
                                      << none << -1;
         QTest::newRow("product below half a cent") << QStringList{"0.05|0.09"} << QStringList{"0.00"} << "0.00"
                                                    << "零元零角零分" << none << -1;
-        QTest::newRow("price counted as stored") << QStringList{"3|0.333"} << QStringList{"0.99"} << "0.99"
-                                                 << "零元玖角玖分" << none << -1;
+        QTest::newRow("third decimal refused") << QStringList{"3|0.333"} << QStringList{""} << "0.00"
+                                               << "零元零角零分" << "提示: 第1行的单价“0.333”最多只能有两位小数！" << 0;
+        QTest::newRow("full-width and grouped") << QStringList{QStringLiteral("１２|1,234.5")} << QStringList{"14814.00"}
+                                                << "14814.00" << "壹万肆仟捌佰壹拾肆元零角零分" << none << -1;
         QTest::newRow("blanks around cells") << QStringList{" 2 | 3 "} << QStringList{"6.00"} << "6.00"
                                              << "陆元零角零分" << none << -1;
         QTest::newRow("sum in row order") << QStringList{"1|10", "-1|2.5", "3|0.1"}
@@ -219,13 +263,13 @@ private slots:
         QTest::newRow("quantity being typed") << QStringList{"-.|3"} << QStringList{""} << "0.00" << "零元零角零分"
                                               << none << -1;
         QTest::newRow("letters in quantity") << QStringList{"1|1", "2x|3"} << QStringList{"1.00", ""} << "1.00"
-                                             << "壹元零角零分" << "提示: 第2行的数量不是有效的数字！" << 1;
+                                             << "壹元零角零分" << "提示: 第2行的数量“2x”不是有效的数字！" << 1;
         QTest::newRow("two points in price") << QStringList{"1|1.2.3"} << QStringList{""} << "0.00"
-                                             << "零元零角零分" << "提示: 第1行的单价不是有效的数字！" << 0;
+                                             << "零元零角零分" << "提示: 第1行的单价“1.2.3”不是有效的数字！" << 0;
         QTest::newRow("first problem reported") << QStringList{"a|1", "1|b"} << QStringList{"", ""} << "0.00"
-                                                << "零元零角零分" << "提示: 第1行的数量不是有效的数字！" << 0;
+                                                << "零元零角零分" << "提示: 第1行的数量“a”不是有效的数字！" << 0;
         QTest::newRow("quantity out of range") << QStringList{"1e13|1"} << QStringList{""} << "0.00"
-                                               << "零元零角零分" << "提示: 第1行的数量超出范围！" << 0;
+                                               << "零元零角零分" << "提示: 第1行的数量“1e13”超出范围！" << 0;
         QTest::newRow("largest line") << QStringList{"1|999999999999.99"} << QStringList{"999999999999.99"}
                                       << "999999999999.99"
                                       << "玖仟玖佰玖十玖亿玖仟玖佰玖拾玖万玖仟玖佰玖拾玖元玖角玖分" << none << -1;

@@ -229,20 +229,24 @@ private slots:
                                   << "edtPrice";
         QTest::newRow("lone minus") << "螺母"
                                     << "-"
-                                    << "提示: 单价必须是数字！"
+                                    << "提示: 单价不是有效的数字！"
                                     << "edtPrice";
         QTest::newRow("lone dot") << "螺母"
                                   << "."
-                                  << "提示: 单价必须是数字！"
+                                  << "提示: 单价不是有效的数字！"
                                   << "edtPrice";
         QTest::newRow("letters") << "螺母"
                                  << "12元"
-                                 << "提示: 单价必须是数字！"
+                                 << "提示: 单价不是有效的数字！"
                                  << "edtPrice";
         QTest::newRow("too large") << "螺母"
                                    << "1000000000000"
                                    << "提示: 单价超出范围！"
                                    << "edtPrice";
+        QTest::newRow("third decimal") << "螺母"
+                                       << "2.005"
+                                       << "提示: 单价最多只能有两位小数！"
+                                       << "edtPrice";
         QTest::newRow("other case") << "bolt"
                                     << "1"
                                     << "提示: 产品名称已存在！"
@@ -251,10 +255,10 @@ private slots:
         // rounded away unseen.
         QTest::newRow("three decimals") << "螺母"
                                         << "2.005"
-                                        << "提示: 单价最多两位小数（到分），请改正！"
+                                        << "提示: 单价最多只能有两位小数！"
                                         << "edtPrice";
         QTest::newRow("good") << " 螺母 "
-                              << "2.0100"
+                              << QStringLiteral("２.０1")
                               << "提示: 增加成功！"
                               << "";
     }
@@ -288,14 +292,16 @@ private slots:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("second dot dropped") << "1.5.2"
-                                            << "1.52";
+        QTest::newRow("second dot kept, refused on storing") << "1.5.2"
+                                                             << "1.5.2";
         QTest::newRow("leading minus") << "-3"
                                        << "-3";
-        QTest::newRow("minus after digit") << "3-"
-                                           << "3";
         QTest::newRow("letters dropped") << "a1b,2"
-                                         << "12";
+                                         << "1,2";
+        QTest::newRow("full-width digits") << QStringLiteral("１２．５")
+                                           << QStringLiteral("１２．５");
+        QTest::newRow("exponent kept, refused on storing") << "1e308"
+                                                           << "1e308";
     }
     void priceKeys()
     {

@@ -133,8 +133,16 @@ private slots:
                                              {"", "螺丝", "盒", "=1", ""},
                                              {"", "铁钉", "", "=1e20", ""}}
                                 << QList<int>{1, 4, 1} << QStringList{"螺丝|12.5"}
-                                << QStringList{"3:单价“3.456”超过两位小数", "4:单价为空", "5:单价“十元”不是数字", "6:已存在",
-                                               "7:单价“1e+20”超出范围"};
+                                << QStringList{"3:单价“3.456”最多只能有两位小数", "4:单价为空",
+                                               "5:单价“十元”不是有效的数字", "6:已存在", "7:单价“1e+20”超出范围"};
+        // Typed into text cells the way the grid and the product window take them.
+        QTest::newRow("price forms") << P
+                                     << SheetRows{ProductHead,
+                                                  {"", "角钢", "根", "1,234.5", ""},
+                                                  {"", "槽钢", "根", QStringLiteral("１２"), ""},
+                                                  {"", "圆钢", "根", "1,23", ""}}
+                                     << QList<int>{2, 1, 0} << QStringList{"角钢|1234.5", "槽钢|12"}
+                                     << QStringList{"4:单价“1,23”千位分隔符“,”的位置不对"};
     }
     void counters()
     {

@@ -1,0 +1,31 @@
+#pragma once
+#include <QObject>
+#include <QString>
+
+class QThread;
+
+// A quick look at every page of the database file (PRAGMA quick_check),
+// run on a thread of its own with its own read-only connection, so a large
+// file does not hold up the first paint of the main window. Damage found
+// early can still be mended from a backup; found at the next backup, the
+// notes stored in between would be at stake.
+class DatabaseCheck : public QObject
+{
+    Q_OBJECT
+public:
+    explicit DatabaseCheck(QObject *parent = nullptr);
+    ~DatabaseCheck() override; // waits for a check still running
+
+    void start(const QString &path);
+    bool isRunning() const;
+
+    // Runs the check on the calling thread: empty when sound, else what
+    // SQLite found, in a line or two.
+    static QString run(const QString &path);
+
+signals:
+    void finished(const QString &problem);
+
+private:
+    QThread *m_thread = nullptr;
+};
