@@ -178,10 +178,10 @@ private slots:
         QVERIFY(!store(oneLine(at("2026-03-10 09:00:00"), QStringLiteral("螺丝"), QStringLiteral("个"),
                                QStringLiteral("9.00")))
                      .isEmpty());
-        QVERIFY(DeliveryStore::DeleteAll(2).ok); // this month
+        QVERIFY(DeliveryStore::DeleteAll(DeliveryPeriod::bounds(2)).ok); // this month
         QCOMPARE(CustomerPrices::lookup(Customer, QStringLiteral("螺丝"), QStringLiteral("个"))->price.toText(),
                  QStringLiteral("8.00"));
-        QVERIFY(DeliveryStore::DeleteAll(0).ok);
+        QVERIFY(DeliveryStore::DeleteAll(DeliveryPeriod::bounds(0)).ok);
         QVERIFY(!CustomerPrices::lookup(Customer, QStringLiteral("螺丝"), QStringLiteral("个")));
     }
 
