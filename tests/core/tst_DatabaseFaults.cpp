@@ -85,7 +85,7 @@ private slots:
             QSqlQuery q(other);
             QVERIFY(q.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE")));
             QVERIFY(q.exec(QStringLiteral("BEGIN EXCLUSIVE")));
-            QVERIFY(q.exec(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES ('x')")));
+            QVERIFY(q.exec(QStringLiteral("CREATE TABLE lock_holder (x)")));
             const Database::OpenResult r = Database::open(AppPaths::databaseFile());
             QVERIFY(!r.ok);
             QVERIFY2(r.error.contains(QStringLiteral("数据库正被其他程序使用")), qPrintable(r.error));

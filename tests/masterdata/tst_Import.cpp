@@ -404,7 +404,7 @@ wb.save(sys.argv[1])
         const QString unreadable = QStringLiteral(" 的公式没有可读取的结果（请在 Excel 中打开并保存后再导入）");
         QCOMPARE(fails->rowTexts(1), (QStringList{"3", "垫片", "D3" + unreadable}));
         QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "已存在"}));
-        QCOMPARE(fails->rowTexts(3), (QStringList{"5", "扳手", "单价“#DIV/0!”不是数字"}));
+        QCOMPARE(fails->rowTexts(3), (QStringList{"5", "扳手", "单价“#DIV/0!”不是有效的数字"}));
         QCOMPARE(fails->rowTexts(4), (QStringList{"6", "铁钉", "E6" + unreadable}));
     }
 

@@ -472,8 +472,21 @@ private slots:
         const QPoint o(qRound(Report::mmToPx(10)), qRound(Report::mmToPx(10))); // the margins
         QVERIFY(hasColor(img, QRect(o + QPoint(20, 20), QSize(150, 20)), QColor(255, 0, 0)));
         QVERIFY(hasColor(img, QRect(o + QPoint(20, 20), QSize(150, 20)), QColor(192, 192, 192)));
-        QVERIFY(hasColor(img, QRect(o + QPoint(20, 18), QSize(150, 4)), QColor(0, 0, 255)));
-        QVERIFY(hasColor(img, QRect(o + QPoint(20, 98), QSize(300, 4)), QColor(0, 160, 0)));
+        // Hairlines are antialiased at screen resolution: look for their
+        // tint (one channel well above the other two), not the pure colour.
+        auto tinted = [&img](const QRect &area, int channel) {
+            const QRect r = area.intersected(img.rect());
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x) {
+                    const QColor c = img.pixelColor(x, y);
+                    const int v[3] = {c.red(), c.green(), c.blue()};
+                    if (v[channel] - v[(channel + 1) % 3] > 60 && v[channel] - v[(channel + 2) % 3] > 60)
+                        return true;
+                }
+            return false;
+        };
+        QVERIFY(tinted(QRect(o + QPoint(20, 16), QSize(150, 8)), 2));  // blue frame of the title
+        QVERIFY(tinted(QRect(o + QPoint(20, 96), QSize(300, 8)), 1));  // green line
         // No fill again: the grey is gone.
         QTest::mouseClick(f.viewport(), Qt::LeftButton, {}, f.centerOf(QStringLiteral("memTitle")));
         QTest::mouseClick(panel->findChild<QPushButton *>(QStringLiteral("btnNoFill")), Qt::LeftButton);
