@@ -43,7 +43,7 @@ template <class D> void whenModal(std::function<void(D *)> fn, bool *seen = null
             if (seen)
                 *seen = true;
             fn(d);
-        } else if (++*tries > 300) {
+        } else if (++*tries > 6000) { // a loaded machine may take seconds to show a file dialog
             timer->stop();
             timer->deleteLater();
         }
