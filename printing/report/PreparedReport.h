@@ -47,13 +47,11 @@ struct PreparedReport {
     QList<PreparedPage> pages;
     // Index of the first page of each labelled copy.
     QList<int> copyStarts;
-    // What the layout could not do as asked (e.g. turn a page), for the
-    // preview's status line.
-    QStringList notes;
     // Set when the layout stopped at its bounds; the pages are then unusable.
     QString error;
     // What the reader should know though the pages are fine (a picture
-    // that could not be read); the preview shows it in its status line.
+    // that could not be read, a page that could not be turned); the
+    // preview shows it in its status line.
     QStringList notices;
     int itemCount = 0; // items laid out, across all pages
 };

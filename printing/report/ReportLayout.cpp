@@ -115,8 +115,8 @@ public:
                 m_paper.transpose();
             } else {
                 const QString note = QStringLiteral("此模板横向放不下，已按模板原方向打印");
-                if (!out.notes.contains(note))
-                    out.notes << note;
+                if (!out.notices.contains(note))
+                    out.notices << note;
             }
         }
         m_content = QRectF(page.leftMargin, page.topMargin, m_paper.width() - page.leftMargin - page.rightMargin,

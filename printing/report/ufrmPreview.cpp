@@ -115,9 +115,8 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     m_lblStatus = new QLabel(this);
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
     // What the layout could not do as asked, and pictures that could not be read.
-    const QStringList said = m_doc.notes + m_doc.notices;
-    m_lblStatus->setText(said.join(QStringLiteral("；")));
-    m_lblStatus->setVisible(!said.isEmpty());
+    m_lblStatus->setText(m_doc.notices.join(QStringLiteral("；")));
+    m_lblStatus->setVisible(!m_doc.notices.isEmpty());
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);

@@ -335,11 +335,11 @@ private slots:
         QVERIFY(doc);
         QCOMPARE(doc->pages[0].paperSize, QSizeF(210, 297));
         QCOMPARE(doc->pages.size(), 1);
-        QCOMPARE(doc->notes.size(), 1);
+        QCOMPARE(doc->notices.size(), 1);
         doc = PrintService::prepare(NoteNO, Third); // landscape already
         QVERIFY(doc);
         QCOMPARE(doc->pages[0].paperSize, QSizeF(241, 93));
-        QVERIFY(doc->notes.isEmpty());
+        QVERIFY(doc->notices.isEmpty());
 
         const QStringList names = GlobalHelper::GetTemplateNames();
         QCOMPARE(names.size(), 8);

@@ -264,7 +264,7 @@ private slots:
             if (!landscape || !upright)
                 QVERIFY2((paper.width() > paper.height()) == !upright, qPrintable(name));
             const bool refused = landscape && upright && paper.width() < paper.height();
-            QCOMPARE(doc->notes.isEmpty(), !refused);
+            QCOMPARE(doc->notices.isEmpty(), !refused);
         }
     }
 

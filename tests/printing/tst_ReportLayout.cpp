@@ -168,7 +168,7 @@ private slots:
         const PreparedReport doc = ReportLayout::prepare(*t.document, in);
         QVERIFY(!doc.pages.isEmpty());
         QCOMPARE(doc.pages[0].paperSize, expected);
-        QCOMPARE(!doc.notes.isEmpty(), noted);
+        QCOMPARE(!doc.notices.isEmpty(), noted);
     }
 
     void namedPicturesAreFilled()
