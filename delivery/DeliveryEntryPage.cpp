@@ -473,11 +473,11 @@ void DeliveryEntryPage::onEditorCreated(QWidget *editor, int row, int col)
 {
     Q_UNUSED(row);
     auto *line = qobject_cast<QLineEdit *>(editor);
-    // Installed once the view's own filter is in place, so this one sees
-    // Enter first: it commits the cell and moves on to the next one.
-    QWidget *keys = line ? static_cast<QWidget *>(line) : editor;
-    if (auto *combo = qobject_cast<QComboBox *>(editor); combo && combo->lineEdit())
-        keys = combo->lineEdit();
+    // Installed on the editor itself once the view's own filter is in place,
+    // so this one sees Enter first: it commits the cell and moves on. (On a
+    // drop-down's inner line edit it came after the view's filter, which had
+    // already queued a commit of its own for an editor closed by then.)
+    QWidget *keys = editor;
     QTimer::singleShot(0, keys, [this, keys] { keys->installEventFilter(this); });
     if (col == ColNum || col == ColPrice) {
         if (line) {

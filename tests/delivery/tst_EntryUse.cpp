@@ -435,9 +435,6 @@ private slots:
         key(Qt::Key_Return);
         QCoreApplication::processEvents();
         qInstallMessageHandler(g_previousHandler);
-        // Still seen once on this path: the delegate's queued commit after the
-        // product editor lost focus; marked so the fix shows as a pass here.
-        QEXPECT_FAIL("", "a queued delegate commit still meets a closed product editor", Continue);
         QCOMPARE(g_editorWarnings, QStringList());
         QCOMPARE(e.grid()->cell(1, 5), QStringLiteral("6.00"));
         QCOMPARE(e.grid()->cell(3, 2), QStringLiteral("箱"));
