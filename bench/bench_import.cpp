@@ -20,6 +20,7 @@
 #include <xlsxwriter.h>
 
 #include <fstream>
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -107,9 +108,14 @@ double statusMb(const char *key)
     return 0;
 }
 
-void resetPeak()
+// Freed heap handed back first: memory the generation of the workbooks left
+// in the allocator's free lists would otherwise hide what a read adds.
+// Returns the resident size the peak is measured from.
+double startPeak()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
+    return statusMb("VmRSS:");
 }
 
 void emptyProducts(benchmark::State &state)
@@ -195,8 +201,7 @@ void BM_ZipBomb_Refused(benchmark::State &state)
 {
     double peak = 0;
     for (auto _ : state) {
-        const double idle = statusMb("VmRSS:");
-        resetPeak();
+        const double idle = startPeak();
         ExcelHelper::ReadOptions options;
         options.maxColumns = ImportRun::Columns;
         qint64 calls = 0;
@@ -217,8 +222,7 @@ void BM_ImportProducts_Peak(benchmark::State &state)
     double peak = 0;
     for (auto _ : state) {
         emptyProducts(state);
-        const double idle = statusMb("VmRSS:");
-        resetPeak();
+        const double idle = startPeak();
         ExcelHelper::ReadOptions options;
         options.maxColumns = ImportRun::Columns;
         ImportRun run(ImportKind::Product, ExcelHelper::ReadFirstSheet(g_workbook, options).rows);
