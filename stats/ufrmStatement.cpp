@@ -13,6 +13,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLineEdit>
 #include <QDateEdit>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -85,6 +86,8 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
 
     connect(cbbPeriod, &QComboBox::currentIndexChanged, this, &TfrmStatement::cbbPeriodChange);
     connect(btnQuery, &QPushButton::clicked, this, &TfrmStatement::btnQueryClick);
+    // A name typed and Enter is what a user does first.
+    connect(cbbCustomerName->lineEdit(), &QLineEdit::returnPressed, btnQuery, &QPushButton::click);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmStatement::btnPrintClick);
     connect(btnExportExcel, &QPushButton::clicked, this, &TfrmStatement::btnExportExcelClick);
     connect(chkShowDetail, &QCheckBox::toggled, this, [this] {

@@ -234,6 +234,17 @@ private slots:
                  qPrintable(rows.value(2)));
     }
 
+    // Enter in the customer's name lists the statement, as 查询 does.
+    void enterInTheNameQueries()
+    {
+        fixture();
+        FormDriver d = s.open();
+        d.type("cbbCustomerName", Customer);
+        QTest::keyClick(d.get<QComboBox>("cbbCustomerName")->lineEdit(), Qt::Key_Return);
+        QCOMPARE(d.grid()->rows(), 5);
+        QVERIFY(d.enabled("btnPrint"));
+    }
+
     void asksForACustomer()
     {
         FormDriver d = s.open();
