@@ -688,7 +688,7 @@ void DeliveryEntryPage::cleanRows(int first, int last)
     recalc();
 }
 
-void DeliveryEntryPage::status(const QString &message) { m_lblMsg->setText(message); }
+void DeliveryEntryPage::status(const QString &message) { m_lblMsg->setText(LanguageHelper::Hint(message)); }
 
 void DeliveryEntryPage::tmrUpdateCurTimeTimer()
 {
