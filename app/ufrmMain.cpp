@@ -203,6 +203,8 @@ void TfrmMain::buildMenus()
     addItem(m_mniHelper, QStringLiteral("砚溪软件官网"), QStringLiteral("mniHomePage"), 2);
     addItem(m_mniHelper, QStringLiteral("联系 QQ客服"), QStringLiteral("mniContactQQ"), 3);
     addItem(m_mniHelper, QStringLiteral("联系旺旺客服"), QStringLiteral("mniContactWangWang"), 4);
+    m_mniHelper->addSeparator();
+    addItem(m_mniHelper, QStringLiteral("关于"), QStringLiteral("mniAbout"), 5);
     connect(m_mniHelper, &QMenu::triggered, this, byTag(&TfrmMain::mniHelperClick, this));
 
     // The two title-bar items sit at the right end of the tab row, where they
@@ -457,6 +459,9 @@ void TfrmMain::mniHelperClick(int tag)
         break;
     case 4:
         openAddress(QStringLiteral("ContactWangWangUrl"), QStringLiteral("旺旺客服"));
+        break;
+    case 5:
+        showWindow(QStringLiteral("TfrmAbout"));
         break;
     default:
         break;

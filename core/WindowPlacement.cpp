@@ -131,7 +131,7 @@ void place(QWidget *w)
 
     const QRect saved = readGeometry(w);
     QRect target;
-    if (saved.isValid() && area.intersects(saved)) {
+    if (saved.isValid()) { // pulled back inside below if the screen has shrunk since
         target = QRect(saved.topLeft(), fitted(saved.size().expandedTo(w->minimumSize()), room));
     } else {
         target = QRect(QPoint(), fitted(w->size(), room));

@@ -49,6 +49,7 @@
 #include "ufrmProductUnit.h"
 #include "ufrmRemark.h"
 #include "ufrmUser.h"
+#include "ufrmAbout.h"
 #include "ufrmHelp.h"
 #include "ufrmTranslate.h"
 #include "ufrmTemplate.h"
@@ -106,6 +107,7 @@ const std::vector<WindowFactory> &windows()
         {"TfrmImportProduct", [] { return new TfrmImportProduct; }},
         {"TfrmTranslate", [] { return new TfrmTranslate; }},
         {"TfrmHelp", [] { return new TfrmHelp; }},
+        {"TfrmAbout", [] { return new TfrmAbout; }},
         {"TfrmStatDelivery", [] { return new TfrmStatDelivery; }},
         {"TfrmStatSale", [] { return new TfrmStatSale; }},
         {"TfrmReceipt", [] { return new TfrmReceipt; }},
