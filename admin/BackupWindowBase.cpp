@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "BackupStore.h"
+#include "DesktopOpen.h"
 #include "Clock.h"
 #include "GlobalHelper.h"
 #include "LanguageHelper.h"
@@ -142,6 +143,6 @@ void BackupWindowBase::showStatus(const QString &text, const QString &detail)
 
 void BackupWindowBase::btnOpenClick()
 {
-    if (!BackupStore::openFolder(GlobalHelper::BackupFolder))
-        ADOHelper::ShowHintBox(QStringLiteral("尚未备份，目录不存在！"));
+    DesktopOpen::openFolder({GlobalHelper::BackupFolder, BackupStore::fallbackFolder()},
+                            QStringLiteral("尚未备份，目录不存在！"));
 }

@@ -1,10 +1,14 @@
 #include "ufrmHelp.h"
 
+#include "GlobalHelper.h"
+#include "HelpText.h"
 #include "LanguageHelper.h"
+#include "LanguageNotifier.h"
 
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 TfrmHelp::TfrmHelp(QWidget *parent) : ToolWindow(parent)
@@ -26,10 +30,21 @@ TfrmHelp::TfrmHelp(QWidget *parent) : ToolWindow(parent)
     lblMsg->setTextInteractionFlags(Qt::NoTextInteraction);
     lblMsg->setCursor(Qt::PointingHandCursor);
 
+    // The whole daily use below the rights, scrollable; clicks in it scroll
+    // and select rather than close.
+    txtGuide = new QTextBrowser(this);
+    txtGuide->setObjectName(QStringLiteral("txtGuide"));
+    txtGuide->setAccessibleName(QStringLiteral("使用说明"));
+    txtGuide->setOpenLinks(false);
+    txtGuide->setHtml(HelpText::guide(GlobalHelper::CurrentLanguage));
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, txtGuide,
+            [this] { txtGuide->setHtml(HelpText::guide(GlobalHelper::CurrentLanguage)); });
+
     auto *lay = new QVBoxLayout(this);
     lay->setContentsMargins(24, 16, 24, 16);
     lay->addWidget(lblMsg);
-    resize(360, 220);
+    lay->addWidget(txtGuide, 1);
+    resize(640, 600);
 
     // The label keeps its wording (it has line breaks, so it is no key);
     // the caption follows the language.

@@ -2,6 +2,7 @@
 #include "ToolWindow.h"
 
 class QLabel;
+class QTextBrowser;
 
 // The help window: what ordinary users and administrators may do. A click
 // anywhere or Esc closes (hides) it.
@@ -19,4 +20,5 @@ private:
     void FormClick();
 
     QLabel *lblMsg;
+    QTextBrowser *txtGuide;
 };

@@ -2,6 +2,7 @@
 
 #include "DeliveryEntryPage.h"
 #include "DeliveryHistoryPage.h"
+#include "LanguageNotifier.h"
 #include "PrintService.h"
 #include "ufrmDeliveryNO.h"
 #include "ufrmMain.h"
@@ -23,8 +24,18 @@ DeliveryHookup::DeliveryHookup(TfrmMain *main)
         m_entry->prepare();
         m_history->prepare();
     });
-    connect(m_history, &DeliveryHistoryPage::captionChanged, this,
-            [this, tabs](const QString &caption) { tabs->setTabText(tabs->indexOf(m_main->tsHistory()), caption); });
+    auto setCaption = [this, tabs](const QString &caption) {
+        tabs->setTabText(tabs->indexOf(m_main->tsHistory()), caption);
+    };
+    connect(m_history, &DeliveryHistoryPage::captionChanged, this, setCaption);
+    // The caption carries a count, so it is worded here rather than by the
+    // window's translation, and again when the wording changes.
+    main->tsHistory()->setProperty("kaidanOwnTabText", true);
+    setCaption(m_history->caption());
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this,
+            [this, setCaption] { setCaption(m_history->caption()); });
+    connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, this,
+            [this, setCaption] { setCaption(m_history->caption()); });
     connect(m_entry, &DeliveryEntryPage::noteStored, m_history, &DeliveryHistoryPage::LoadDeliveryList);
     connect(m_entry, &DeliveryEntryPage::previewRequested, this,
             [this](const QString &no) { PrintService::preview(no, m_history->templateName(), m_main); });

@@ -62,6 +62,16 @@ const Look *find(const QString &name)
     return nullptr;
 }
 
+// A disabled text: part of the way from the text colour to its background,
+// so it reads as greyed out on light and dark looks alike.
+QColor faded(const QColor &text, const QColor &background)
+{
+    constexpr double keep = 0.45;
+    return QColor::fromRgbF(float(text.redF() * keep + background.redF() * (1 - keep)),
+                            float(text.greenF() * keep + background.greenF() * (1 - keep)),
+                            float(text.blueF() * keep + background.blueF() * (1 - keep)));
+}
+
 QPalette paletteOf(const Look &l)
 {
     auto c = [&](int i) { return QColor(QLatin1String(l.colors[i])); };
@@ -84,8 +94,9 @@ QPalette paletteOf(const Look &l)
     p.setColor(QPalette::Mid, c(12));
     p.setColor(QPalette::Dark, c(12).darker(130));
     p.setColor(QPalette::Shadow, c(12).darker(200));
-    for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-        p.setColor(QPalette::Disabled, role, c(12));
+    p.setColor(QPalette::Disabled, QPalette::WindowText, faded(c(1), c(0)));
+    p.setColor(QPalette::Disabled, QPalette::Text, faded(c(4), c(2)));
+    p.setColor(QPalette::Disabled, QPalette::ButtonText, faded(c(6), c(5)));
     return p;
 }
 
@@ -111,10 +122,13 @@ QString sheetOf(const Look &l)
                "QPushButton:hover { border-color: %5; }"
                "QPushButton:pressed { background: %7; }"
                "QPushButton:default { border: 2px solid %5; }"
+               "QPushButton:disabled { background: %7; color: %10; border-color: %11; }"
+               "QToolButton:disabled { color: %10; }"
                "QGroupBox { border: 1px solid %4; border-radius: 4px; margin-top: 10px; }"
                "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }")
         .arg(c(9), c(10), c(11), c(12), c(7), c(8), c(5), c(6))
-        .arg(QColor(c(5)).lighter(112).name());
+        .arg(QColor(c(5)).lighter(112).name(), faded(QColor(c(6)), QColor(c(5))).name(),
+             faded(QColor(c(12)), QColor(c(5))).name());
 }
 
 void ensureFusion()

@@ -1,6 +1,7 @@
 #include "ufrmMain.h"
 #include "WindowRegistry.h"
 
+#include "ufrmAbout.h"
 #include "ufrmCustomer.h"
 #include "ufrmDatabaseBackup.h"
 #include "ufrmDatabaseRestore.h"
@@ -63,6 +64,7 @@ void WindowCatalog::registerAll()
     WindowRegistry::add(QStringLiteral("TfrmStatement"), QStringLiteral("客户对账单"), plain<TfrmStatement>());
     WindowRegistry::add(QStringLiteral("TfrmTemplate"), QStringLiteral("设计打印模板"), plain<TfrmTemplate>());
     WindowRegistry::add(QStringLiteral("TfrmHelp"), QStringLiteral("帮助"), plain<TfrmHelp>());
+    WindowRegistry::add(QStringLiteral("TfrmAbout"), QStringLiteral("关于"), plain<TfrmAbout>());
     WindowRegistry::add(QStringLiteral("TfrmTranslate"), QStringLiteral("自定义文字"), plain<TfrmTranslate>());
     WindowRegistry::add(QStringLiteral("TfrmDatabaseBackup"), QStringLiteral("备份数据"), plain<TfrmDatabaseBackup>());
     WindowRegistry::add(QStringLiteral("TfrmDatabaseRestore"), QStringLiteral("还原数据"),

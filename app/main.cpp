@@ -4,6 +4,7 @@
 #include "GlobalHelper.h"
 #include "InstanceGuard.h"
 #include "LanguageHelper.h"
+#include "WindowPlacement.h"
 #include "MessageSink.h"
 #include "QtTranslations.h"
 #include "ufrmLogin.h"
@@ -55,6 +56,7 @@ int main(int argc, char *argv[])
             mainWindow.activateWindow();
         });
         WindowCatalog::registerAll();
+        WindowPlacement::install();
         mainWindow.createWindows();
         mainWindow.show();
         rc = app.exec();

@@ -4,13 +4,16 @@
 #include "DeliveryEntryPage.h"
 
 #include "ADOHelper.h"
+#include "BackupRotation.h"
 #include "BackupStore.h"
 #include "ConfigKeys.h"
 #include "Database.h"
+#include "DesktopOpen.h"
 #include "DatabaseCheck.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
+#include "LanguageNotifier.h"
 #include "Looks.h"
 #include "MessageSink.h"
 #include "ufrmDatabaseBackup.h"
@@ -104,6 +107,12 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     if (m_lastWrittenState == 1)
         setWindowState(windowState() | Qt::WindowMaximized);
     LanguageHelper::TranslateForm(this);
+    auto reword = [this] {
+        if (m_shownOnce)
+            showCurrentUser();
+    };
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, reword);
+    connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, this, reword);
 }
 
 QAction *TfrmMain::addItem(QMenu *menu, const QString &caption, const QString &name, int tag)
@@ -138,6 +147,11 @@ void TfrmMain::buildMenus()
     addItem(m_mniSystem, QStringLiteral("还原数据"), QStringLiteral("mniRestoreDatabase"), 3);
     addItem(m_mniSystem, QStringLiteral("自定义文字"), QStringLiteral("mniTranslate"), 4);
     addItem(m_mniSystem, QStringLiteral("打开备份目录"), QStringLiteral("mniOpenBackupFolder"), 5);
+    m_mniSystem->addSeparator();
+    // Closes the way the window's close button does: the backup on exit included.
+    QAction *exitItem = addItem(m_mniSystem, QStringLiteral("退出"), QStringLiteral("mniExit"), 6);
+    exitItem->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    exitItem->setShortcutContext(Qt::ApplicationShortcut);
     connect(m_mniSystem, &QMenu::triggered, this, byTag(&TfrmMain::mniSystemClick, this));
 
     m_mniBaseData = group(QStringLiteral("基础资料"), QStringLiteral("mniBaseData"));
@@ -189,6 +203,8 @@ void TfrmMain::buildMenus()
     addItem(m_mniHelper, QStringLiteral("砚溪软件官网"), QStringLiteral("mniHomePage"), 2);
     addItem(m_mniHelper, QStringLiteral("联系 QQ客服"), QStringLiteral("mniContactQQ"), 3);
     addItem(m_mniHelper, QStringLiteral("联系旺旺客服"), QStringLiteral("mniContactWangWang"), 4);
+    m_mniHelper->addSeparator();
+    addItem(m_mniHelper, QStringLiteral("关于"), QStringLiteral("mniAbout"), 5);
     connect(m_mniHelper, &QMenu::triggered, this, byTag(&TfrmMain::mniHelperClick, this));
 
     // The two title-bar items sit at the right end of the tab row, where they
@@ -280,8 +296,7 @@ void TfrmMain::showEvent(QShowEvent *event)
 void TfrmMain::FormShow()
 {
     m_pgc1->setCurrentWidget(m_tsEdit);
-    m_userItem->setText(QStringLiteral("当前用户：") + GlobalHelper::CurrentRealName + QStringLiteral(" [ ") +
-                        GlobalHelper::CurrentPower + QStringLiteral(" ]"));
+    showCurrentUser();
     GlobalHelper::BackupFolder = ConfigKeys::backupFolderSetting();
     emit formShown();
     // Once the window is on screen: a large file takes a while to read through.
@@ -290,6 +305,15 @@ void TfrmMain::FormShow()
         connect(m_dbCheck, &DatabaseCheck::finished, this, &TfrmMain::databaseChecked);
         m_dbCheck->start(Database::path());
     }
+}
+
+void TfrmMain::showCurrentUser()
+{
+    QString caption = LanguageHelper::Text(QStringLiteral("当前用户："));
+    if (caption.endsWith(QLatin1Char(':')))
+        caption += QLatin1Char(' '); // the language file drops trailing blanks
+    m_userItem->setText(caption + GlobalHelper::CurrentRealName + QStringLiteral(" [ ") +
+                        LanguageHelper::Text(GlobalHelper::CurrentPower) + QStringLiteral(" ]"));
 }
 
 void TfrmMain::databaseChecked(const QString &problem)
@@ -350,6 +374,8 @@ void TfrmMain::closeEvent(QCloseEvent *event)
             ADOHelper::ShowWarningBox(QStringLiteral("退出时自动备份数据失败：\n") + r.error);
         else if (r.fellBack)
             ADOHelper::ShowWarningBox(r.error);
+        if (r.ok)
+            BackupRotation::afterAutomaticBackup(r.file);
     }
     for (const QPointer<QWidget> &w : std::as_const(m_windows))
         if (w)
@@ -381,6 +407,9 @@ void TfrmMain::mniSystemClick(int tag)
         break;
     case 5:
         openBackupFolder();
+        break;
+    case 6:
+        close();
         break;
     default:
         break;
@@ -431,6 +460,9 @@ void TfrmMain::mniHelperClick(int tag)
     case 4:
         openAddress(QStringLiteral("ContactWangWangUrl"), QStringLiteral("旺旺客服"));
         break;
+    case 5:
+        showWindow(QStringLiteral("TfrmAbout"));
+        break;
     default:
         break;
     }
@@ -445,13 +477,14 @@ void TfrmMain::openAddress(const QString &key, const QString &what)
             QStringLiteral("尚未设置%1的网址。\r请在 Config.ini 的 [Main] 节中填写 %2。").arg(what, key));
         return;
     }
-    QDesktopServices::openUrl(url);
+    DesktopOpen::openAddress(url);
 }
 
 void TfrmMain::openBackupFolder()
 {
-    if (!BackupStore::openFolder(GlobalHelper::BackupFolder))
-        ADOHelper::ShowHintBox(QStringLiteral("尚未备份，目录不存在！"));
+    // A backup that could not go to the chosen folder went to the fallback.
+    DesktopOpen::openFolder({GlobalHelper::BackupFolder, BackupStore::fallbackFolder()},
+                            QStringLiteral("尚未备份，目录不存在！"));
 }
 
 void TfrmMain::tlbr1Items0Click()

@@ -55,6 +55,7 @@ private:
     void LoadSkinSettings();
     void FormShow();
     void writeWindowState();
+    void showCurrentUser();
     void databaseChecked(const QString &problem);
 
     void mniSystemClick(int tag);

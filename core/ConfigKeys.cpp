@@ -34,6 +34,8 @@ const QList<Entry> &mainEntries()
         // The chosen template's file name; wins over the position above.
         {QStringLiteral("DeliveryTemplateName"), nullptr, QString()},
         {QStringLiteral("DatabaseBackupPath"), &defaultBackupFolder, QString()},
+        // Automatic backups (one per close) kept in the backup folder, newest first; 0 keeps all.
+        {QStringLiteral("AutoBackupKeep"), nullptr, QStringLiteral("30")},
         {QStringLiteral("isPortrait"), nullptr, QStringLiteral("1")},
         {QStringLiteral("PrintCopies"), nullptr, QStringLiteral("1")},
         {QStringLiteral("isLian2"), nullptr, QStringLiteral("0")},

@@ -142,6 +142,35 @@ void GridModel::fetchMore(const QModelIndex &parent)
     appendRows(std::move(batch));
 }
 
+void GridModel::setColumnGrouped(int col, bool grouped)
+{
+    if (col < 0)
+        return;
+    grow(m_grouped, col + 1, char(0));
+    m_grouped[col] = grouped ? 1 : 0;
+}
+
+QString GridModel::groupedNumber(const QString &text)
+{
+    // Only a plain number is regrouped; anything else shows as it is.
+    qsizetype start = text.startsWith(QLatin1Char('-')) ? 1 : 0;
+    qsizetype end = text.indexOf(QLatin1Char('.'));
+    if (end < 0)
+        end = text.size();
+    if (end - start <= 3)
+        return text;
+    for (qsizetype i = start; i < text.size(); ++i)
+        if (!text.at(i).isDigit() && !(i == end && text.at(i) == QLatin1Char('.')))
+            return text;
+    QString out = text.left(start);
+    for (qsizetype i = start; i < end; ++i) {
+        if (i > start && (end - i) % 3 == 0)
+            out += QLatin1Char(',');
+        out += text.at(i);
+    }
+    return out + text.mid(end);
+}
+
 void GridModel::setColumnAlignment(int col, Qt::Alignment a)
 {
     if (col < 0)
@@ -180,6 +209,9 @@ QVariant GridModel::data(const QModelIndex &index, int role) const
     const int col = index.column();
     switch (role) {
     case Qt::DisplayRole:
+        if (col < int(m_grouped.size()) && m_grouped[col])
+            return groupedNumber(m_cells[size_t(index.row()) * m_cols + col]);
+        return m_cells[size_t(index.row()) * m_cols + col];
     case Qt::EditRole:
     case Qt::AccessibleTextRole:
         return m_cells[size_t(index.row()) * m_cols + col];

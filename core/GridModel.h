@@ -57,6 +57,10 @@ public:
     // Background of a cell; an invalid colour keeps the usual one.
     void setBackgroundFn(ColorFn fn) { m_backgroundFn = std::move(fn); }
     void setColumnAlignment(int col, Qt::Alignment a);
+    // Shows the column's plain decimal numbers with thousands separators
+    // (11140.00 as 11,140.00); the cells themselves keep the plain text.
+    void setColumnGrouped(int col, bool grouped);
+    static QString groupedNumber(const QString &text);
     void setFixedColumns(int count) { m_fixedCols = count; }
     int fixedColumns() const { return m_fixedCols; }
     // Columns the owner lets the user edit at all (per-column editor set).
@@ -89,6 +93,7 @@ private:
     int m_cols = 0;
     QStringList m_headings;
     std::vector<Qt::Alignment> m_colAlign;
+    std::vector<char> m_grouped;
     std::vector<char> m_colEditable;
     int m_fixedCols = 0;
     CellFn m_editable;

@@ -23,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTabBar>
 #include <QSet>
 #include <QTableView>
 #include <QTabWidget>
@@ -56,13 +58,26 @@ struct Slot {
 
 using Visitor = std::function<void(const Slot &)>;
 
-// Status labels show run-time messages; controls named qt_ or _q_ are
-// Qt's own parts (the menu bar's extension button), not the window's.
+// Status labels show run-time messages and are left alone with all they hold.
 bool skipped(const QObject *o)
 {
+    return o->property(NoTranslateProperty).toBool() || o->objectName() == QLatin1String("lblMsg");
+}
+
+// Controls named qt_ or _q_ are Qt's own parts. Their own texts are Qt's
+// (the menu bar's extension button), but some of them hold the window's
+// controls: a tab widget keeps its pages in qt_tabwidget_stackedwidget, a
+// scroll area its contents in qt_scrollarea_viewport.
+bool qtPart(const QObject *o)
+{
     const QString n = o->objectName();
-    return o->property(NoTranslateProperty).toBool() || n == QLatin1String("lblMsg") ||
-           n.startsWith(QLatin1String("qt_")) || n.startsWith(QLatin1String("_q_"));
+    return n.startsWith(QLatin1String("qt_")) || n.startsWith(QLatin1String("_q_"));
+}
+
+bool holdsNoControls(const QObject *o)
+{
+    return qobject_cast<const QAbstractButton *>(o) || qobject_cast<const QTabBar *>(o) ||
+           qobject_cast<const QAction *>(o) || qobject_cast<const QScrollBar *>(o);
 }
 
 // Widgets whose inner children are parts of the widget itself (calendar
@@ -113,9 +128,12 @@ void visitObject(QObject *o, const Visitor &fn)
         return;
     }
     if (auto *tw = qobject_cast<QTabWidget *>(o)) {
-        for (int i = 0; i < tw->count(); ++i)
+        for (int i = 0; i < tw->count(); ++i) {
+            if (tw->widget(i)->property("kaidanOwnTabText").toBool())
+                continue; // the page words its own caption (it carries a count)
             fn({tw, QStringLiteral("tab%1").arg(i), name, QStringLiteral("tab"), [tw, i] { return tw->tabText(i); },
                 [tw, i](const QString &t) { tw->setTabText(i, t); }, nullptr});
+        }
         return;
     }
     if (auto *tb = qobject_cast<QToolBox *>(o)) {
@@ -162,6 +180,11 @@ void walk(QObject *parent, const Visitor &fn)
         // exception, being pop-up windows that belong to the window.
         if (auto *w = qobject_cast<QWidget *>(child); w && w->isWindow() && !qobject_cast<QMenu *>(w))
             continue;
+        if (qtPart(child)) {
+            if (!holdsNoControls(child))
+                walk(child, fn);
+            continue;
+        }
         visitObject(child, fn);
         if (!opaque(child))
             walk(child, fn);
@@ -347,6 +370,29 @@ void TranslateFormWith(QWidget *form, const QString &languageFile)
         }
         markApplied(s, text);
     });
+}
+
+QString Text(const QString &builtin)
+{
+    const QString key = builtin.trimmed();
+    if (!IsTranslatableText(key))
+        return builtin;
+    const QString path = LanguageFile(GlobalHelper::CurrentLanguage);
+    if (path.isEmpty() || !readable(path))
+        return builtin;
+    const QString text = IniHelper::ReadIniString(Section, key, QString(), path).trimmed();
+    return text.isEmpty() ? builtin : text;
+}
+
+QString Hint(const QString &message)
+{
+    static const QString prefixes[] = {QStringLiteral("提示:"), QStringLiteral("提示：")};
+    for (const QString &p : prefixes)
+        if (message.startsWith(p))
+            return Text(QStringLiteral("提示:")) + message.mid(p.size());
+    if (message == QLatin1String("提示"))
+        return Text(message);
+    return message;
 }
 
 void TranslateForm(QWidget *form)

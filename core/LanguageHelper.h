@@ -79,6 +79,13 @@ bool SwitchLanguage(const QString &name);
 // it as the last step of their constructor. Calling it again looks the
 // built-in texts up again (not the texts it put there).
 void TranslateForm(QWidget *form);
+// A text the program composes while running (a tab caption with a count,
+// "当前用户：", a message), looked up in the language in use by its built-in
+// wording; the built-in text when there is no entry. Such texts need their
+// key in the shipped language file by hand (no window holds them at start).
+QString Text(const QString &builtin);
+// A status message with its leading "提示:" (either colon) in the language in use.
+QString Hint(const QString &message);
 // The same with a given language file (tools and tests); does not subscribe.
 void TranslateFormWith(QWidget *form, const QString &languageFile);
 // Has the window translate itself again whenever the language in use changes

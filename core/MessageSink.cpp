@@ -30,7 +30,9 @@ public:
         case Kind::Confirm:
             box.setIcon(QMessageBox::Question);
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-            box.setDefaultButton(QMessageBox::Yes);
+            // A question about deleting starts on 否: Enter pressed out of
+            // habit must not throw data away.
+            box.setDefaultButton(text.contains(QStringLiteral("删除")) ? QMessageBox::No : QMessageBox::Yes);
             box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
             box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
             return box.exec() == QMessageBox::Yes;

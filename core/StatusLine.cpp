@@ -1,5 +1,7 @@
 #include "StatusLine.h"
 
+#include "LanguageHelper.h"
+
 #include <QLabel>
 #include <QTimer>
 
@@ -11,12 +13,12 @@ StatusLine::StatusLine(QLabel *label, QTimer *timer, const QString &restingText,
     m_timer->start();
 }
 
-void StatusLine::show(const QString &message) { m_label->setText(message); }
+void StatusLine::show(const QString &message) { m_label->setText(LanguageHelper::Hint(message)); }
 
 void StatusLine::tick()
 {
     if (--m_count <= 0) {
-        m_label->setText(m_resting);
+        m_label->setText(LanguageHelper::Hint(m_resting));
         m_count = m_start;
     }
 }

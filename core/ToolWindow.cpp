@@ -22,17 +22,7 @@ ToolWindow::ToolWindow(QWidget *parent) : QWidget(parent, Qt::Window)
 
 void ToolWindow::showEvent(QShowEvent *event)
 {
-    if (!m_placed) {
-        // Centred on the window it was opened from, the first time only;
-        // afterwards it stays where the user put it.
-        m_placed = true;
-        QWidget *over = QApplication::activeWindow();
-        const QRect area = over && over != this ? over->frameGeometry()
-                           : screen()           ? screen()->availableGeometry()
-                                                : QRect();
-        if (area.isValid())
-            move(area.center() - rect().center());
-    }
+    // Placed on the screen by WindowPlacement.
     QWidget::showEvent(event);
     // A restore from the task bar is spontaneous and must not drop edits.
     if (!event->spontaneous())

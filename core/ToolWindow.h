@@ -32,7 +32,6 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
-    bool m_placed = false;
     QPushButton *m_default = nullptr;
 };
 

@@ -157,7 +157,7 @@ void DeliveryHistoryPage::LoadDeliveryList()
 
 QString DeliveryHistoryPage::caption() const
 {
-    return QStringLiteral("【送货单记录：%1】").arg(m_model->noteCount());
+    return LanguageHelper::Text(QStringLiteral("【送货单记录：%1】")).arg(m_model->noteCount());
 }
 
 void DeliveryHistoryPage::cbbListFilterChange(int index)

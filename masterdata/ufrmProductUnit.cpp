@@ -12,4 +12,5 @@ TfrmProductUnit::TfrmProductUnit(QWidget *parent)
     setAccessibleName(windowTitle());
     InitListGrid(sgList, {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("产品单位")}, {60, -1, 800});
     finishForm();
+    resize(600, 520); // one field and one column: no need for the wide editing window
 }

@@ -11,4 +11,5 @@ TfrmRemark::TfrmRemark(QWidget *parent)
     setAccessibleName(windowTitle());
     InitListGrid(sgList, {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("备注")}, {60, -1, 1020});
     finishForm();
+    resize(600, 520); // one field and one column: no need for the wide editing window
 }

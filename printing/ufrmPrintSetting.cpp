@@ -100,9 +100,8 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
                              QStringLiteral("收据标题"));
     mmBottomRemark =
         named(new QPlainTextEdit(QStringLiteral(" ")), QStringLiteral("mmBottomRemark"), QStringLiteral("下方备注"));
-    mmBottomRemark->setLineWrapMode(QPlainTextEdit::NoWrap);
-    mmBottomRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    mmBottomRemark->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    mmBottomRemark->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    mmBottomRemark->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mmBottomRemark->setTabChangesFocus(true);
     btnSaveBase = named(new QPushButton(QStringLiteral("保存")), QStringLiteral("btnSaveBase"), QStringLiteral("保存"));
 
@@ -191,8 +190,17 @@ TfrmPrintSetting::TfrmPrintSetting(QWidget *parent) : QDialog(parent)
 
     connect(btnSaveBase, &QPushButton::clicked, this, &TfrmPrintSetting::btnSaveBaseClick);
     connect(btnSaveLian, &QPushButton::clicked, this, &TfrmPrintSetting::btnSaveLianClick);
-    auto chooseLogo = [this] { choosePicture(m_logoPath, edtLogo, imgLogo); };
-    auto chooseQR = [this] { choosePicture(m_qrPath, edtQRCode, imgQRCode); };
+    auto chooseLogo = [this] { choosePicture(QStringLiteral("选择 Logo 图片"), m_logoPath, edtLogo, imgLogo); };
+    auto chooseQR = [this] { choosePicture(QStringLiteral("选择二维码图片"), m_qrPath, edtQRCode, imgQRCode); };
+    // The preview follows the path as it is typed or pasted, not only at the next start.
+    connect(edtLogo, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_logoPath = t.trimmed();
+        showPreview(imgLogo, m_logoPath);
+    });
+    connect(edtQRCode, &QLineEdit::textEdited, this, [this](const QString &t) {
+        m_qrPath = t.trimmed();
+        showPreview(imgQRCode, m_qrPath);
+    });
     connect(imgLogo, &ClickableLabel::clicked, this, chooseLogo);
     connect(imgSelectLogo, &QToolButton::clicked, this, chooseLogo);
     connect(imgQRCode, &ClickableLabel::clicked, this, chooseQR);
@@ -269,8 +277,13 @@ void TfrmPrintSetting::LoadPrintSettings()
 
 void TfrmPrintSetting::showPreview(ClickableLabel *preview, const QString &path)
 {
-    if (path.trimmed().isEmpty() || !QFileInfo(path).isFile())
-        return; // the previous preview stays
+    if (path.trimmed().isEmpty()) {
+        preview->setPixmap(QPixmap());
+        preview->clear();
+        return;
+    }
+    if (!QFileInfo(path).isFile())
+        return; // half-typed: the previous preview stays
     QImageReader reader(path);
     reader.setAutoTransform(true);
     const QImage img = reader.read();
@@ -283,10 +296,11 @@ void TfrmPrintSetting::showPreview(ClickableLabel *preview, const QString &path)
         QPixmap::fromImage(img.scaled(preview->size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
 }
 
-void TfrmPrintSetting::choosePicture(QString &remembered, QLineEdit *edit, ClickableLabel *preview)
+void TfrmPrintSetting::choosePicture(const QString &title, QString &remembered, QLineEdit *edit,
+                                     ClickableLabel *preview)
 {
     const QString file =
-        fileChooser()(this, QStringLiteral("选择 Logo 图片"),
+        fileChooser()(this, title,
                       QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp);;jpg (*.jpg);;png (*.png);;bmp (*.bmp)"));
     if (!file.isEmpty())
         remembered = file; // kept whole: quotes are legal in paths and the value is bound
@@ -298,14 +312,18 @@ void TfrmPrintSetting::choosePicture(QString &remembered, QLineEdit *edit, Click
 
 void TfrmPrintSetting::showStatus(const QString &message)
 {
-    setWindowTitle(
-        QStringLiteral("%1 提示: %2 %3").arg(Caption, message, Clock::now().toString(QStringLiteral("HH:mm:ss"))));
+    // Each message stays its full five seconds, also a second one soon after.
+    m_tag = 5;
+    if (!tmrAutoHideMsg->isActive())
+        tmrAutoHideMsg->start();
+    setWindowTitle(QStringLiteral("%1 %2 %3").arg(LanguageHelper::Text(Caption),
+                                                  LanguageHelper::Hint(QStringLiteral("提示: ") +
+                                                                       LanguageHelper::Text(message)),
+                                                  Clock::now().toString(QStringLiteral("HH:mm:ss"))));
 }
 
 void TfrmPrintSetting::btnSaveBaseClick()
 {
-    if (!tmrAutoHideMsg->isActive())
-        tmrAutoHideMsg->start();
     PrintSettingStore::BaseSettings s;
     s.logo = edtLogo->text().trimmed();
     s.qrCode = edtQRCode->text().trimmed();
@@ -339,7 +357,7 @@ void TfrmPrintSetting::btnSaveLianClick()
 void TfrmPrintSetting::tmrAutoHideMsgTimer()
 {
     if (--m_tag <= 0) {
-        setWindowTitle(Caption);
+        setWindowTitle(LanguageHelper::Text(Caption));
         m_tag = 5;
     }
 }

@@ -47,7 +47,7 @@ private:
     void LoadPrintSettings();
     void btnSaveBaseClick();
     void btnSaveLianClick();
-    void choosePicture(QString &remembered, QLineEdit *edit, ClickableLabel *preview);
+    void choosePicture(const QString &title, QString &remembered, QLineEdit *edit, ClickableLabel *preview);
     void showPreview(ClickableLabel *preview, const QString &path);
     void showStatus(const QString &message);
     void tmrAutoHideMsgTimer();

@@ -9,6 +9,7 @@
 #include <QCursor>
 #include <QLineSeries>
 #include <QPieSeries>
+#include <QPainter>
 #include <QPieSlice>
 #include <QScatterSeries>
 #include <QSet>
@@ -16,6 +17,7 @@
 #include <QValueAxis>
 
 #include <algorithm>
+#include <iterator>
 
 namespace
 {
@@ -62,6 +64,7 @@ StatChart::StatChart(QWidget *parent) : QChartView(parent)
 void StatChart::setPoints(const QVector<ChartPoint> &points, const QString &axisTitle, bool ranked)
 {
     m_points = points;
+    m_hasResult = true;
     m_axisTitle = axisTitle;
     m_ranked = ranked;
     rebuild();
@@ -123,8 +126,12 @@ void StatChart::rebuild()
     c->legend()->hide();
     c->setTitle(QString());
     m_drawn = 0;
+    m_bars.clear();
+    m_barSeries = nullptr;
     if (m_style != Values) {
-        if (m_points.isEmpty())
+        if (!m_hasResult)
+            c->setTitle(QStringLiteral("选择条件后点击【统计】"));
+        else if (m_points.isEmpty())
             c->setTitle(QStringLiteral("没有符合条件的数据"));
         else if (m_style == Bar)
             buildBar(c);
@@ -148,13 +155,6 @@ void StatChart::buildBar(QChart *c)
     series->setName(SeriesName);
     series->append(set);
     series->setBarWidth(pts.size() > 40 ? 0.9 : 0.6);
-    if (pts.size() <= MaxValueMarks) {
-        series->setLabelsVisible(true);
-        series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
-        series->setLabelsFormat(QStringLiteral("@value"));
-        series->setLabelsPrecision(15);
-        set->setLabelColor(Qt::black);
-    }
     c->addSeries(series);
 
     auto *x = new QBarCategoryAxis;
@@ -180,6 +180,47 @@ void StatChart::buildBar(QChart *c)
             QToolTip::hideText();
     });
     m_drawn = int(pts.size());
+    m_bars = pts;
+    m_barSeries = series;
+}
+
+QStringList StatChart::valueMarks() const
+{
+    QStringList out;
+    if (m_style != Bar || !m_barSeries || m_bars.size() > MaxValueMarks)
+        return out;
+    for (const ChartPoint &p : m_bars)
+        out << StatQuery::moneyText(p.cents);
+    return out;
+}
+
+void StatChart::drawForeground(QPainter *painter, const QRectF &rect)
+{
+    QChartView::drawForeground(painter, rect);
+    const QStringList marks = valueMarks();
+    if (marks.isEmpty())
+        return;
+    painter->save();
+    painter->setPen(Qt::black);
+    const QFontMetrics fm(painter->font());
+    for (int i = 0; i < marks.size(); ++i) {
+        const QPointF top = chart()->mapToPosition(QPointF(i, yuan(m_bars[i].cents)), m_barSeries);
+        const QPointF at = chart()->mapToScene(top);
+        const int w = fm.horizontalAdvance(marks[i]);
+        const qreal y = m_bars[i].cents >= 0 ? at.y() - 4 : at.y() + fm.ascent() + 4;
+        painter->drawText(QPointF(at.x() - w / 2.0, y), marks[i]);
+    }
+    painter->restore();
+}
+
+QColor StatChart::sliceColor(int index)
+{
+    // Distinct hues of like strength, none near white, so the largest slice
+    // (first) stands out as clearly as the rest.
+    static const char *const colors[] = {"#2f6db5", "#e8731a", "#2e9e44", "#d62f2f", "#8e5cc4", "#8c5a3c",
+                                         "#d957a8", "#6b7480", "#b8a300", "#17a2b8", "#4b3fa8", "#93b82e"};
+    constexpr int n = int(std::size(colors));
+    return QColor(QLatin1String(colors[((index % n) + n) % n]));
 }
 
 void StatChart::buildPie(QChart *c)
@@ -209,7 +250,10 @@ void StatChart::buildPie(QChart *c)
                 QToolTip::hideText();
         });
     }
+    int colour = 0;
     for (QPieSlice *s : series->slices()) {
+        s->setColor(sliceColor(colour++));
+        s->setBorderColor(Qt::white);
         s->setLabel(QStringLiteral("%1  %2%").arg(s->label()).arg(s->percentage() * 100.0, 0, 'f', 1));
         // Thin slices would pile their captions on each other; the legend
         // and the tooltip still name them.

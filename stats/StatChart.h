@@ -2,6 +2,7 @@
 #include "StatQuery.h"
 
 #include <QChartView>
+#include <QColor>
 #include <QStringList>
 
 // The chart area of both statistics windows: one series "TotalMoney" drawn
@@ -42,6 +43,15 @@ public:
 
     // What is drawn now, for tests: number of bars, slices or XY points.
     int drawnPoints() const { return m_drawn; }
+    // The amounts written over the bars, for tests ("2078.90").
+    QStringList valueMarks() const;
+    // Slice colours of the pie, largest slice first: distinct hues.
+    static QColor sliceColor(int index);
+
+protected:
+    // Amounts over the bars, two decimals: Qt's own bar labels write
+    // significant digits and would show 2078.9.
+    void drawForeground(QPainter *painter, const QRectF &rect) override;
 
 private:
     void rebuild();
@@ -51,6 +61,9 @@ private:
     void showTip(const ChartPoint &p);
 
     QVector<ChartPoint> m_points;
+    bool m_hasResult = false; // 统计 has run at least once
+    QVector<ChartPoint> m_bars;                      // the bars drawn, for their value marks
+    QAbstractSeries *m_barSeries = nullptr; // owned by the chart
     QString m_axisTitle;
     bool m_ranked = false;
     int m_style = Bar;

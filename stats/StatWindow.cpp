@@ -1,5 +1,7 @@
 #include "StatWindow.h"
 
+#include <QHeaderView>
+
 #include "ADOHelper.h"
 #include "ListGrid.h"
 #include "StatQuery.h"
@@ -39,9 +41,14 @@ void setupGrid(ListGrid *grid, const char *objectName, const QString &accessible
         grid->setColumnAlignment(i, columns[i].align | Qt::AlignVCenter);
         grid->setColumnNumeric(i, columns[i].numeric);
         grid->setColumnDate(i, columns[i].date);
+        // Amounts and quantities read as on paper: 11,140.00.
+        if (columns[i].numeric && (columns[i].align & Qt::AlignRight))
+            grid->gridModel()->setColumnGrouped(i, true);
     }
     grid->setRowSelect(true);
     grid->setColumnsResizable(true);
+    // Free width goes to the last column rather than staying empty.
+    grid->horizontalHeader()->setStretchLastSection(true);
 }
 
 void markTotalsRow(ListGrid *grid, const int *totalsRow)

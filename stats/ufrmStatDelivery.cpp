@@ -4,6 +4,7 @@
 #include "LanguageHelper.h"
 #include "ListGrid.h"
 #include "StatChart.h"
+#include "IniHelper.h"
 #include "StatConditionPanel.h"
 #include "StatExport.h"
 #include "LongQuery.h"
@@ -17,6 +18,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSplitter>
+#include <QHeaderView>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -42,7 +44,7 @@ TfrmStatDelivery::TfrmStatDelivery(QWidget *parent) : QWidget(parent)
                            {QStringLiteral("客户名称"), 150, L},
                            {QStringLiteral("联 系 人"), 100, C},
                            {QStringLiteral("联系电话"), 100, C},
-                           {QStringLiteral("送货地址"), 100, L},
+                           {QStringLiteral("送货地址"), 200, L},
                            {QStringLiteral("送货单备注"), 120, C},
                            {QStringLiteral("制单人员"), 80, L}});
     StatWindow::markTotalsRow(sgMain, &m_totalsRow);
@@ -66,7 +68,7 @@ TfrmStatDelivery::TfrmStatDelivery(QWidget *parent) : QWidget(parent)
                            {QStringLiteral("送货单号"), 150, C},
                            {QStringLiteral("产品名称"), 240, L},
                            {QStringLiteral("单位"), 100, C},
-                           {QStringLiteral("数量"), 100, C, true},
+                           {QStringLiteral("数量"), 100, R, true},
                            {QStringLiteral("单价"), 100, R, true},
                            {QStringLiteral("金额"), 100, R, true},
                            {QStringLiteral("明细备注"), 200, L}});
@@ -81,6 +83,21 @@ TfrmStatDelivery::TfrmStatDelivery(QWidget *parent) : QWidget(parent)
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 2);
     m_splitter->setChildrenCollapsible(false);
+    // The lines of a note want room for eight rows at least; where the user
+    // drags the divider is kept for the next start.
+    const int detailRows = 8;
+    grpDetail->setMinimumHeight(sgDetail->horizontalHeader()->sizeHint().height() +
+                                sgDetail->verticalHeader()->defaultSectionSize() * detailRows + 2 * sgDetail->frameWidth() +
+                                grpDetail->fontMetrics().height() + 12);
+    const QByteArray splitState = QByteArray::fromBase64(
+        IniHelper::ReadIniString(QStringLiteral("WindowGeometry"), QStringLiteral("frmStatDelivery.splMain"), QString())
+            .toLatin1());
+    if (!splitState.isEmpty())
+        m_splitter->restoreState(splitState);
+    connect(m_splitter, &QSplitter::splitterMoved, this, [this] {
+        IniHelper::WriteIniString(QStringLiteral("WindowGeometry"), QStringLiteral("frmStatDelivery.splMain"),
+                                  QString::fromLatin1(m_splitter->saveState().toBase64()));
+    });
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(grpCondition);

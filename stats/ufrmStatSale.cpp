@@ -34,7 +34,7 @@ TfrmStatSale::TfrmStatSale(QWidget *parent) : QWidget(parent)
                           {{QStringLiteral("序号"), 60, C, true},
                            {QStringLiteral("产品名称"), 350, L},
                            {QStringLiteral("产品单位"), 100, C},
-                           {QStringLiteral("数量"), 120, C, true},
+                           {QStringLiteral("数量"), 120, R, true},
                            {QStringLiteral("单价"), 120, R, true},
                            {QStringLiteral("金额"), 160, R, true}});
     StatWindow::markTotalsRow(sg1, &m_totalsRow);

@@ -120,12 +120,7 @@ TfrmDesigner::TfrmDesigner(std::unique_ptr<Report::Document> doc, const QString 
 
 void TfrmDesigner::showEvent(QShowEvent *e)
 {
-    QDialog::showEvent(e);
-    if (!m_placed) {
-        m_placed = true;
-        if (const QScreen *s = screen())
-            move(s->availableGeometry().center() - rect().center());
-    }
+    QDialog::showEvent(e); // placed on the screen by WindowPlacement
     fillPreviewNotes();
     updateTitle();
 }

@@ -94,7 +94,6 @@ private:
     QComboBox *cbbZoom, *cbbPage, *cbbPreviewNote;
     QCheckBox *chkSnap;
     QLabel *lblStatus, *lblFitWarning;
-    bool m_placed = false;
     bool m_fitBaselineSet = false;
     QStringList m_fitBaseline;
     QString m_templateName;

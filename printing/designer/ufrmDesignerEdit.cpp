@@ -11,6 +11,7 @@
 #include "FieldTree.h"
 #include "FitCheck.h"
 #include "IniHelper.h"
+#include "WindowPlacement.h"
 #include "PrintService.h"
 #include "report/Fr3Io.h"
 
@@ -279,7 +280,7 @@ void TfrmDesigner::placeWindow()
         want = QSize(parts[0].toInt(), parts[1].toInt());
     const QScreen *s = QGuiApplication::primaryScreen();
     if (s) {
-        const QRect area = s->availableGeometry();
+        const QRect area = WindowPlacement::usableArea(s->availableGeometry());
         want = want.boundedTo(QSize(area.width() - 16, area.height() - 40)); // room for the frame and title
     }
     setMinimumSize(QSize(600, 400).boundedTo(want));

@@ -5,7 +5,20 @@
 #include "TestEnv.h"
 #include "TestRunner.h"
 
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QCalendarWidget>
+#include <QComboBox>
 #include <QFont>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QWidgetAction>
 #include <QSet>
 #include <QTest>
 #include <QWidget>
@@ -36,6 +49,7 @@
 #include "ufrmProductUnit.h"
 #include "ufrmRemark.h"
 #include "ufrmUser.h"
+#include "ufrmAbout.h"
 #include "ufrmHelp.h"
 #include "ufrmTranslate.h"
 #include "ufrmTemplate.h"
@@ -93,6 +107,7 @@ const std::vector<WindowFactory> &windows()
         {"TfrmImportProduct", [] { return new TfrmImportProduct; }},
         {"TfrmTranslate", [] { return new TfrmTranslate; }},
         {"TfrmHelp", [] { return new TfrmHelp; }},
+        {"TfrmAbout", [] { return new TfrmAbout; }},
         {"TfrmStatDelivery", [] { return new TfrmStatDelivery; }},
         {"TfrmStatSale", [] { return new TfrmStatSale; }},
         {"TfrmReceipt", [] { return new TfrmReceipt; }},
@@ -104,6 +119,59 @@ const std::vector<WindowFactory> &windows()
 QString shippedFile()
 {
     return sourceDir() + QStringLiteral("/resources/Data/Language/简体中文.ini");
+}
+
+// Every caption a user can see in the window, found without the language
+// walker (which could miss whole branches of the window, as it once missed
+// the pages of tab widgets): labels, buttons and their hints, group boxes,
+// tab captions and menu items anywhere below the window. Left out: status
+// labels and controls marked as showing data, the inner parts of editors
+// and lists, and other windows.
+QStringList visibleCaptions(QWidget *window)
+{
+    QStringList out;
+    auto add = [&out](const QString &text, const QObject *where) {
+        if (LanguageHelper::IsTranslatableText(text))
+            out << QStringLiteral("%1 [%2]").arg(text.trimmed(), where->objectName());
+    };
+    auto excluded = [window](const QObject *o) {
+        for (const QObject *p = o; p && p != window; p = p->parent()) {
+            if (p->property("kaidanNoTranslate").toBool() || p->objectName() == QLatin1String("lblMsg"))
+                return true;
+            auto *pw = qobject_cast<const QWidget *>(p);
+            if (pw && pw->isWindow() && !qobject_cast<const QMenu *>(pw))
+                return true;
+            if (p != o && (qobject_cast<const QComboBox *>(p) || qobject_cast<const QAbstractSpinBox *>(p) ||
+                           qobject_cast<const QAbstractItemView *>(p) || qobject_cast<const QLineEdit *>(p) ||
+                           qobject_cast<const QCalendarWidget *>(p)))
+                return true;
+        }
+        return false;
+    };
+    add(window->windowTitle(), window);
+    for (QObject *o : window->findChildren<QObject *>()) {
+        if (excluded(o))
+            continue;
+        if (auto *l = qobject_cast<QLabel *>(o)) {
+            add(l->text(), l);
+        } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {
+            auto *tb = qobject_cast<QToolButton *>(b);
+            if (tb && tb->defaultAction())
+                continue;
+            add(b->text(), b);
+            if (qobject_cast<QPushButton *>(b) || tb)
+                add(b->toolTip(), b);
+        } else if (auto *g = qobject_cast<QGroupBox *>(o)) {
+            add(g->title(), g);
+        } else if (auto *t = qobject_cast<QTabWidget *>(o)) {
+            for (int i = 0; i < t->count(); ++i)
+                add(t->tabText(i), t);
+        } else if (auto *a = qobject_cast<QAction *>(o)) {
+            if (!a->isSeparator() && !qobject_cast<QWidgetAction *>(a) && !a->associatedObjects().isEmpty())
+                add(a->text(), a);
+        }
+    }
+    return out;
 }
 
 void loginAsAdmin()
@@ -180,6 +248,33 @@ private slots:
             QVERIFY2(untranslated.isEmpty(),
                      qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" shows untranslated: ") +
                                 untranslated.join(QStringLiteral(" | "))));
+        }
+    }
+
+    // With every value of the language file marked, no caption anywhere in
+    // any window stays unmarked: each is reached by the translation and has
+    // its entry in the shipped file.
+    void noVisibleCaptionStaysUnmarked()
+    {
+        for (const WindowFactory &f : windows()) {
+            TestEnv env;
+            QVERIFY2(env.ok(), qPrintable(env.error()));
+            loginAsAdmin();
+            QList<QPair<QString, QString>> marked;
+            for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
+                marked.append({kv.first, QStringLiteral("⟦") + kv.first + QStringLiteral("⟧")});
+            const QString name = QStringLiteral("Marked");
+            QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section, marked, LanguageHelper::LanguageFile(name)));
+            QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), name));
+            LanguageHelper::InitCurrentLanguage();
+            std::unique_ptr<QWidget> w(f.make());
+            QStringList unmarked;
+            for (const QString &caption : visibleCaptions(w.get()))
+                if (!caption.startsWith(QStringLiteral("⟦")))
+                    unmarked << caption;
+            GlobalHelper::CurrentLanguage = LanguageHelper::DefaultLanguage;
+            QVERIFY2(unmarked.isEmpty(), qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" shows unmarked: ") +
+                                                    unmarked.join(QStringLiteral(" | "))));
         }
     }
 

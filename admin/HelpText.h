@@ -1,0 +1,9 @@
+#pragma once
+#include <QString>
+
+// The daily-use guide of the help window, as HTML, in the language in use
+// (English for "English", else Chinese).
+namespace HelpText
+{
+QString guide(const QString &language);
+}

@@ -1,0 +1,86 @@
+#include "Looks.h"
+#include "TestRunner.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QPushButton>
+#include <QTest>
+#include <QWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace
+{
+
+double luminance(QRgb c)
+{
+    auto lin = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.03928 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * lin(qRed(c)) + 0.7152 * lin(qGreen(c)) + 0.0722 * lin(qBlue(c));
+}
+
+// Contrast of a control's text against its face, from a grab: the face is
+// the commonest colour inside the border, the text the pixel farthest from it.
+double textContrast(QWidget *w)
+{
+    const QImage img = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRect inner = img.rect().adjusted(4, 4, -4, -4);
+    std::map<QRgb, int> counts;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            ++counts[img.pixel(x, y)];
+    const QRgb face =
+        std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+    const double lf = luminance(face);
+    double best = 1.0;
+    for (const auto &[rgb, n] : counts) {
+        const double l = luminance(rgb);
+        best = std::max(best, (std::max(l, lf) + 0.05) / (std::min(l, lf) + 0.05));
+    }
+    return best;
+}
+
+} // namespace
+
+class TestLooksContrast : public QObject
+{
+    Q_OBJECT
+private slots:
+    void cleanupTestCase() { Looks::apply(false, QString()); }
+
+    // Under every look a disabled button (修改 before a row is chosen) reads
+    // clearly fainter than an enabled one beside it, and stays legible.
+    void disabledLooksDisabled_data()
+    {
+        QTest::addColumn<QString>("look");
+        for (const QString &look : Looks::names())
+            QTest::newRow(qPrintable(look)) << look;
+    }
+    void disabledLooksDisabled()
+    {
+        QFETCH(QString, look);
+        Looks::apply(true, look);
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *on = new QPushButton(QStringLiteral("清空"));
+        auto *off = new QPushButton(QStringLiteral("修改"));
+        off->setEnabled(false);
+        row->addWidget(on);
+        row->addWidget(off);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const double enabled = textContrast(on);
+        const double disabled = textContrast(off);
+        QVERIFY2(disabled < enabled * 0.6,
+                 qPrintable(QStringLiteral("enabled %1, disabled %2").arg(enabled).arg(disabled)));
+        QVERIFY2(disabled > 1.5, qPrintable(QStringLiteral("disabled text unreadable: %1").arg(disabled)));
+    }
+};
+
+KAIDAN_TEST(TestLooksContrast)
+#include "tst_LooksContrast.moc"
