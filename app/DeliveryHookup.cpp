@@ -25,7 +25,8 @@ DeliveryHookup::DeliveryHookup(TfrmMain *main)
     });
     connect(m_history, &DeliveryHistoryPage::captionChanged, this,
             [this, tabs](const QString &caption) { tabs->setTabText(tabs->indexOf(m_main->tsHistory()), caption); });
-    connect(m_entry, &DeliveryEntryPage::noteStored, m_history, &DeliveryHistoryPage::LoadDeliveryList);
+    connect(m_entry, &DeliveryEntryPage::noteStored, m_history,
+            [this](const QString &, bool added) { m_history->showStoredNote(added); });
     connect(m_entry, &DeliveryEntryPage::previewRequested, this,
             [this](const QString &no) { PrintService::preview(no, m_history->templateName(), m_main); });
     connect(m_history, &DeliveryHistoryPage::previewRequested, this,

@@ -774,7 +774,7 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
     if (!r.message.isEmpty())
         ADOHelper::ShowWarningBox(r.message);
     *storedNo = r.deliveryNo;
-    emit noteStored(r.deliveryNo);
+    emit noteStored(r.deliveryNo, true);
     // A copy stored from a loaded note ends editing, so 修改 cannot later
     // overwrite the loaded note with an emptied entry.
     endEditMode();
@@ -815,7 +815,7 @@ void DeliveryEntryPage::btnEditClick()
         showStoreError(r.message, r.line, r.column);
         return;
     }
-    emit noteStored(r.deliveryNo);
+    emit noteStored(r.deliveryNo, false);
     endEditMode();
     readyForNextNote(QStringLiteral("已修改送货单 %1").arg(r.deliveryNo));
 }
