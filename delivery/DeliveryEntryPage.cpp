@@ -118,6 +118,11 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
         if (row >= 1)
             takeProduct();
     });
+    // Products listed as the picker is scrolled get their last price too.
+    connect(m_sgSelectProduct->gridModel(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first) {
+                m_lastPrices.annotate(m_sgSelectProduct, m_cbbCustomerName->currentText(), first + 1);
+            });
     connect(m_sgAdd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_pmAdd->popup(m_sgAdd->viewport()->mapToGlobal(p)); });
 
