@@ -30,6 +30,19 @@ class TestEntryLastPrice : public QObject
         }
     }
 
+    // The page on screen with 华星商行 chosen by its code.
+    static void showForCustomer(DeliveryEntryPage &page)
+    {
+        page.resize(1100, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        page.prepare();
+        auto *combo = page.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"));
+        combo->setFocus();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
+    }
+
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
 
@@ -50,14 +63,8 @@ private slots:
         QVERIFY(stored.ok);
 
         DeliveryEntryPage page;
-        page.resize(1100, 700);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.activateWindow();
-        page.prepare();
+        showForCustomer(page);
         auto *combo = page.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"));
-        combo->setFocus();
-        QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
         QCOMPARE(combo->currentText(), QStringLiteral("华星商行"));
 
         ListGrid *grid = page.lineGrid();
@@ -122,14 +129,7 @@ private slots:
         QVERIFY(DeliveryStore::AddNote(bought).ok);
 
         DeliveryEntryPage page;
-        page.resize(1100, 700);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.activateWindow();
-        page.prepare();
-        auto *combo = page.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"));
-        combo->setFocus();
-        QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
+        showForCustomer(page);
         page.lineGrid()->setFocus();
         page.lineGrid()->setCurrentCell(1, 1);
         keys(QStringLiteral("x")); // opens the editor
