@@ -9,10 +9,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -70,6 +72,67 @@ bool replaceFile(const QString &from, const QString &to, QString *why)
     return !ec;
 }
 
+// The embedded file copied page by page with SQLite's online backup, a few
+// megabytes a step, so the caller can keep a window painted in between. Pages
+// the program writes meanwhile through its own connection reach the copy too.
+bool copySqlite(sqlite3 *source, const QString &temp, const Progress &progress, QString *error)
+{
+    sqlite3 *dest = nullptr;
+    if (sqlite3_open_v2(temp.toUtf8().constData(), &dest, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(dest));
+        sqlite3_close(dest);
+        return false;
+    }
+    int rc = SQLITE_OK;
+    if (sqlite3_backup *b = sqlite3_backup_init(dest, "main", source, "main")) {
+        constexpr int PagesPerStep = 2048; // 8 MB of 4 KB pages
+        int busy = 0;                      // another program writing: wait up to 5 s
+        do {
+            rc = sqlite3_backup_step(b, PagesPerStep);
+            if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+                const int total = sqlite3_backup_pagecount(b);
+                progress(total - sqlite3_backup_remaining(b), total);
+            }
+            if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+                if (++busy > 250)
+                    break;
+                sqlite3_sleep(20);
+            }
+        } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+        sqlite3_backup_finish(b);
+    }
+    if (rc != SQLITE_DONE) {
+        *error = QString::fromUtf8(sqlite3_errmsg(dest));
+        sqlite3_close(dest);
+        return false;
+    }
+    // The copy is a single file: no write-ahead log beside it.
+    if (sqlite3_exec(dest, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        *error = QString::fromUtf8(sqlite3_errmsg(dest));
+        sqlite3_close(dest);
+        return false;
+    }
+    return sqlite3_close(dest) == SQLITE_OK;
+}
+
+// A consistent copy of the open database at temp (an empty owner-only file).
+bool writeCopy(const QString &temp, const Progress &progress, QString *error)
+{
+    QSqlDatabase db = Database::connection();
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+        if (auto *handle = *static_cast<sqlite3 *const *>(h.data()))
+            return copySqlite(handle, temp, progress, error);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("VACUUM INTO ?"));
+    q.addBindValue(temp);
+    if (!q.exec()) {
+        *error = q.lastError().text();
+        return false;
+    }
+    return true;
+}
+
 void removeSidecars(const QString &db)
 {
     QFile::remove(db + QStringLiteral("-wal"));
@@ -91,7 +154,7 @@ QString fallbackFolder()
     return AppPaths::pathInData(QStringLiteral("backup"));
 }
 
-BackupResult backup(const QString &folder)
+BackupResult backup(const QString &folder, const Progress &progress)
 {
     BackupResult r;
     r.folder = folder;
@@ -125,21 +188,19 @@ BackupResult backup(const QString &folder)
 
     const QString temp = target + PartSuffix;
     QFile::remove(temp);
-    // VACUUM INTO fills an empty file it finds; created owner-only here, the
+    // The copy fills an empty file it finds; created owner-only here, the
     // copy and its journal are never readable by others, even half-written.
     if (!SafeWrite::createOwnerOnly(temp)) {
         r.error = QStringLiteral("无法在备份目录中创建文件：%1").arg(native(temp));
         return r;
     }
-    QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("VACUUM INTO ?"));
-    q.addBindValue(temp);
-    if (!q.exec()) {
-        r.error = QStringLiteral("写入备份文件失败：%1\n%2").arg(native(target), q.lastError().text());
+    QString why;
+    if (!writeCopy(temp, progress, &why)) {
+        r.error = QStringLiteral("写入备份文件失败：%1\n%2").arg(native(target), why);
         QFile::remove(temp);
+        QFile::remove(temp + QStringLiteral("-journal"));
         return r;
     }
-    q.finish();
     if (!QFile::rename(temp, target)) {
         r.error = QStringLiteral("写入备份文件失败：%1").arg(native(target));
         QFile::remove(temp);

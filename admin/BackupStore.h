@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Copies of the database file: taking them while the database is open, and
 // putting one back in place of the live file.
 namespace BackupStore
@@ -23,11 +25,15 @@ struct BackupResult {
     QString error; // user-facing reason when !ok, or why the fallback was used
 };
 
-// A consistent copy of the open database (VACUUM INTO a temporary name, then
-// rename) into folder, created with all missing levels. When the folder
+// Told how far a backup is: done of total units (pages of the database).
+using Progress = std::function<void(qint64 done, qint64 total)>;
+
+// A consistent copy of the open database (written under a temporary name,
+// then renamed) into folder, created with all missing levels. When the folder
 // cannot be created the copy goes to fallbackFolder(). Never overwrites: a
-// name already taken gets the next suffix.
-BackupResult backup(const QString &folder);
+// name already taken gets the next suffix. The embedded database is copied
+// a few megabytes at a time, telling progress after each.
+BackupResult backup(const QString &folder, const Progress &progress = {});
 
 struct RestoreResult {
     bool ok = false;

@@ -1,5 +1,6 @@
 #include "ufrmDatabaseBackup.h"
 
+#include "BackupProgress.h"
 #include "ConfigKeys.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
@@ -45,7 +46,7 @@ void TfrmDatabaseBackup::imgSelectClick()
 
 BackupStore::BackupResult TfrmDatabaseBackup::BackupDatabase()
 {
-    const BackupStore::BackupResult r = BackupStore::backup(GlobalHelper::BackupFolder);
+    const BackupStore::BackupResult r = BackupProgress::backup(GlobalHelper::BackupFolder, this);
     if (r.ok)
         showStatus(stamped(QStringLiteral("备份数据成功")),
                    r.fellBack ? r.error + QLatin1Char('\n') + QDir::toNativeSeparators(r.file)

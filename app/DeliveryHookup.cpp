@@ -36,7 +36,8 @@ DeliveryHookup::DeliveryHookup(TfrmMain *main)
             [this, setCaption] { setCaption(m_history->caption()); });
     connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, this,
             [this, setCaption] { setCaption(m_history->caption()); });
-    connect(m_entry, &DeliveryEntryPage::noteStored, m_history, &DeliveryHistoryPage::LoadDeliveryList);
+    connect(m_entry, &DeliveryEntryPage::noteStored, m_history,
+            [this](const QString &, bool added) { m_history->showStoredNote(added); });
     connect(m_entry, &DeliveryEntryPage::previewRequested, this,
             [this](const QString &no) { PrintService::preview(no, m_history->templateName(), m_main); });
     connect(m_history, &DeliveryHistoryPage::previewRequested, this,

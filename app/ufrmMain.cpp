@@ -4,6 +4,7 @@
 #include "DeliveryEntryPage.h"
 
 #include "ADOHelper.h"
+#include "BackupProgress.h"
 #include "BackupRotation.h"
 #include "BackupStore.h"
 #include "ConfigKeys.h"
@@ -369,7 +370,7 @@ void TfrmMain::closeEvent(QCloseEvent *event)
     if (!m_skipCloseBackup) {
         auto *backupWindow = qobject_cast<TfrmDatabaseBackup *>(shellWindow(QStringLiteral("TfrmDatabaseBackup")));
         const BackupStore::BackupResult r =
-            backupWindow ? backupWindow->BackupDatabase() : BackupStore::backup(GlobalHelper::BackupFolder);
+            backupWindow ? backupWindow->BackupDatabase() : BackupProgress::backup(GlobalHelper::BackupFolder, this);
         if (!r.ok)
             ADOHelper::ShowWarningBox(QStringLiteral("退出时自动备份数据失败：\n") + r.error);
         else if (r.fellBack)

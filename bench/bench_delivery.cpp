@@ -5,6 +5,9 @@
 #include "AppPaths.h"
 #include "BenchData.h"
 #include "Database.h"
+#include "BackupStore.h"
+#include "DeliveryEntryPage.h"
+#include "DeliveryHistoryPage.h"
 #include "DeliveryListModel.h"
 #include "DeliveryNumber.h"
 #include "DeliveryStore.h"
@@ -12,12 +15,24 @@
 #include "ListGrid.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollBar>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <sqlite3.h>
 
 namespace {
 
@@ -82,6 +97,97 @@ void BM_Store50Lines_Raw(benchmark::State &state)
         }
         db.commit();
     }
+}
+
+// The entry and history tabs shown and joined as the main window joins them.
+struct DeliveryTabs {
+    DeliveryEntryPage entry;
+    DeliveryHistoryPage history;
+    DeliveryTabs()
+    {
+        QObject::connect(&entry, &DeliveryEntryPage::noteStored, &history,
+                         [this](const QString &, bool added) { history.showStoredNote(added); });
+        entry.resize(1280, 760);
+        history.resize(1280, 760);
+        history.show();
+        entry.show();
+        entry.prepare();
+        history.prepare();
+        entry.findChild<QCheckBox *>(QStringLiteral("chkUpdateCurTime"))->setChecked(false);
+        QCoreApplication::processEvents();
+    }
+};
+
+// The whole user path of 新增: a 50-line note on screen, the button pressed,
+// the note stored, the entry cleared for the next one and the history's
+// caption and first screen read and painted again. Compare with
+// BM_Store50Lines_Raw.
+void BM_Store50Lines_Window(benchmark::State &state)
+{
+    DeliveryTabs tabs;
+    const DeliveryNote n = fiftyLines();
+    ListGrid *grid = tabs.entry.lineGrid();
+    auto *add = tabs.entry.findChild<QPushButton *>(QStringLiteral("btnOnlyAdd"));
+    for (auto _ : state) {
+        state.PauseTiming();
+        tabs.entry.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"))->setEditText(n.customerName);
+        // The date the cleanup at the end removes.
+        tabs.entry.findChild<QDateEdit *>(QStringLiteral("edtDeliveryDate"))->setDate(n.deliveryDate.date());
+        tabs.entry.findChild<QTimeEdit *>(QStringLiteral("stmpckrDeliveryTime"))->setTime(n.deliveryDate.time());
+        for (int i = 0; i < n.lines.size(); ++i) {
+            grid->setCell(i + 1, 1, n.lines[i].product);
+            grid->setCell(i + 1, 2, n.lines[i].unit);
+            grid->setCell(i + 1, 3, n.lines[i].quantity);
+            grid->setCell(i + 1, 4, n.lines[i].price);
+        }
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        add->click();
+        QCoreApplication::processEvents();
+    }
+    state.counters["notes"] = tabs.history.model()->noteCount();
+}
+
+// One keystroke in the product cell of the shown entry tab, painted: 0 a
+// click on an empty product cell (every product), 1 BackSpace emptying the
+// cell, 2 "p" (in every product's code), 3 "螺母" arriving at once as an
+// input method sends it. The picker lists the first screen and reads on as
+// it is scrolled; the target is under 50 ms a key at 100,000 products.
+void BM_PickerKeystroke_Window(benchmark::State &state)
+{
+    DeliveryTabs tabs;
+    tabs.entry.activateWindow();
+    ListGrid *grid = tabs.entry.lineGrid();
+    auto keyText = [](const QString &text) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, text);
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+    };
+    const QPoint productCell = grid->visualRect(grid->gridModel()->index(0, 1)).center();
+    const QPoint numCell = grid->visualRect(grid->gridModel()->index(0, 3)).center();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, numCell);
+        grid->setCell(1, 1, QString());
+        QCoreApplication::processEvents();
+        if (state.range(0) != 0) {
+            grid->setFocus();
+            grid->setCurrentCell(1, 1);
+            QTest::keyClick(grid, Qt::Key_X); // opens the editor holding "x"
+            if (state.range(0) != 1)
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+            QCoreApplication::processEvents();
+        }
+        state.ResumeTiming();
+        switch (state.range(0)) {
+        case 0: QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, productCell); break;
+        case 1: QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace); break;
+        case 2: keyText(QStringLiteral("p")); break;
+        default: keyText(QStringLiteral("螺母")); break;
+        }
+        QCoreApplication::processEvents();
+    }
+    state.counters["listed"] = tabs.entry.picker()->dataRows();
+    state.counters["shown"] = tabs.entry.picker()->isVisible();
 }
 
 // One keystroke in the product cell: the search and the picker's model
@@ -161,8 +267,22 @@ void BM_HistoryJump_Ours(benchmark::State &state)
     }
 }
 
-// Scrolls a real table view through the whole history, a screen at a time,
-// and reports the peak memory of the process.
+// Kilobytes of a line of /proc/self/status ("VmHWM:", "VmRSS:").
+long statusKb(const char *key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith(key))
+            return line.mid(qstrlen(key)).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
+// A real table view on "全部单据" paged down a screen at a time (the
+// scrollbar's page step, as PageDown does) from the first note to the last,
+// each screen painted. The peak is reset first (/proc/self/clear_refs), so it
+// is this run's own; what the process held before is reported beside it.
 void BM_HistoryScrollPeakRss(benchmark::State &state)
 {
     DeliveryListModel model;
@@ -172,27 +292,83 @@ void BM_HistoryScrollPeakRss(benchmark::State &state)
     view.verticalHeader()->setDefaultSectionSize(30);
     view.setModel(&model);
     view.show();
-    const int rows = model.rowCount();
+    QCoreApplication::processEvents();
+    const long before = statusKb("VmRSS:");
+    {
+        QFile reset(QStringLiteral("/proc/self/clear_refs"));
+        if (!reset.open(QIODevice::WriteOnly) || reset.write("5") != 1)
+            state.SkipWithError("cannot reset the peak RSS");
+    }
+    int screens = 0;
+    QScrollBar *bar = view.verticalScrollBar();
     for (auto _ : state) {
-        for (int r = 0; r < rows; r += qMax(1, rows / 400)) {
-            view.scrollTo(model.index(r, 1), QAbstractItemView::PositionAtTop);
+        bar->setValue(0);
+        for (;;) {
             benchmark::DoNotOptimize(view.viewport()->grab());
+            ++screens;
+            if (bar->value() >= bar->maximum())
+                break;
+            bar->triggerAction(QAbstractSlider::SliderPageStepAdd);
         }
     }
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    state.counters["peak_rss_MB"] = double(u.ru_maxrss) / 1024.0;
-    state.counters["rows"] = rows;
+    state.counters["rss_before_MB"] = double(before) / 1024.0;
+    state.counters["peak_rss_MB"] = double(statusKb("VmHWM:")) / 1024.0;
+    state.counters["rows"] = model.rowCount();
+    state.counters["screens"] = screens;
+}
+
+// A backup of the open data folder as closing the program makes it, against
+// SQLite's own VACUUM INTO of the same file (what `sqlite3 Data.db "VACUUM
+// INTO 'copy'"` runs) on a connection of its own.
+void BM_Backup_Ours(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        const BackupStore::BackupResult r = BackupStore::backup(dir.path(), [](qint64, qint64) {
+            QCoreApplication::processEvents();
+        });
+        state.PauseTiming();
+        if (!r.ok)
+            state.SkipWithError(qPrintable(r.error));
+        QFile::remove(r.file);
+        state.ResumeTiming();
+    }
+    state.counters["db_MB"] = double(QFileInfo(Database::path()).size()) / (1024.0 * 1024.0);
+}
+
+void BM_Backup_RawVacuum(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("copy.db"));
+    for (auto _ : state) {
+        sqlite3 *db = nullptr;
+        sqlite3_stmt *st = nullptr;
+        const QByteArray target = copy.toUtf8();
+        if (sqlite3_open_v2(Database::path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+            || sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK
+            || sqlite3_bind_text(st, 1, target.constData(), -1, SQLITE_TRANSIENT) != SQLITE_OK
+            || sqlite3_step(st) != SQLITE_DONE)
+            state.SkipWithError("VACUUM INTO failed");
+        sqlite3_finalize(st);
+        sqlite3_close(db);
+        state.PauseTiming();
+        QFile::remove(copy);
+        state.ResumeTiming();
+    }
 }
 
 BENCHMARK(BM_Store50Lines_Ours)->Unit(benchmark::kMillisecond)->MinTime(2);
 BENCHMARK(BM_Store50Lines_Raw)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Store50Lines_Window)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_PickerKeystroke_Window)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductSearch_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductSearch_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOpen_Ours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryOpen_Raw)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryJump_Ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HistoryScrollPeakRss)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_Backup_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Backup_RawVacuum)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -10,6 +10,7 @@
 #include <QComboBox>
 
 #include <functional>
+#include <memory>
 #include <QGroupBox>
 #include <QLocale>
 #include <QRegularExpression>
@@ -237,24 +238,84 @@ QString priceText(const QVariant &v)
 }
 } // namespace
 
+namespace {
+
+// A search over every product would list up to 100,000 rows on a keystroke;
+// the picker shows ten. It lists the first rows at once and the rest a batch
+// at a time as the list is scrolled, each batch read by key below the last
+// product listed.
+constexpr int PickerFirstRows = 100;
+constexpr int PickerMoreRows = 500;
+
+struct ProductSearch {
+    QString where;        // the typed text's condition, or empty
+    QVariantList params;
+    int columns = 0;
+    qint64 lastId = 0;    // lowest ID listed so far
+    int listed = 0;
+    bool done = false;
+};
+
+bool readProducts(ProductSearch &s, int limit, std::vector<QString> *cells)
+{
+    QString sql = QStringLiteral("SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product") + s.where;
+    QVariantList params = s.params;
+    if (s.listed > 0) {
+        sql += s.where.isEmpty() ? QStringLiteral(" WHERE ID < ?") : QStringLiteral(" AND ID < ?");
+        params << s.lastId;
+    }
+    sql += QStringLiteral(" ORDER BY ID DESC LIMIT ?");
+    params << limit;
+    QSqlQuery q;
+    q.setForwardOnly(true);
+    if (!ADOHelper::GetQuery(q, sql, params)) {
+        s.done = true;
+        return false;
+    }
+    int n = 0;
+    while (q.next()) {
+        cells->resize(cells->size() + size_t(s.columns));
+        QString *row = &(*cells)[size_t(n) * s.columns];
+        row[0] = QString::number(s.listed + n + 1);
+        for (int c = 1; c <= 5; ++c)
+            row[c] = c == 4 ? priceText(q.value(c)) : q.value(c).toString();
+        s.lastId = q.value(0).toLongLong();
+        ++n;
+    }
+    s.listed += n;
+    s.done = n < limit;
+    return true;
+}
+
+} // namespace
+
 int SearchProducts(ListGrid *grid, const QString &text)
 {
+    grid->gridModel()->setMoreRows(nullptr);
+    auto search = std::make_shared<ProductSearch>();
     const QString typed = text.trimmed();
-    QString sql = QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product");
-    QVariantList params;
     if (!typed.isEmpty()) {
         const QString like = SqlText::likeContains(typed);
-        sql += QStringLiteral(" WHERE Code LIKE ?") + SqlText::LikeEscapeClause + QStringLiteral(" OR Name LIKE ?") +
-               SqlText::LikeEscapeClause;
-        params = {like, like};
+        search->where = QStringLiteral(" WHERE (Code LIKE ?") + SqlText::LikeEscapeClause
+                        + QStringLiteral(" OR Name LIKE ?") + SqlText::LikeEscapeClause + QStringLiteral(")");
+        search->params = {like, like};
     }
-    sql += QStringLiteral(" ORDER BY ID DESC");
-    QSqlQuery q;
-    if (!ADOHelper::GetQuery(q, sql, params))
+    if (grid->columns() < 6)
+        grid->setColumns(6);
+    search->columns = grid->columns();
+    std::vector<QString> cells;
+    if (!readProducts(*search, PickerFirstRows, &cells))
         return -1;
-    const int n = fillNumbered(grid, q, 5, [](int c, const QVariant &v) { return c == 3 ? priceText(v) : v.toString(); });
+    grid->fill(std::move(cells));
+    if (!search->done)
+        grid->gridModel()->setMoreRows([search] {
+            std::vector<QString> batch;
+            if (!search->done)
+                readProducts(*search, PickerMoreRows, &batch);
+            return batch;
+        });
     grid->setVisibleRows(10);
-    return n;
+    return search->listed;
 }
 
 QStringList GetTemplateNames()

@@ -51,7 +51,9 @@ int BindLoginUserNames(QComboBox *combo);
 // Products whose code or name contains the trimmed text (letter case ignored
 // for Latin letters; % _ and quotes match themselves), newest first: column 0
 // the running number, 1 code, 2 name, 3 unit, 4 price with two decimals,
-// 5 remark. The grid is then made ten rows tall. Returns the count or -1.
+// 5 remark. The grid is then made ten rows tall. The first rows are listed
+// at once, the rest as the grid is scrolled towards its end. Returns the
+// rows listed now, or -1.
 int SearchProducts(ListGrid *grid, const QString &text);
 
 // --- print templates ---

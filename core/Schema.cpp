@@ -318,11 +318,18 @@ bool step4(QSqlDatabase db, QString *error)
            && exec(db, customerPriceFillSql(), {}, error);
 }
 
+// The notes' IDs alone, in order. The history pages by ID; a jump deep into
+// the list counts IDs off this narrow index instead of walking whole rows.
+bool step5(QSqlDatabase db, QString *error)
+{
+    return exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_ID ON tb_DeliveryMain(ID)"), {}, error);
+}
+
 using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2, step3, step4};
+    static const QList<Step> s = {step1, step2, step3, step4, step5};
     return s;
 }
 

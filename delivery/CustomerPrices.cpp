@@ -227,7 +227,7 @@ void PickerColumn::setup(ListGrid *picker)
     picker->setColumnAlignment(Column, Qt::AlignRight | Qt::AlignVCenter);
 }
 
-void PickerColumn::annotate(ListGrid *picker, const QString &customer)
+void PickerColumn::annotate(ListGrid *picker, const QString &customer, int firstRow)
 {
     const QString c = customer.trimmed();
     if (c.compare(m_customer, Qt::CaseInsensitive) != 0 || m_generation != generation()) {
@@ -250,7 +250,7 @@ void PickerColumn::annotate(ListGrid *picker, const QString &customer)
     if (m_prices.isEmpty() || picker->columns() <= Column)
         return;
     // Only the products this customer bought are written, one cell each.
-    for (int r = 1; r < picker->rows(); ++r) {
+    for (int r = qMax(1, firstRow); r < picker->rows(); ++r) {
         const auto it = m_prices.constFind(picker->cell(r, 2));
         if (it == m_prices.constEnd())
             continue;

@@ -78,8 +78,9 @@ public:
     // Adds the heading "上次价格" after the picker's own columns.
     static void setup(ListGrid *picker);
     // Writes the customer's last price into every listed product (name in
-    // column 2, unit in column 3) the customer has bought.
-    void annotate(ListGrid *picker, const QString &customer);
+    // column 2, unit in column 3) the customer has bought, from firstRow on
+    // (rows listed later as the picker is scrolled).
+    void annotate(ListGrid *picker, const QString &customer, int firstRow = 1);
 
 private:
     QString m_customer;

@@ -118,6 +118,11 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
         if (row >= 1)
             takeProduct();
     });
+    // Products listed as the picker is scrolled get their last price too.
+    connect(m_sgSelectProduct->gridModel(), &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first) {
+                m_lastPrices.annotate(m_sgSelectProduct, m_cbbCustomerName->currentText(), first + 1);
+            });
     connect(m_sgAdd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_pmAdd->popup(m_sgAdd->viewport()->mapToGlobal(p)); });
 
@@ -774,7 +779,7 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
     if (!r.message.isEmpty())
         ADOHelper::ShowWarningBox(r.message);
     *storedNo = r.deliveryNo;
-    emit noteStored(r.deliveryNo);
+    emit noteStored(r.deliveryNo, true);
     // A copy stored from a loaded note ends editing, so 修改 cannot later
     // overwrite the loaded note with an emptied entry.
     endEditMode();
@@ -815,7 +820,7 @@ void DeliveryEntryPage::btnEditClick()
         showStoreError(r.message, r.line, r.column);
         return;
     }
-    emit noteStored(r.deliveryNo);
+    emit noteStored(r.deliveryNo, false);
     endEditMode();
     readyForNextNote(QStringLiteral("已修改送货单 %1").arg(r.deliveryNo));
 }

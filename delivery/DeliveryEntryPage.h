@@ -51,7 +51,7 @@ public:
     ListGrid *picker() const { return m_sgSelectProduct; }
 
 signals:
-    void noteStored(const QString &deliveryNo);          // the history list reloads
+    void noteStored(const QString &deliveryNo, bool added); // the history list shows it
     void previewRequested(const QString &deliveryNo);    // "新增并打印"
     void numberingRequested();                           // double click on the number
 

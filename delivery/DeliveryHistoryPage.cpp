@@ -155,6 +155,13 @@ void DeliveryHistoryPage::LoadDeliveryList()
         m_sgList->selectRow(0);
 }
 
+void DeliveryHistoryPage::showStoredNote(bool added)
+{
+    m_model->noteStored(added);
+    if (m_model->rowCount() > 0)
+        m_sgList->selectRow(0);
+}
+
 QString DeliveryHistoryPage::caption() const
 {
     return LanguageHelper::Text(QStringLiteral("【送货单记录：%1】")).arg(m_model->noteCount());

@@ -20,6 +20,9 @@ public:
     // main window is shown.
     void prepare();
     void LoadDeliveryList();
+    // After the entry tab stored a note: the list from the top, the newest
+    // note selected, without counting every note again.
+    void showStoredNote(bool added);
 
     QString selectedNumber() const;
     QString templateName() const;

@@ -55,6 +55,25 @@ const QVector<DeliveryListModel::Row> *DeliveryListModel::page(int pageIndex) co
     return &m_pages.insert(pageIndex, std::move(rows)).value();
 }
 
+void DeliveryListModel::noteStored(bool added)
+{
+    // A day or a month is counted through the date index, which reads only
+    // the period; all notes would be counted in full, and a stored note
+    // changes that count by exactly the one note added.
+    if (m_bounds.filter != DeliveryPeriod::All) {
+        reload(m_bounds.filter);
+        return;
+    }
+    beginResetModel();
+    m_pages.clear();
+    m_recent.clear();
+    m_pageKeys.clear();
+    if (added)
+        ++m_count;
+    endResetModel();
+    emit reloaded(m_count);
+}
+
 QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
 {
     const int first = pageIndex * PageSize;
@@ -63,8 +82,7 @@ QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
         return {};
 
     // Start from whichever known place lies nearest in rows: the top, the
-    // bottom, or a page read before. An OFFSET only ever skips the rows in
-    // between, never all the rows above the page.
+    // bottom, or a page read before, and skip only the rows in between.
     enum class From { Top, Bottom, PageAbove, PageBelow };
     From from = From::Top;
     qint64 skip = first;
@@ -90,12 +108,30 @@ QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
     const bool upwards = from == From::Bottom || from == From::PageBelow;
     QString where = m_where;
     QVariantList params = m_params;
-    if (from == From::PageAbove || from == From::PageBelow) {
+    auto addKey = [&](const char *cond, qint64 value) {
         where += where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND ");
-        where += upwards ? QStringLiteral("ID > ?") : QStringLiteral("ID < ?");
-        params << key;
+        where += QLatin1String(cond);
+        params << value;
+    };
+    if (from == From::PageAbove || from == From::PageBelow)
+        addKey(upwards ? "ID > ?" : "ID < ?", key);
+    const QString order = upwards ? QStringLiteral(" ORDER BY ID ASC") : QStringLiteral(" ORDER BY ID DESC");
+    if (skip > 0) {
+        // Count the skipped rows off the ID index alone, then read the page
+        // from the ID found: whole rows are read only for the page itself.
+        QSqlQuery k;
+        QVariantList keyParams = params;
+        keyParams << skip;
+        if (!ADOHelper::GetQuery(k, QStringLiteral("SELECT ID FROM tb_DeliveryMain") + where + order
+                                        + QStringLiteral(" LIMIT 1 OFFSET ?"),
+                                 keyParams)
+            || !k.next())
+            return {};
+        where = m_where;
+        params = m_params;
+        addKey(upwards ? "ID >= ?" : "ID <= ?", k.value(0).toLongLong());
     }
-    params << size << skip;
+    params << size;
     QSqlQuery q;
     QVector<Row> rows;
     rows.reserve(size);
@@ -104,9 +140,7 @@ QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
                             QStringLiteral("SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, "
                                            "CustomerRealName, CustomerPhone, CustomerAddress, Remark, CreateRealName "
                                            "FROM tb_DeliveryMain")
-                                + where
-                                + (upwards ? QStringLiteral(" ORDER BY ID ASC") : QStringLiteral(" ORDER BY ID DESC"))
-                                + QStringLiteral(" LIMIT ? OFFSET ?"),
+                                + where + order + QStringLiteral(" LIMIT ?"),
                             params)) {
         while (q.next()) {
             ids << q.value(0).toLongLong();

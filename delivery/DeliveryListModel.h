@@ -26,6 +26,10 @@ public:
 
     // Reads the count of the period anew and drops every cached page.
     bool reload(int filter);
+    // A note was just stored from the entry tab (added, or an existing one
+    // changed): the rows are read again, the count kept without reading
+    // every note again.
+    void noteStored(bool added);
     int filter() const { return m_bounds.filter; }
     // The period the list was read for, as counted in noteCount().
     DeliveryPeriod::Bounds bounds() const { return m_bounds; }

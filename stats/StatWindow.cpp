@@ -4,12 +4,15 @@
 
 #include "ADOHelper.h"
 #include "ListGrid.h"
+#include "StatChart.h"
 #include "StatQuery.h"
 
 #include <QAbstractButton>
 #include <QKeyEvent>
 
 #include <QWidget>
+
+#include <malloc.h>
 
 namespace StatWindow
 {
@@ -76,6 +79,18 @@ bool periodIsValid(const StatConditions &c)
         return false;
     }
     return true;
+}
+
+void releaseResults(const QList<ListGrid *> &grids, StatChart *chart)
+{
+    for (ListGrid *g : grids) {
+        g->gridModel()->setMoreRows(nullptr);
+        g->clearRows();
+    }
+    chart->setPoints({}, QString(), false);
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 } // namespace StatWindow

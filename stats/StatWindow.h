@@ -3,6 +3,7 @@
 #include <QStringList>
 
 class ListGrid;
+class StatChart;
 class QAbstractButton;
 class QKeyEvent;
 class QWidget;
@@ -38,6 +39,11 @@ void markTotalsRow(ListGrid *grid, const int *totalsRow);
 
 // Esc hides the window, Enter runs the statistic; true when the key was used.
 bool handleKey(QWidget *window, QAbstractButton *statButton, QKeyEvent *event);
+
+// A hidden window keeps its conditions but not its results: a year's
+// statistics hold a hundred thousand rows and points. The freed memory is
+// handed back to the system at once.
+void releaseResults(const QList<ListGrid *> &grids, StatChart *chart);
 
 // False, after telling the user, for a period that ends before it starts.
 bool periodIsValid(const StatConditions &c);

@@ -124,6 +124,14 @@ void TfrmStatDelivery::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
+void TfrmStatDelivery::hideEvent(QHideEvent *event)
+{
+    m_pager.reset();
+    m_totalsRow = -1;
+    StatWindow::releaseResults({sgMain, sgDetail}, dbcht1);
+    QWidget::hideEvent(event);
+}
+
 void TfrmStatDelivery::cbbShowStyleChange(int style)
 {
     dbcht1->setStyle(style);

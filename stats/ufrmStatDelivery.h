@@ -15,7 +15,8 @@ class StatConditionPanel;
 // Delivery statistics ("单据统计"): the notes matching the conditions with
 // their total, the lines of the note chosen in the list, and a chart of the
 // delivered amounts over time. A top-level window that only hides when
-// closed, so its conditions and results are still there next time.
+// closed, so its conditions are still there next time; its results are
+// let go while it is hidden.
 class TfrmStatDelivery : public QWidget
 {
     Q_OBJECT
@@ -28,6 +29,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void btnStatClick();

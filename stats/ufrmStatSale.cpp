@@ -73,6 +73,13 @@ void TfrmStatSale::keyPressEvent(QKeyEvent *event)
         QWidget::keyPressEvent(event);
 }
 
+void TfrmStatSale::hideEvent(QHideEvent *event)
+{
+    m_totalsRow = -1;
+    StatWindow::releaseResults({sg1}, dbcht1);
+    QWidget::hideEvent(event);
+}
+
 void TfrmStatSale::cbShowStyleChange(int style)
 {
     dbcht1->setStyle(style);

@@ -1,5 +1,6 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "BackupProgress.h"
 #include "BackupStore.h"
 #include "Database.h"
 #include "GlobalHelper.h"
@@ -9,7 +10,10 @@
 #include "ufrmDatabaseBackup.h"
 #include "ufrmDatabaseRestore.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +21,8 @@
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+
+#include <algorithm>
 
 using MessageSink::Kind;
 
@@ -81,6 +87,38 @@ private slots:
         QCOMPARE(remarks(), QStringList{QStringLiteral("易碎品")});
     }
 
+    // A large file is copied in steps, each reported; what the program writes
+    // between the steps is in the copy too.
+    void backupInStepsKeepsLaterWrites()
+    {
+        TestEnv env;
+        {
+            Transaction tx;
+            for (int i = 0; i < 8000; ++i)
+                addRemark(QStringLiteral("备注%1").arg(i) + QString(1000, QLatin1Char('r')));
+            QVERIFY(tx.commit());
+        }
+        QList<qint64> done;
+        qint64 total = 0;
+        const QString folder = env.path(QStringLiteral("bak"));
+        const BackupStore::BackupResult r = BackupStore::backup(folder, [&](qint64 d, qint64 t) {
+            if (done.isEmpty())
+                addRemark(QStringLiteral("备份中写入"));
+            done << d;
+            total = t;
+        });
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(done.size() >= 3, "a few megabytes a step");
+        QVERIFY(std::is_sorted(done.cbegin(), done.cend()));
+        QCOMPARE(done.last(), total);
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), 1); // no journal or log beside it
+        const QStringList live = remarks();
+        Database::close();
+        QVERIFY(Database::open(r.file).ok);
+        QCOMPARE(remarks(), live);
+        QCOMPARE(remarks().last(), QStringLiteral("备份中写入"));
+    }
+
     void twoBackupsInOneSecondBothKept()
     {
         TestEnv env;
@@ -127,6 +165,32 @@ private slots:
                  qPrintable(w.statusLabel()->text()));
         QCOMPARE(bakFiles(GlobalHelper::BackupFolder).size(), 1);
         QCOMPARE(env.sink.messages.size(), 0);
+    }
+
+    // While the copy runs a small box says so and moves.
+    void backupShowsProgressBox()
+    {
+        TestEnv env;
+        GlobalHelper::BackupFolder = env.path(QStringLiteral("backups"));
+        BackupProgress::setDelayMs(0);
+        TfrmDatabaseBackup w;
+        w.show();
+        QString seen;
+        QTimer::singleShot(0, &w, [&seen] {
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *box = qobject_cast<QProgressDialog *>(top); box && box->isVisible()) {
+                    seen = box->labelText();
+                    const QString dir = qEnvironmentVariable("KAIDAN_GRAB_DIR");
+                    if (!dir.isEmpty())
+                        box->grab().save(dir + QStringLiteral("/backup-progress.png"));
+                }
+        });
+        click(&w, "btnBackup");
+        BackupProgress::setDelayMs(300);
+        QCOMPARE(seen, QStringLiteral("正在备份数据…"));
+        QCOMPARE(bakFiles(GlobalHelper::BackupFolder).size(), 1);
+        for (QWidget *top : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<QProgressDialog *>(top) || !top->isVisible());
     }
 
     void choosingFolderIsStoredAtOnce()

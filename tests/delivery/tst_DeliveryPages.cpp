@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -232,6 +233,77 @@ private slots:
         QVERIFY(entry.loadNoteForEditing(QStringLiteral("A0001")));
         entry.findChild<QPushButton *>(QStringLiteral("btnClean"))->click();
         QVERIFY(!btnEdit->isEnabled());
+    }
+
+    // A note stored from the entry tab shows in the history at once: the
+    // caption's count and every row as the table has them, even where the
+    // list had been read before (stale pages) and for a period list a note
+    // dated outside it.
+    void storedNoteReachesHistory_data()
+    {
+        QTest::addColumn<int>("filter");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("all, new note") << 0 << "add";
+        QTest::newRow("all, note dated last year") << 0 << "add-old";
+        QTest::newRow("all, note changed") << 0 << "edit";
+        QTest::newRow("month, new note") << 2 << "add";
+        QTest::newRow("month, note dated last year") << 2 << "add-old";
+        QTest::newRow("month, note moved out of the month") << 2 << "edit";
+    }
+    void storedNoteReachesHistory()
+    {
+        QFETCH(int, filter);
+        QFETCH(QString, action);
+        TestEnv env;
+        seed();
+        for (int i = 0; i < 600; ++i) {
+            DeliveryNote n;
+            n.deliveryNo = QStringLiteral("H%1").arg(i, 4, 10, QLatin1Char('0'));
+            n.deliveryDate = QDateTime(QDate(2026, 3 - i % 2, 5), QTime(8, 0));
+            n.customerName = QStringLiteral("东风五金");
+            n.lines << DeliveryLine{QStringLiteral("铜球阀 DN20"), QStringLiteral("只"), QStringLiteral("1"),
+                                    QStringLiteral("38"), {}};
+            QVERIFY(DeliveryStore::AddNote(n).ok);
+        }
+        IniHelper::WriteIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryListFilter"), filter);
+        DeliveryEntryPage entry;
+        DeliveryHistoryPage history;
+        connect(&entry, &DeliveryEntryPage::noteStored, &history,
+                [&history](const QString &, bool added) { history.showStoredNote(added); });
+        entry.prepare();
+        history.prepare();
+        DeliveryListModel *model = history.model();
+        for (int r = model->rowCount() - 1; r >= 0; r -= 50)
+            QVERIFY(!model->deliveryNo(r).isEmpty());
+
+        if (action == QLatin1String("edit")) {
+            QVERIFY(entry.loadNoteForEditing(QStringLiteral("H0002")));
+            entry.findChild<QDateEdit *>(QStringLiteral("edtDeliveryDate"))->setDate(QDate(2026, 1, 9));
+            entry.findChild<QPushButton *>(QStringLiteral("btnEdit"))->click();
+        } else {
+            entry.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"))->setEditText(QStringLiteral("华星商行"));
+            if (action == QLatin1String("add-old"))
+                entry.findChild<QDateEdit *>(QStringLiteral("edtDeliveryDate"))->setDate(QDate(2025, 6, 1));
+            entry.lineGrid()->setCell(1, 1, QStringLiteral("铜球阀 DN20"));
+            entry.lineGrid()->setCell(1, 3, QStringLiteral("2"));
+            entry.lineGrid()->setCell(1, 4, QStringLiteral("38"));
+            entry.findChild<QPushButton *>(QStringLiteral("btnOnlyAdd"))->click();
+        }
+        QCOMPARE(env.sink.messages.size(), 0);
+
+        QSqlQuery q;
+        QVERIFY(ADOHelper::GetQuery(q,
+                                    QStringLiteral("SELECT DeliveryNO FROM tb_DeliveryMain")
+                                        + (filter ? QStringLiteral(" WHERE DeliveryDate >= '2026-03-01'") : QString())
+                                        + QStringLiteral(" ORDER BY ID DESC")));
+        QStringList want;
+        while (q.next())
+            want << q.value(0).toString();
+        QCOMPARE(history.caption(), QStringLiteral("【送货单记录：%1】").arg(want.size()));
+        QCOMPARE(model->rowCount(), want.size());
+        for (int r = want.size() - 1; r >= 0; --r)
+            QCOMPARE(model->deliveryNo(r), want.at(r));
+        QCOMPARE(history.selectedNumber(), want.value(0));
     }
 
     void deleteAskFirst()

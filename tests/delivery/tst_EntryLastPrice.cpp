@@ -1,4 +1,5 @@
 #include "ADOHelper.h"
+#include "Database.h"
 #include "CustomerPrices.h"
 #include "DeliveryEntryPage.h"
 #include "DeliveryStore.h"
@@ -9,8 +10,11 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QSqlQuery>
 #include <QTest>
 
 // The entry page fills a picked product with the customer's last price and
@@ -24,6 +28,19 @@ class TestEntryLastPrice : public QObject
             QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
             QCoreApplication::processEvents();
         }
+    }
+
+    // The page on screen with 华星商行 chosen by its code.
+    static void showForCustomer(DeliveryEntryPage &page)
+    {
+        page.resize(1100, 700);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        page.prepare();
+        auto *combo = page.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"));
+        combo->setFocus();
+        QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
     }
 
 private slots:
@@ -46,14 +63,8 @@ private slots:
         QVERIFY(stored.ok);
 
         DeliveryEntryPage page;
-        page.resize(1100, 700);
-        page.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
-        page.activateWindow();
-        page.prepare();
+        showForCustomer(page);
         auto *combo = page.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"));
-        combo->setFocus();
-        QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
         QCOMPARE(combo->currentText(), QStringLiteral("华星商行"));
 
         ListGrid *grid = page.lineGrid();
@@ -79,6 +90,79 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(grid->cell(2, 4), QStringLiteral("0.50"));
         QVERIFY(!page.findChild<QLabel *>(QStringLiteral("lblMsg"))->text().startsWith(QStringLiteral("上次价格")));
+    }
+
+    // The picker lists the first rows at once and the rest as it is
+    // scrolled: in the end every matching product, newest first, numbered
+    // without a gap, with the last price also on rows listed late.
+    void pickerListsTheRestAsScrolled_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("matches");
+        QTest::newRow("empty cell: every product") << QString() << 1234;
+        QTest::newRow("a word in a third of them") << QStringLiteral("钉") << 412;
+    }
+    void pickerListsTheRestAsScrolled()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, matches);
+        TestEnv env;
+        QVERIFY(env.ok());
+        loginAs(GlobalHelper::PowerAdmin);
+        ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('HX', '华星商行')"));
+        QSqlDatabase db = Database::connection();
+        QVERIFY(db.transaction());
+        QSqlQuery ins(db);
+        QVERIFY(ins.prepare(QStringLiteral("INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES (?, ?, '个', 1)")));
+        for (int i = 0; i < 1234; ++i) {
+            ins.addBindValue(QStringLiteral("P%1").arg(i));
+            ins.addBindValue((i % 3 ? QStringLiteral("螺母 %1") : QStringLiteral("铁钉 %1")).arg(i));
+            QVERIFY(ins.exec());
+        }
+        QVERIFY(db.commit());
+        // The oldest product is listed last.
+        DeliveryNote bought;
+        bought.deliveryDate = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+        bought.customerName = QStringLiteral("华星商行");
+        bought.lines << DeliveryLine{QStringLiteral("铁钉 0"), QStringLiteral("个"), QStringLiteral("3"),
+                                     QStringLiteral("0.77"), QString()};
+        QVERIFY(DeliveryStore::AddNote(bought).ok);
+
+        DeliveryEntryPage page;
+        showForCustomer(page);
+        page.lineGrid()->setFocus();
+        page.lineGrid()->setCurrentCell(1, 1);
+        keys(QStringLiteral("x")); // opens the editor
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backspace);
+        if (!typed.isEmpty()) {
+            // A key carrying CJK text, as an input method delivers it.
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+            QApplication::sendEvent(QApplication::focusWidget(), &press);
+        }
+        QCoreApplication::processEvents();
+        ListGrid *picker = page.picker();
+        QVERIFY(picker->isVisible());
+        QVERIFY2(picker->dataRows() < matches, "the first screen only, not every product");
+
+        for (int before = -1; before != picker->dataRows();) {
+            before = picker->dataRows();
+            picker->verticalScrollBar()->setValue(picker->verticalScrollBar()->maximum());
+            QCoreApplication::processEvents();
+        }
+        QSqlQuery q;
+        QVERIFY(ADOHelper::GetQuery(q, QStringLiteral("SELECT Name FROM tb_Product WHERE Name LIKE ? ORDER BY ID DESC"),
+                                    {QStringLiteral("%") + typed + QStringLiteral("%")}));
+        QStringList want;
+        while (q.next())
+            want << q.value(0).toString();
+        QCOMPARE(want.size(), matches);
+        QCOMPARE(picker->dataRows(), matches);
+        for (int r = 1; r <= matches; ++r) {
+            QCOMPARE(picker->cell(r, 0), QString::number(r));
+            QCOMPARE(picker->cell(r, 2), want.at(r - 1));
+        }
+        QCOMPARE(picker->cell(matches, CustomerPrices::PickerColumn::Column), QStringLiteral("0.77"));
+        QCOMPARE(env.sink.messages.size(), 0);
     }
 };
 

@@ -203,7 +203,7 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("DROP TABLE tb_CustomerPrice")));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE tb_Receipt")));
         // Back to the version before receipts and last prices.
-        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(Schema::latestVersion() - 1)));
+        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(3)));
         QString error;
         QVERIFY2(Schema::migrate(db, &error), qPrintable(error));
         QCOMPARE(priceRows(), kept);

@@ -246,19 +246,49 @@ private slots:
         QCOMPARE(area->currentWidget(), grid);
     }
 
-    // Esc only hides the window; what it showed is still there.
+    // Esc only hides the window: its conditions are still there, its
+    // results (list, lines, chart) are let go until the next 统计.
+    void escapeHides_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("list");
+        QTest::newRow("sales") << QStringLiteral("sale") << QStringLiteral("sg1");
+        QTest::newRow("notes") << QStringLiteral("delivery") << QStringLiteral("sgMain");
+    }
     void escapeHides()
     {
+        QFETCH(QString, window);
+        QFETCH(QString, list);
         TestEnv env;
         QVERIFY(env.ok());
-        TfrmStatSale w;
-        w.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTest::keyClicks(child<QLineEdit>(&w, "edtDeliveryNO"), "A1");
-        QTest::keyClick(child<QLineEdit>(&w, "edtDeliveryNO"), Qt::Key_Escape);
-        QVERIFY(!w.isVisible());
-        w.show();
-        QCOMPARE(child<QLineEdit>(&w, "edtDeliveryNO")->text(), QStringLiteral("A1"));
+        QString error;
+        QVERIFY2(StatFixture::store(&error), qPrintable(error));
+        std::unique_ptr<QWidget> w;
+        if (window == QLatin1String("sale"))
+            w = std::make_unique<TfrmStatSale>();
+        else
+            w = std::make_unique<TfrmStatDelivery>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (auto *c = w->findChild<QCheckBox *>(QStringLiteral("chkCustomerName")))
+            c->setChecked(false);
+        if (auto *c = w->findChild<QCheckBox *>(QStringLiteral("chkCreateRealName")))
+            c->setChecked(false);
+        QTest::mouseClick(child<QPushButton>(w.get(), "btnStat"), Qt::LeftButton);
+        const QList<ListGrid *> grids = w->findChildren<ListGrid *>();
+        auto *chart = child<StatChart>(w.get(), "dbcht1");
+        QVERIFY(w->findChild<ListGrid *>(list)->dataRows() > 1);
+        QVERIFY(!chart->points().isEmpty());
+
+        QTest::keyClicks(child<QLineEdit>(w.get(), "edtDeliveryNO"), "A1");
+        QTest::keyClick(child<QLineEdit>(w.get(), "edtDeliveryNO"), Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+        for (ListGrid *g : grids)
+            QCOMPARE(g->dataRows(), 0);
+        QVERIFY(chart->points().isEmpty());
+        w->show();
+        QCOMPARE(child<QLineEdit>(w.get(), "edtDeliveryNO")->text(), QStringLiteral("A1"));
+        QCOMPARE(env.sink.messages.size(), 0);
     }
 };
 

@@ -1,0 +1,17 @@
+#pragma once
+#include "BackupStore.h"
+
+class QWidget;
+
+// A backup with a small "正在备份数据…" box over parent while it runs: the box
+// shows how far the copy is and windows keep painting. The box appears only
+// when the copy takes longer than a moment.
+namespace BackupProgress
+{
+
+BackupStore::BackupResult backup(const QString &folder, QWidget *parent);
+
+// How long before the box shows; tests shorten it.
+void setDelayMs(int ms);
+
+} // namespace BackupProgress
