@@ -138,6 +138,7 @@ void TfrmMain::buildMenus()
     addItem(m_mniSystem, QStringLiteral("还原数据"), QStringLiteral("mniRestoreDatabase"), 3);
     addItem(m_mniSystem, QStringLiteral("自定义文字"), QStringLiteral("mniTranslate"), 4);
     addItem(m_mniSystem, QStringLiteral("打开备份目录"), QStringLiteral("mniOpenBackupFolder"), 5);
+    addItem(m_mniSystem, QStringLiteral("数据库连接"), QStringLiteral("mniDatabaseConnection"), 6);
     connect(m_mniSystem, &QMenu::triggered, this, byTag(&TfrmMain::mniSystemClick, this));
 
     m_mniBaseData = group(QStringLiteral("基础资料"), QStringLiteral("mniBaseData"));
@@ -381,6 +382,9 @@ void TfrmMain::mniSystemClick(int tag)
         break;
     case 5:
         openBackupFolder();
+        break;
+    case 6:
+        showWindow(QStringLiteral("TfrmDatabaseConnection"));
         break;
     default:
         break;

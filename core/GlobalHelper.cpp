@@ -5,6 +5,7 @@
 #include "IniHelper.h"
 #include "ListGrid.h"
 #include "SearchFileHelper.h"
+#include "SqlDialect.h"
 #include "SqlText.h"
 
 #include <QComboBox>
@@ -244,8 +245,8 @@ int SearchProducts(ListGrid *grid, const QString &text)
     QVariantList params;
     if (!typed.isEmpty()) {
         const QString like = SqlText::likeContains(typed);
-        sql += QStringLiteral(" WHERE Code LIKE ?") + SqlText::LikeEscapeClause + QStringLiteral(" OR Name LIKE ?") +
-               SqlText::LikeEscapeClause;
+        sql += QStringLiteral(" WHERE ") + SqlDialect::likeClause(QStringLiteral("Code")) + QStringLiteral(" OR ")
+               + SqlDialect::likeClause(QStringLiteral("Name"));
         params = {like, like};
     }
     sql += QStringLiteral(" ORDER BY ID DESC");

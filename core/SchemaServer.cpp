@@ -16,23 +16,44 @@ QString table(const QString &ddl)
     return s;
 }
 
+namespace {
+
+// Letters whose case-folded form is not their lower-case one, as pairs of
+// (lower-case form, folded form): Greek final sigma and symbol forms, the
+// iota subscript, old Cyrillic forms, and Cherokee, which folds to capitals.
+QString foldFixes(bool folded)
+{
+    QString from = QStringLiteral("ςϐϑϕϖϰϱϵᲀᲁᲂᲃᲄᲅᲆᲇᲈẛ\u0345");
+    QString to = QStringLiteral("σβθφπκρεвдосттъѣꙋṡι");
+    for (char16_t c = 0xAB70; c <= 0xABBF; ++c) {
+        from += QChar(c);
+        to += QChar(char16_t(0x13A0 + (c - 0xAB70)));
+    }
+    for (char16_t c = 0x13F8; c <= 0x13FD; ++c) {
+        from += QChar(c);
+        to += QChar(char16_t(0x13F0 + (c - 0x13F8)));
+    }
+    return folded ? to : from;
+}
+
+} // namespace
+
 QStringList prelude()
 {
     // Qt's trimmed() takes these as blanks; lower() under an ICU collation
-    // lowers every script; the translation then gives the few letters whose
-    // case-folded form is not their lower-case one (Greek final sigma and
-    // symbol forms, old Cyrillic forms, Cherokee, which folds to capitals).
+    // lowers every script; the translation then gives the folded forms that
+    // differ from the lower-case ones. Capital I with dot folds to itself,
+    // so it is kept out of lower() under a noncharacter.
+    const QString blanks = QStringLiteral("[\\u0009-\\u000D\\u0020\\u0085\\u00A0\\u1680\\u2000-\\u200A"
+                                          "\\u2028\\u2029\\u202F\\u205F\\u3000]");
     return {
         QStringLiteral("CREATE COLLATION IF NOT EXISTS nocase "
                        "(provider = icu, locale = 'und-u-ks-level2', deterministic = false)"),
-        QStringLiteral(
-            "CREATE OR REPLACE FUNCTION name_key(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $f$ "
-            "SELECT normalize(translate(lower(normalize(regexp_replace(t COLLATE \"C\", "
-            "E'^[\\\\u0009-\\\\u000D\\\\u0020\\\\u0085\\\\u00A0\\\\u1680\\\\u2000-\\\\u200A\\\\u2028\\\\u2029"
-            "\\\\u202F\\\\u205F\\\\u3000]+|[\\\\u0009-\\\\u000D\\\\u0020\\\\u0085\\\\u00A0\\\\u1680"
-            "\\\\u2000-\\\\u200A\\\\u2028\\\\u2029\\\\u202F\\\\u205F\\\\u3000]+$', '', 'g'), NFKC) "
-            "COLLATE \"und-x-icu\"), "
-            "'ςϐϑϕϖϰϱϵᲀᲁᲂᲃᲄᲅᲆᲇᲈẛ', 'σβθφπκρεвдосттъѣꙋṡ'), NFKC) $f$"),
+        QStringLiteral("CREATE OR REPLACE FUNCTION name_key(t text) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $f$ "
+                       "SELECT normalize(replace(translate(lower(replace(normalize(regexp_replace(t COLLATE \"C\", "
+                       "E'^%1+|%1+$', '', 'g'), NFKC), 'İ', U&'\\FDD0') COLLATE \"und-x-icu\"), '%2', '%3'), "
+                       "U&'\\FDD0', 'İ'), NFKC) $f$")
+            .arg(blanks, foldFixes(false), foldFixes(true)),
         QStringLiteral("CREATE TABLE IF NOT EXISTS tb_SchemaVersion (Version INTEGER NOT NULL)"),
         // The numbering every PC shares: prefix, date part, running counter.
         QStringLiteral("CREATE TABLE IF NOT EXISTS tb_DeliveryNOSetting (ID INTEGER PRIMARY KEY,"
