@@ -327,7 +327,7 @@ bool step4(QSqlDatabase db, QString *error)
                        "ON tb_DeliveryDetail(Product, ProUnit, DeliveryNO)"),
     };
     for (const QString &sql : ddl)
-        if (!exec(db, SchemaServer::table(sql), {}, error))
+        if (!exec(db, SchemaServer::applies(db) ? SchemaServer::table(sql) : sql, {}, error))
             return false;
     return exec(db, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error)
            && exec(db, customerPriceFillSql(), {}, error);
