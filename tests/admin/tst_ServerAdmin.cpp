@@ -209,6 +209,23 @@ private slots:
         QCOMPARE(w.connectionFromFields().password, QString());
     }
 
+    void grabWindow()
+    {
+        const QString dir = qEnvironmentVariable("KAIDAN_GRAB_DIR");
+        if (dir.isEmpty())
+            QSKIP("set KAIDAN_GRAB_DIR to save pictures of the window");
+        TestEnv env;
+        loginAs(GlobalHelper::PowerAdmin);
+        TfrmDatabaseConnection w;
+        w.show();
+        QTest::mouseClick(w.findChild<QRadioButton *>(QStringLiteral("rbServer")), Qt::LeftButton);
+        QTest::keyClicks(edit(&w, "edtHost"), QStringLiteral("192.168.1.10"));
+        QTest::keyClicks(edit(&w, "edtDatabase"), QStringLiteral("kaidan"));
+        QTest::keyClicks(edit(&w, "edtUserID"), QStringLiteral("kaidan"));
+        click(&w, "btnTest");
+        QVERIFY(w.grab().save(dir + QStringLiteral("/database-connection.png")));
+    }
+
     void onlyAdministrators()
     {
         TestEnv env;
