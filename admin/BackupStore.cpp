@@ -1,9 +1,12 @@
 #include "BackupStore.h"
 
+#include "ServerBackup.h"
 #include "AppPaths.h"
 #include "Clock.h"
 #include "Database.h"
 #include "SafeWrite.h"
+#include "ServerBackup.h"
+#include "ServerDatabase.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -186,6 +189,8 @@ BackupResult backup(const QString &folder, const Progress &progress)
         return r;
     }
 
+    if (Database::isServer())
+        return ServerBackup::dumpInto(target, r);
     const QString temp = target + PartSuffix;
     QFile::remove(temp);
     // The copy fills an empty file it finds; created owner-only here, the
@@ -213,6 +218,8 @@ BackupResult backup(const QString &folder, const Progress &progress)
 
 RestoreResult restore(const QString &source, const QString &folder)
 {
+    if (Database::isServer())
+        return ServerBackup::restore(source, folder);
     RestoreResult r;
     const QString live = Database::path().isEmpty() ? AppPaths::databaseFile() : Database::path();
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath()) {

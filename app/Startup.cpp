@@ -6,6 +6,7 @@
 #include "Database.h"
 #include "InstanceGuard.h"
 #include "MessageSink.h"
+#include "ServerStartup.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -93,8 +94,10 @@ bool prepareData(const QString &dataDirOption, InstanceGuard *guard)
             return false;
         }
     }
-    const Database::OpenResult db = Database::open(AppPaths::databaseFile());
+    const Database::OpenResult db = ServerStartup::open();
     if (!db.ok) {
+        if (db.error.isEmpty())
+            return false; // the user chose to end
         std::fprintf(stderr, "kaidan: %s\n", qPrintable(db.error));
         MessageSink::show(MessageSink::Kind::Error, MessageSink::programTitle(), db.error);
         return false;

@@ -4,6 +4,7 @@
 #include "ufrmAbout.h"
 #include "ufrmCustomer.h"
 #include "ufrmDatabaseBackup.h"
+#include "ufrmDatabaseConnection.h"
 #include "ufrmDatabaseRestore.h"
 #include "ufrmDeliveryNO.h"
 #include "ufrmHelp.h"
@@ -71,6 +72,12 @@ void WindowCatalog::registerAll()
                         [](TfrmMain *main) -> QWidget * {
                             auto *w = new TfrmDatabaseRestore(main);
                             QObject::connect(w, &TfrmDatabaseRestore::restored, main, &TfrmMain::endAfterRestore);
+                            return w;
+                        });
+    WindowRegistry::add(QStringLiteral("TfrmDatabaseConnection"), QStringLiteral("数据库连接"),
+                        [](TfrmMain *main) -> QWidget * {
+                            auto *w = new TfrmDatabaseConnection(main);
+                            QObject::connect(w, &TfrmDatabaseConnection::switched, main, &TfrmMain::endAfterRestore);
                             return w;
                         });
 }

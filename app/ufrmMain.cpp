@@ -148,6 +148,7 @@ void TfrmMain::buildMenus()
     addItem(m_mniSystem, QStringLiteral("还原数据"), QStringLiteral("mniRestoreDatabase"), 3);
     addItem(m_mniSystem, QStringLiteral("自定义文字"), QStringLiteral("mniTranslate"), 4);
     addItem(m_mniSystem, QStringLiteral("打开备份目录"), QStringLiteral("mniOpenBackupFolder"), 5);
+    addItem(m_mniSystem, QStringLiteral("数据库连接"), QStringLiteral("mniDatabaseConnection"), 7);
     m_mniSystem->addSeparator();
     // Closes the way the window's close button does: the backup on exit included.
     QAction *exitItem = addItem(m_mniSystem, QStringLiteral("退出"), QStringLiteral("mniExit"), 6);
@@ -411,6 +412,9 @@ void TfrmMain::mniSystemClick(int tag)
         break;
     case 6:
         close();
+        break;
+    case 7:
+        showWindow(QStringLiteral("TfrmDatabaseConnection"));
         break;
     default:
         break;

@@ -29,7 +29,7 @@ endfunction()
 # One Qt Test executable per module: every tst_*.cpp in the folder registers
 # its test classes with the shared runner.
 function(kaidan_test_suite name)
-  cmake_parse_arguments(ARG "" "" "LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "LIBS;SERVER_CLASSES" ${ARGN})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
   add_executable(tst_${name} ${srcs})
   target_link_libraries(tst_${name} PRIVATE kaidan_testcommon ${ARG_LIBS} Qt6::Test)
@@ -37,4 +37,13 @@ function(kaidan_test_suite name)
   set_tests_properties(${name} PROPERTIES
     ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAIDAN_SOURCE_DIR=${PROJECT_SOURCE_DIR}"
     TIMEOUT 600)
+  # The classes that also run against a throw-away PostgreSQL server; skipped
+  # (exit 77) where the server binaries are not installed.
+  if(ARG_SERVER_CLASSES)
+    string(REPLACE ";" "," classes "${ARG_SERVER_CLASSES}")
+    add_test(NAME ${name}_pg COMMAND tst_${name})
+    set_tests_properties(${name}_pg PROPERTIES
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;KAIDAN_SOURCE_DIR=${PROJECT_SOURCE_DIR};KAIDAN_TEST_DB=postgresql;KAIDAN_TEST_CLASS=${classes}"
+      SKIP_RETURN_CODE 77 TIMEOUT 900)
+  endif()
 endfunction()

@@ -4,6 +4,7 @@
 #include "GlobalHelper.h"
 #include "SafeWrite.h"
 #include "Schema.h"
+#include "ServerDatabase.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -272,6 +273,8 @@ OpenResult verifyFile(const QString &path)
 
 QString plainError(const QSqlError &error)
 {
+    if (isServer())
+        return serverPlainError(error);
     switch (primaryCode(error)) {
     case 5: // SQLITE_BUSY
     case 6: // SQLITE_LOCKED

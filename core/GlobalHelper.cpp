@@ -5,6 +5,7 @@
 #include "IniHelper.h"
 #include "ListGrid.h"
 #include "SearchFileHelper.h"
+#include "SqlDialect.h"
 #include "SqlText.h"
 
 #include <QComboBox>
@@ -296,8 +297,8 @@ int SearchProducts(ListGrid *grid, const QString &text)
     const QString typed = text.trimmed();
     if (!typed.isEmpty()) {
         const QString like = SqlText::likeContains(typed);
-        search->where = QStringLiteral(" WHERE (Code LIKE ?") + SqlText::LikeEscapeClause
-                        + QStringLiteral(" OR Name LIKE ?") + SqlText::LikeEscapeClause + QStringLiteral(")");
+        search->where = QStringLiteral(" WHERE (") + SqlDialect::likeClause(QStringLiteral("Code"))
+                        + QStringLiteral(" OR ") + SqlDialect::likeClause(QStringLiteral("Name")) + QStringLiteral(")");
         search->params = {like, like};
     }
     if (grid->columns() < 6)

@@ -2,6 +2,7 @@
 
 #include "NameKey.h"
 #include "PasswordHash.h"
+#include "SchemaServer.h"
 
 #include <QSqlError>
 #include <QSet>
@@ -17,6 +18,15 @@ namespace {
 bool exec(QSqlDatabase db, const QString &sql, const QVariantList &params, QString *error)
 {
     QSqlQuery q(db);
+    // The server prepares only queries, not definitions: a statement without
+    // values runs as it is.
+    if (params.isEmpty()) {
+        if (!q.exec(sql)) {
+            *error = q.lastError().text() + QStringLiteral("\n") + sql;
+            return false;
+        }
+        return true;
+    }
     if (!q.prepare(sql)) {
         *error = q.lastError().text();
         return false;
@@ -108,11 +118,15 @@ bool step1(QSqlDatabase db, QString *error)
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_Product_Code ON tb_Product(Code)"),
         QStringLiteral("CREATE INDEX IF NOT EXISTS ix_User_Name ON tb_User(UserName)"),
     };
+    if (SchemaServer::applies(db))
+        for (const QString &sql : SchemaServer::prelude())
+            if (!exec(db, sql, {}, error))
+                return false;
     for (const QString &sql : ddl)
-        if (!exec(db, sql, {}, error))
+        if (!exec(db, SchemaServer::applies(db) ? SchemaServer::table(sql) : sql, {}, error))
             return false;
 
-    if (!exec(db, QStringLiteral("INSERT OR IGNORE INTO tb_PrintSetting (id) VALUES (1)"), {}, error))
+    if (!exec(db, QStringLiteral("INSERT INTO tb_PrintSetting (id) VALUES (1) ON CONFLICT DO NOTHING"), {}, error))
         return false;
 
     QSqlQuery q(db);
@@ -168,14 +182,13 @@ QString freeName(QSqlDatabase db, const QString &table, const QString &column, c
 // user can merge or delete them by hand.
 bool step2(QSqlDatabase db, QString *error)
 {
+    static const QString Blanks = QStringLiteral(" \t\n\r");
     for (const UniqueColumn &u : uniqueColumns) {
         const QString table = QString::fromLatin1(u.table);
         const QString column = QString::fromLatin1(u.column);
         if (!exec(db,
-                  QStringLiteral("UPDATE %1 SET %2 = trim(%2, ' ' || char(9, 10, 13)) "
-                                 "WHERE %2 <> trim(%2, ' ' || char(9, 10, 13))")
-                      .arg(table, column),
-                  {}, error))
+                  QStringLiteral("UPDATE %1 SET %2 = trim(%2, ?) WHERE %2 <> trim(%2, ?)").arg(table, column),
+                  {Blanks, Blanks}, error))
             return false;
         QSqlQuery dup(db);
         if (!dup.exec(QStringLiteral("SELECT a.ID, a.%2 FROM %1 a WHERE EXISTS (SELECT 1 FROM %1 b "
@@ -261,12 +274,14 @@ bool step3(QSqlDatabase db, QString *error)
         const QString refresh =
             QStringLiteral("UPDATE %1 SET %2 = %3(NEW.%4) WHERE ID = NEW.ID;")
                 .arg(table, key, QString::fromLatin1(NameKey::SqlFunction), column);
-        const QStringList ddl = {
+        QStringList ddl = {
             QStringLiteral("CREATE UNIQUE INDEX ux_%1 ON %2(%3)").arg(base, table, key),
             QStringLiteral("CREATE TRIGGER tr_%1_ins AFTER INSERT ON %2 BEGIN %3 END").arg(base, table, refresh),
             QStringLiteral("CREATE TRIGGER tr_%1_upd AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
                 .arg(base, column, table, refresh),
         };
+        if (SchemaServer::applies(db))
+            ddl = QStringList{ddl.first()} + SchemaServer::keyTrigger(table, column, key, base);
         for (const QString &sql : ddl)
             if (!exec(db, sql, {}, error))
                 return false;
@@ -312,7 +327,7 @@ bool step4(QSqlDatabase db, QString *error)
                        "ON tb_DeliveryDetail(Product, ProUnit, DeliveryNO)"),
     };
     for (const QString &sql : ddl)
-        if (!exec(db, sql, {}, error))
+        if (!exec(db, SchemaServer::applies(db) ? SchemaServer::table(sql) : sql, {}, error))
             return false;
     return exec(db, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error)
            && exec(db, customerPriceFillSql(), {}, error);
@@ -355,6 +370,8 @@ int latestVersion() { return int(steps().size()); }
 
 int currentVersion(QSqlDatabase db)
 {
+    if (SchemaServer::applies(db))
+        return SchemaServer::currentVersion(db);
     QSqlQuery q(db);
     if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next())
         return q.value(0).toInt();
@@ -388,13 +405,29 @@ bool migrate(QSqlDatabase db, QString *error)
             *error = db.lastError().text();
             return false;
         }
+        if (SchemaServer::applies(db)) {
+            // Another PC may have upgraded while this one waited for the lock.
+            if (!SchemaServer::lock(db, error)) {
+                db.rollback();
+                return false;
+            }
+            const int now = SchemaServer::currentVersion(db);
+            if (now > v) {
+                db.commit();
+                v = now;
+                continue;
+            }
+        }
         if (!steps()[v](db, error)) {
             db.rollback();
             return false;
         }
         QSqlQuery q(db);
         // PRAGMA takes no bound values; v is our own integer.
-        if (!q.exec(QStringLiteral("PRAGMA user_version = %1").arg(v + 1)) || !db.commit()) {
+        const bool versioned = SchemaServer::applies(db)
+                                   ? SchemaServer::setVersion(db, v + 1, error)
+                                   : q.exec(QStringLiteral("PRAGMA user_version = %1").arg(v + 1));
+        if (!versioned || !db.commit()) {
             *error = db.lastError().text();
             db.rollback();
             return false;

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "ConfigKeys.h"
 #include "IniHelper.h"
+#include "ServerNumbering.h"
 
 namespace
 {
@@ -42,6 +43,10 @@ namespace GlobalHelper
 
 DeliveryNOSettings ReadDeliveryNOSettings()
 {
+    if (ServerNumbering::active()) {
+        QString error;
+        return ServerNumbering::read(false, &error).value_or(DeliveryNOSettings{});
+    }
     DeliveryNOSettings s;
     s.prefix = IniHelper::ReadIniString(mainSection(), KeyPreCustom, QString());
     bool useDate = false;
@@ -53,6 +58,10 @@ DeliveryNOSettings ReadDeliveryNOSettings()
 
 bool WriteDeliveryNOSettings(const DeliveryNOSettings &settings)
 {
+    if (ServerNumbering::active()) {
+        QString error;
+        return ServerNumbering::write(settings, &error);
+    }
     return IniHelper::WriteIniStrings(mainSection(),
                                       {{KeyPreCustom, settings.prefix},
                                        {KeyPreDate, settings.useDate ? QStringLiteral("-1") : QStringLiteral("0")},
@@ -78,6 +87,8 @@ QString MakeDeliveryNO()
 
 QString GetDeliveryNOBeginNum()
 {
+    if (ServerNumbering::active())
+        return ReadDeliveryNOSettings().counter;
     return IniHelper::ReadIniString(mainSection(), KeyBeginNum, QString());
 }
 
@@ -85,6 +96,10 @@ bool SetDeliveryNOBeginNum(const QString &counter)
 {
     if (!isDigitText(counter))
         return false;
+    if (ServerNumbering::active()) {
+        QString error;
+        return ServerNumbering::setCounter(counter, &error);
+    }
     // The counter moves with every stored note. Losing its last step to a
     // power cut is harmless (the store steps over numbers already taken), so
     // it does not wait for the disk.

@@ -9,6 +9,7 @@
 #include "GlobalHelper.h"
 #include "Money.h"
 #include "NameKey.h"
+#include "ServerNumbering.h"
 #include "SqlText.h"
 
 #include <QSqlError>
@@ -218,7 +219,17 @@ Result AddNote(const DeliveryNote &note)
     if (!prepare(note, &lines, &total, &r))
         return r;
 
-    const DeliveryNOSettings settings = GlobalHelper::ReadDeliveryNOSettings();
+    // On the shared server the numbering row is read locked inside the
+    // transaction, so a second PC storing now waits and then takes the next number.
+    const bool shared = ServerNumbering::active();
+    Transaction tx;
+    if (!tx.started())
+        return storeFailed(QStringLiteral("开始保存"), Database::plainError(Database::connection().lastError()));
+    QString error;
+    std::optional<DeliveryNOSettings> locked;
+    if (shared && !(locked = ServerNumbering::read(true, &error)))
+        return storeFailed(QStringLiteral("读取送货单号"), error);
+    const DeliveryNOSettings settings = shared ? *locked : GlobalHelper::ReadDeliveryNOSettings();
     QString counter = settings.counter;
     const bool counterOk = GlobalHelper::NextCounterText(counter).has_value();
     // A counter that cannot advance would give one note a number and then
@@ -230,10 +241,6 @@ Result AddNote(const DeliveryNote &note)
     if (no.isEmpty())
         no = GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
 
-    Transaction tx;
-    if (!tx.started())
-        return storeFailed(QStringLiteral("开始保存"), Database::plainError(Database::connection().lastError()));
-    QString error;
     // A taken number gives way to the first free one from the counter on:
     // the counter's own number first, so none is skipped. The counter then
     // moves past the one used.
@@ -258,11 +265,16 @@ Result AddNote(const DeliveryNote &note)
     if (!insertNote(note, no, lines, total, &error) || !addCustomerIfNew(note, &error)
         || !CustomerPrices::noteStored(no, &error))
         return storeFailed(QStringLiteral("保存送货单"), error);
+    const auto advanced = GlobalHelper::NextCounterText(counter);
+    if (shared && (!advanced || !ServerNumbering::setCounter(*advanced, &error)))
+        return storeFailed(QStringLiteral("更新送货单号"), error);
     if (!tx.commit())
         return storeFailed(QStringLiteral("提交"), tx.error());
 
     r.ok = true;
     r.deliveryNo = no;
+    if (shared)
+        return r;
     // The counter lives in the settings file, outside the transaction: it
     // moves only once the note is safely stored.
     const auto next = GlobalHelper::NextCounterText(counter);

@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Money.h"
+#include "SqlDialect.h"
 #include "SqlText.h"
 
 #include <QSqlQuery>
@@ -77,7 +78,7 @@ QString conditionSql(const StatConditions &c, QVariantList *params)
         *params << p.from << p.to;
     }
     if (c.useNo && !c.deliveryNo.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND m.DeliveryNO LIKE ?") + SqlText::LikeEscapeClause;
+        sql += QStringLiteral(" AND ") + SqlDialect::likeClause(QStringLiteral("m.DeliveryNO"));
         *params << SqlText::likeContains(c.deliveryNo.trimmed());
     }
     if (c.useCustomer && !c.customerName.isEmpty()) {

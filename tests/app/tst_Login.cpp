@@ -1,4 +1,5 @@
 #include "ADOHelper.h"
+#include "Database.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "PasswordHash.h"
@@ -9,6 +10,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QSqlQuery>
 #include <QTest>
 
 using MessageSink::Kind;
@@ -172,13 +174,13 @@ private slots:
         TestEnv env;
         TfrmLogin dlg;
         dlg.show();
-        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("ALTER TABLE tb_User RENAME TO tb_User_away")) >= 0);
+        QVERIFY(QSqlQuery(Database::connection()).exec(QStringLiteral("ALTER TABLE tb_User RENAME TO tb_User_away")));
         QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
         QCOMPARE(env.sink.messages.size(), 1);
         QCOMPARE(env.sink.messages.first().kind, Kind::Error);
         QVERIFY(dlg.isVisible());
 
-        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("ALTER TABLE tb_User_away RENAME TO tb_User")) >= 0);
+        QVERIFY(QSqlQuery(Database::connection()).exec(QStringLiteral("ALTER TABLE tb_User_away RENAME TO tb_User")));
         QTest::keyClick(dlg.passwordEdit(), Qt::Key_Return);
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
     }

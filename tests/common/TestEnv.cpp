@@ -4,6 +4,8 @@
 #include "Clock.h"
 #include "Database.h"
 #include "GlobalHelper.h"
+#include "PgServer.h"
+#include "ServerDatabase.h"
 
 bool CaptureSink::show(MessageSink::Kind kind, const QString &caption, const QString &text)
 {
@@ -31,10 +33,23 @@ TestEnv::TestEnv(bool openDatabase, const QDateTime &now)
         m_error = seed.error;
         return;
     }
+    if (PgServer::selected()) {
+        // The same tests on a new database of the throw-away server, named
+        // in this folder's settings as a user would name it.
+        QString why;
+        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
+        if (c.database.isEmpty() || !why.isEmpty()) {
+            m_error = why;
+            return;
+        }
+        ServerSettings::write(c);
+        ServerSettings::setConfiguredKind(ServerSettings::Kind::Postgresql);
+    }
     if (openDatabase) {
-        const Database::OpenResult r = Database::open(AppPaths::databaseFile());
+        const Database::OpenResult r = Database::openConfigured();
         if (!r.ok) {
             m_error = r.error;
+            qWarning("TestEnv: %s", qPrintable(m_error));
             return;
         }
     }

@@ -1,8 +1,11 @@
 #include "TestRunner.h"
 
+#include "PgServer.h"
+
 #include <QApplication>
 #include <QProcess>
 #include <QTest>
+#include <cstdio>
 #include <vector>
 
 namespace TestRunner {
@@ -62,15 +65,25 @@ int main(int argc, char **argv)
                 return c.body();
         return 99;
     }
-    const QByteArray only = qgetenv("KAIDAN_TEST_CLASS");
+    // One class, or several separated by commas.
+    const QList<QByteArray> only = qgetenv("KAIDAN_TEST_CLASS").split(',');
+    if (PgServer::selected()) {
+        QString why;
+        if (!PgServer::start(&why)) {
+            std::fprintf(stderr, "SKIPPED: the tests of the server kind need a PostgreSQL server: %s\n",
+                         qPrintable(why));
+            return PgServer::binDir().isEmpty() ? 77 : 1;
+        }
+    }
     int failed = 0;
     for (const auto &e : TestRunner::entries()) {
-        if (!only.isEmpty() && only != e.name)
+        if (!(only.size() == 1 && only.first().isEmpty()) && !only.contains(QByteArray(e.name)))
             continue;
         QObject *t = e.make();
         if (QTest::qExec(t, argc, argv) != 0)
             ++failed;
         delete t;
     }
+    PgServer::stop();
     return failed == 0 ? 0 : 1;
 }

@@ -5,6 +5,7 @@
 #include "DeliveryNumber.h"
 #include "DeliveryPeriod.h"
 #include "DeliveryStore.h"
+#include "KindHelpers.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "TestEnv.h"
@@ -229,7 +230,7 @@ private slots:
     {
         QFETCH(QString, counter);
         TestEnv env;
-        QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), counter));
+        QVERIFY(setRawCounter(counter));
         const auto r = DeliveryStore::AddNote(note({1}));
         QVERIFY(!r.ok);
         QVERIFY2(r.message.contains(QStringLiteral("起始数")), qPrintable(r.message));
@@ -239,9 +240,8 @@ private slots:
     void failingStatementLeavesNothing()
     {
         TestEnv env;
-        QSqlQuery(Database::connection())
-            .exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON tb_DeliveryDetail WHEN NEW.\"index\" = 3 "
-                                 "BEGIN SELECT RAISE(ABORT, 'disk says no'); END"));
+        QVERIFY(failOnInsert(QStringLiteral("tb_DeliveryDetail"), QStringLiteral("NEW.\"index\" = 3"),
+                             QStringLiteral("disk says no")));
         const auto r = DeliveryStore::AddNote(note({1, 2, 3}));
         QVERIFY(!r.ok);
         QVERIFY(r.message.contains(QLatin1String("disk says no")));
@@ -289,8 +289,7 @@ private slots:
         QCOMPARE(count(QStringLiteral("tb_Customer")), 1);
 
         // A failing update leaves the old note whole.
-        QSqlQuery(Database::connection())
-            .exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON tb_DeliveryMain BEGIN SELECT RAISE(ABORT, 'no'); END"));
+        QVERIFY(failOnInsert(QStringLiteral("tb_DeliveryMain"), QStringLiteral("TRUE"), QStringLiteral("no")));
         QVERIFY(!DeliveryStore::UpdateNote(added.deliveryNo, note({1, 2, 3})).ok);
         QCOMPARE(count(QStringLiteral("tb_DeliveryDetail")), 1);
         QCOMPARE(scalar(QStringLiteral("SELECT CustomerName FROM tb_DeliveryMain")).toString(), QStringLiteral("新客户"));

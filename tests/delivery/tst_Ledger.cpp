@@ -1,3 +1,4 @@
+#include "KindHelpers.h"
 #include "ADOHelper.h"
 #include "CustomerPrices.h"
 #include "Database.h"
@@ -203,7 +204,7 @@ private slots:
         QVERIFY(q.exec(QStringLiteral("DROP TABLE tb_CustomerPrice")));
         QVERIFY(q.exec(QStringLiteral("DROP TABLE tb_Receipt")));
         // Back to the version before receipts and last prices.
-        QVERIFY(q.exec(QStringLiteral("PRAGMA user_version = %1").arg(3)));
+        QVERIFY(setSchemaVersion(3));
         QString error;
         QVERIFY2(Schema::migrate(db, &error), qPrintable(error));
         QCOMPARE(priceRows(), kept);

@@ -7,6 +7,7 @@
 #include "ImportTemplates.h"
 #include "PyFixture.h"
 #include "QueryRows.h"
+#include "ServerDatabase.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 #include "ufrmImportCustomer.h"
@@ -209,6 +210,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY(env.ok());
+        if (Database::isServer())
+            QSKIP("the write lock of a database file; the server locks rows, not the whole database");
         shortBusyWait();
         const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("six.xlsx"), productRows(6)));
         ImportRun run(ImportKind::Product, sheet.rows, 2);

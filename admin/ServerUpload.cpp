@@ -1,0 +1,219 @@
+#include "ServerUpload.h"
+
+#include "ConfigKeys.h"
+#include "IniHelper.h"
+#include "NameKey.h"
+#include "Schema.h"
+#include "ServerDatabase.h"
+
+#include <QDir>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QUuid>
+
+namespace ServerUpload {
+
+namespace {
+
+struct Table {
+    const char *name;
+    const char *caption; // for the summary; empty: not named there
+    bool identity;       // has an auto-numbered ID to carry on from
+};
+
+// Parents before the rows that name them.
+const Table Tables[] = {
+    {"tb_User", "用户", true},          {"tb_Customer", "客户", true},   {"tb_Product", "产品", true},
+    {"tb_ProductUnit", "单位", true},   {"tb_Remark", "备注", true},     {"tb_PrintSetting", "", false},
+    {"tb_DeliveryMain", "送货单", true}, {"tb_DeliveryDetail", "明细行", true},
+    {"tb_Receipt", "收款", true},       {"tb_CustomerPrice", "", false},
+};
+
+bool isKeyColumn(const QString &table, const QString &column)
+{
+    for (const NameKey::Column &c : NameKey::columns())
+        if (table == QLatin1String(c.table) && column.compare(QLatin1String(c.key), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+qint64 count(QSqlDatabase db, const QString &table, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT COUNT(*) FROM ") + table) || !q.next()) {
+        *error = q.lastError().text();
+        return -1;
+    }
+    return q.value(0).toLongLong();
+}
+
+// What a server database holds before anyone has worked in it: the starting
+// administrator and the print settings row.
+QString notEmpty(QSqlDatabase server, QString *error)
+{
+    for (const Table &t : Tables) {
+        const QString name = QString::fromLatin1(t.name);
+        const qint64 n = count(server, name, error);
+        if (n < 0)
+            return QString();
+        const qint64 allowed = (name == QLatin1String("tb_User") || name == QLatin1String("tb_PrintSetting")) ? 1 : 0;
+        if (n > allowed)
+            return QStringLiteral("服务器数据库中已经有数据（%1 %2 条），不能上传。请使用一个新的空数据库。")
+                .arg(name)
+                .arg(n);
+    }
+    return QString();
+}
+
+bool copyTable(QSqlDatabase from, QSqlDatabase to, const Table &t, qint64 *done, qint64 total,
+               const std::function<void(qint64, qint64)> &progress, QString *error)
+{
+    const QString table = QString::fromLatin1(t.name);
+    QSqlQuery src(from);
+    src.setForwardOnly(true);
+    if (!src.exec(QStringLiteral("SELECT * FROM ") + table)) {
+        *error = src.lastError().text();
+        return false;
+    }
+    const QSqlRecord rec = src.record();
+    QStringList columns;
+    QList<int> positions;
+    for (int i = 0; i < rec.count(); ++i) {
+        if (isKeyColumn(table, rec.fieldName(i)))
+            continue; // the server's trigger computes it
+        const QString name = rec.fieldName(i);
+        columns << (name == QLatin1String("index") ? QStringLiteral("\"index\"") : name);
+        positions << i;
+    }
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    QSqlQuery dst(to);
+    if (!dst.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')),
+                                                                         marks.join(QLatin1Char(','))))) {
+        *error = dst.lastError().text();
+        return false;
+    }
+    while (src.next()) {
+        for (int i = 0; i < positions.size(); ++i) {
+            QVariant v = src.value(positions[i]);
+            // Texts are never NULL in these tables.
+            if (v.isNull() && v.typeId() == QMetaType::QString)
+                v = QString(QLatin1String(""));
+            dst.bindValue(i, v);
+        }
+        if (!dst.exec()) {
+            *error = QStringLiteral("%1：%2").arg(table, Database::serverPlainError(dst.lastError()));
+            return false;
+        }
+        if (++*done % 500 == 0 && progress)
+            progress(*done, total);
+    }
+    if (t.identity) {
+        QSqlQuery seq(to);
+        if (!seq.exec(QStringLiteral("SELECT setval(pg_get_serial_sequence('%1', 'id'), "
+                                     "COALESCE((SELECT MAX(ID) FROM %1), 0) + 1, false)")
+                          .arg(table.toLower()))) {
+            *error = seq.lastError().text();
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
+              const std::function<void(qint64, qint64)> &progress)
+{
+    Result r;
+    const Database::OpenResult check = Database::verifyFile(sqliteFile);
+    if (!check.ok) {
+        r.error = check.error;
+        return r;
+    }
+    const QString localName = QStringLiteral("upload-local-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString serverName = QStringLiteral("upload-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // The numbering of this PC goes up with its notes.
+    const QString main = QString::fromLatin1(ConfigKeys::Main);
+    const QString prefix = IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOPreCustom"), QString());
+    bool useDate = false;
+    if (!IniHelper::parseBoolText(IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOPreDate"), QString()), &useDate))
+        useDate = false;
+    const QString counter = IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOBeginNum"), QString());
+    {
+        QSqlDatabase local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), localName);
+        local.setDatabaseName(sqliteFile);
+        local.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        QSqlDatabase server = Database::addServerConnection(c, serverName);
+        QString error;
+        if (!local.open()) {
+            r.error = QStringLiteral("无法打开本机数据：%1").arg(local.lastError().text());
+        } else if (Schema::currentVersion(local) != Schema::latestVersion()) {
+            r.error = QStringLiteral("本机数据的版本与本程序不符，请先用本程序打开一次本机数据。");
+        } else if (!server.open()) {
+            r.error = QStringLiteral("无法连接数据库服务器：%1").arg(Database::plainConnectFailure(server.lastError().databaseText()));
+        } else if (!Schema::migrate(server, &error)) {
+            r.error = QStringLiteral("无法在服务器上建立数据表：%1").arg(error);
+        } else if (const QString full = notEmpty(server, &error); !full.isEmpty() || !error.isEmpty()) {
+            r.error = full.isEmpty() ? error : full;
+        } else {
+            qint64 total = 0;
+            QList<qint64> counts;
+            for (const Table &t : Tables) {
+                counts << count(local, QString::fromLatin1(t.name), &error);
+                total += qMax<qint64>(0, counts.last());
+            }
+            qint64 done = 0;
+            bool ok = server.transaction();
+            QSqlQuery q(server);
+            ok = ok && q.exec(QStringLiteral("DELETE FROM tb_User")) && q.exec(QStringLiteral("DELETE FROM tb_PrintSetting"));
+            for (const Table &t : Tables)
+                ok = ok && copyTable(local, server, t, &done, total, progress, &error);
+            QSqlQuery n(server);
+            ok = ok
+                 && n.prepare(QStringLiteral(
+                     "UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"));
+            if (ok) {
+                n.addBindValue(prefix);
+                n.addBindValue(useDate ? 1 : 0);
+                n.addBindValue(counter.isEmpty() ? QStringLiteral("0000001") : counter);
+                ok = n.exec();
+                if (!ok)
+                    error = n.lastError().text();
+            }
+            // Counted again inside the transaction: what the file holds is
+            // what the server holds, or nothing is kept.
+            QStringList parts;
+            for (int i = 0; ok && i < int(std::size(Tables)); ++i) {
+                const qint64 there = count(server, QString::fromLatin1(Tables[i].name), &error);
+                if (there != counts[i]) {
+                    error = QStringLiteral("%1 上传后有 %2 行，本机有 %3 行")
+                                .arg(QString::fromLatin1(Tables[i].name))
+                                .arg(there)
+                                .arg(counts[i]);
+                    ok = false;
+                }
+                if (*Tables[i].caption)
+                    parts << QStringLiteral("%1 %2").arg(QString::fromUtf8(Tables[i].caption)).arg(there);
+            }
+            if (ok && server.commit()) {
+                r.ok = true;
+                r.summary = QStringLiteral("上传完成：") + parts.join(QStringLiteral("，"));
+            } else {
+                if (error.isEmpty())
+                    error = server.lastError().text();
+                server.rollback();
+                r.error = error;
+            }
+        }
+        local.close();
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(localName);
+    QSqlDatabase::removeDatabase(serverName);
+    return r;
+}
+
+} // namespace ServerUpload

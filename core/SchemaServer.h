@@ -1,0 +1,31 @@
+#pragma once
+#include <QSqlDatabase>
+#include <QStringList>
+
+// What the numbered schema steps write differently on the PostgreSQL server:
+// the form of an auto-numbered key, the NOCASE collation, the key-column
+// triggers and where the step reached is kept. Everything else is the same SQL.
+namespace SchemaServer {
+
+bool applies(const QSqlDatabase &db);
+
+// A CREATE TABLE of the embedded file in the server's words.
+QString table(const QString &ddl);
+
+// Run before the first step: the collation that COLLATE NOCASE names (case
+// and width are ignored) and the name_key(text) function, which folds names
+// exactly as NameKey::fold does.
+QStringList prelude();
+
+// Keeps table.key equal to name_key(table.column) on every insert and update.
+QStringList keyTrigger(const QString &table, const QString &column, const QString &key, const QString &base);
+
+// The step reached, kept in a one-row table; 0 for a database without it.
+int currentVersion(QSqlDatabase db);
+bool setVersion(QSqlDatabase db, int version, QString *error);
+
+// Inside a step's transaction: waits while another PC upgrades the same
+// database, so each step runs once.
+bool lock(QSqlDatabase db, QString *error);
+
+} // namespace SchemaServer

@@ -1,0 +1,36 @@
+#pragma once
+#include "Database.h"
+#include "ServerSettings.h"
+
+#include <QSqlDatabase>
+
+// The shared server kind of the one connection: a PostgreSQL database that
+// several PCs use at once. Opened into the same default connection as the
+// embedded file, so every store runs on it unchanged.
+namespace Database {
+
+// Connects, brings the schema up to date; errors in plain words, never
+// naming the password.
+OpenResult openServer(const ServerSettings::Connection &c);
+
+// Opens the kind the settings name: the server, or Data.db of the data folder.
+OpenResult openConfigured();
+
+// Connects with these values on a connection of its own and lets it go:
+// empty when the server answered, else the reason in plain words.
+QString testServer(const ServerSettings::Connection &c);
+
+bool isServer();
+bool isServer(const QSqlDatabase &db);
+
+// A server error in the words a user understands, by its SQLSTATE class.
+QString serverPlainError(const QSqlError &error);
+// libpq's text of a refused connection in plain words (the text kept where
+// it names what to fix).
+QString plainConnectFailure(const QString &text);
+
+// A connection of its own to the server (for work beside the main one: a
+// second store, a copy); the caller removes it with QSqlDatabase::removeDatabase.
+QSqlDatabase addServerConnection(const ServerSettings::Connection &c, const QString &name);
+
+} // namespace Database

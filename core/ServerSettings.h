@@ -1,0 +1,39 @@
+#pragma once
+#include <QString>
+
+// Where the data lives: the embedded file of this PC (the default) or a
+// PostgreSQL server shared by several PCs. The kind is Main/DatabaseKind;
+// the server's connection is section [postgresql] of the settings file.
+namespace ServerSettings {
+
+enum class Kind { Sqlite, Postgresql };
+
+inline const char *const Section = "postgresql";
+inline const char *const KindKey = "DatabaseKind";
+
+// Anything but "postgresql" (in any letter case) is the embedded file.
+Kind configuredKind();
+bool setConfiguredKind(Kind kind);
+
+struct Connection {
+    QString host;          // empty: the local server through its default socket
+    int port = 5432;
+    QString database;
+    QString userId;
+    QString password;      // plain here; enciphered in the file. Empty: libpq reads ~/.pgpass
+    QString sslMode = QStringLiteral("prefer");
+};
+
+Connection read();
+// Empty when saved; otherwise why not, in plain words. The settings file is
+// made owner-only, since it now holds a password.
+QString write(const Connection &c);
+
+// The connection described for messages and the window title: never the password.
+QString describe(const Connection &c);
+
+// The settings file's cipher (the inverse of ADOHelper::DecryptString).
+// Empty when a character lies outside what the cipher can carry (codes 1-255).
+QString encipher(const QString &plain, const QString &key);
+
+} // namespace ServerSettings

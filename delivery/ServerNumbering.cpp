@@ -1,0 +1,65 @@
+#include "ServerNumbering.h"
+
+#include "ADOHelper.h"
+#include "Database.h"
+#include "ServerDatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariant>
+
+namespace ServerNumbering {
+
+namespace {
+
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
+{
+    if (!q.prepare(sql)) {
+        *error = Database::plainError(q.lastError());
+        return false;
+    }
+    ADOHelper::BindValues(q, params);
+    if (!q.exec()) {
+        *error = Database::plainError(q.lastError());
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool active() { return Database::isServer(); }
+
+std::optional<DeliveryNOSettings> read(bool lock, QString *error)
+{
+    QSqlQuery q(Database::connection());
+    if (!run(q,
+             QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1")
+                 + (lock ? QStringLiteral(" FOR UPDATE") : QString()),
+             {}, error))
+        return std::nullopt;
+    if (!q.next()) {
+        *error = QStringLiteral("数据库中没有送货单号设置。");
+        return std::nullopt;
+    }
+    DeliveryNOSettings s;
+    s.prefix = q.value(0).toString();
+    s.useDate = q.value(1).toInt() != 0;
+    s.counter = q.value(2).toString();
+    return s;
+}
+
+bool write(const DeliveryNOSettings &settings, QString *error)
+{
+    QSqlQuery q(Database::connection());
+    return run(q, QStringLiteral("UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"),
+               {settings.prefix, settings.useDate ? 1 : 0, settings.counter}, error);
+}
+
+bool setCounter(const QString &counter, QString *error)
+{
+    QSqlQuery q(Database::connection());
+    return run(q, QStringLiteral("UPDATE tb_DeliveryNOSetting SET BeginNum = ? WHERE ID = 1"), {counter}, error);
+}
+
+} // namespace ServerNumbering

@@ -1,0 +1,245 @@
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "BackupStore.h"
+#include "Database.h"
+#include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "NameKey.h"
+#include "PgServer.h"
+#include "QueryScalar.h"
+#include "ServerDatabase.h"
+#include "ServerUpload.h"
+#include "TestEnv.h"
+#include "TestRunner.h"
+#include "ufrmDatabaseConnection.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QTest>
+
+namespace {
+
+#define REQUIRE_SERVER()                                                                                             \
+    if (PgServer::binDir().isEmpty())                                                                                \
+        QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
+
+// This PC's own data, as a shop has it before moving to the server.
+void fillLocalData()
+{
+    const QVariantList rows[] = {
+        {QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES (?, ?)"), QStringLiteral("C1"),
+         QStringLiteral("ＨＸ商行")},
+        {QStringLiteral("INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES (?, ?, ?, ?)"), QStringLiteral("P1"),
+         QStringLiteral("螺丝"), QStringLiteral("个"), QStringLiteral("0.25")},
+        {QStringLiteral("INSERT INTO tb_ProductUnit (Name) VALUES (?)"), QStringLiteral("箱")},
+        {QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), QStringLiteral("轻放")},
+        {QStringLiteral("INSERT INTO tb_User (UserName, RealName, PWD, Power, Status) VALUES (?, ?, ?, ?, ?)"),
+         QStringLiteral("clerk"), QStringLiteral("小李"), QStringLiteral("$argon2id$v=19$fakehash"),
+         QStringLiteral("普通用户"), QStringLiteral("有效")},
+        {QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, TotalMoney) "
+                        "VALUES (?, ?, ?, ?)"),
+         QStringLiteral("0000007"), QStringLiteral("2026-03-30 09:00:00"), QStringLiteral("ＨＸ商行"),
+         QStringLiteral("1.50")},
+        {QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, Num, SubTotal) "
+                        "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+         1, QStringLiteral("0000007"), QStringLiteral("螺丝"), QStringLiteral("个"), QStringLiteral("0.25"),
+         QStringLiteral("6"), QStringLiteral("1.50")},
+        {QStringLiteral("UPDATE tb_PrintSetting SET DeliveryTitle = ? WHERE id = 1"), QStringLiteral("砚溪五金送货单")},
+    };
+    for (const QVariantList &r : rows)
+        QVERIFY(ADOHelper::ExecSql(r.first().toString(), r.mid(1)));
+    QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"),
+                                      QStringLiteral("0000008")));
+}
+
+QLineEdit *edit(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QLatin1String(name)); }
+
+void click(QWidget *w, const char *name)
+{
+    auto *b = w->findChild<QPushButton *>(QLatin1String(name));
+    QVERIFY2(b, name);
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+QString status(QWidget *w) { return w->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
+
+} // namespace
+
+class TestServerUpload : public QObject {
+    Q_OBJECT
+private slots:
+    void uploadCopiesEverythingOnce()
+    {
+        REQUIRE_SERVER();
+        TestEnv env;
+        QVERIFY(env.ok());
+        fillLocalData();
+        QString why;
+        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+
+        const ServerUpload::Result r = ServerUpload::upload(AppPaths::databaseFile(), c);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.summary.contains(QStringLiteral("送货单 1")), qPrintable(r.summary));
+
+        Database::close();
+        QVERIFY(Database::openServer(c).ok);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_User")).toInt(), 2);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT PWD FROM tb_User WHERE UserName = ?"), {QStringLiteral("clerk")})
+                     .toString(),
+                 QStringLiteral("$argon2id$v=19$fakehash"));
+        // The server computed the name keys the program looks names up by.
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT CustomerName FROM tb_Customer WHERE CustomerNameKey = ?"),
+                             {NameKey::fold(QStringLiteral("hx商行"))})
+                     .toString(),
+                 QStringLiteral("ＨＸ商行"));
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT DeliveryTitle FROM tb_PrintSetting WHERE id = 1")).toString(),
+                 QStringLiteral("砚溪五金送货单"));
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT SubTotal FROM tb_DeliveryDetail")).toDouble(), 1.5);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT BeginNum FROM tb_DeliveryNOSetting")).toString(),
+                 QStringLiteral("0000008"));
+        // New rows carry on after the copied IDs.
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM tb_Remark")).toInt(), 2);
+        Database::close();
+
+        // The server now holds data: a second upload is refused and changes nothing.
+        const ServerUpload::Result again = ServerUpload::upload(AppPaths::databaseFile(), c);
+        QVERIFY(!again.ok);
+        QVERIFY2(again.error.contains(QStringLiteral("已经有数据")), qPrintable(again.error));
+    }
+};
+
+class TestServerBackup : public QObject {
+    Q_OBJECT
+private slots:
+    void dumpAndRestoreTheServer()
+    {
+        REQUIRE_SERVER();
+        TestEnv env(false);
+        QString why;
+        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QCOMPARE(ServerSettings::write(c), QString());
+        QVERIFY(Database::openServer(c).ok);
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("旧")}));
+        const QString folder = env.path(QStringLiteral("备份"));
+        const BackupStore::BackupResult b = BackupStore::backup(folder);
+        QVERIFY2(b.ok, qPrintable(b.error));
+        QVERIFY(QFileInfo(b.file).fileName().startsWith(QStringLiteral("Data_")));
+        QVERIFY(b.file.endsWith(QStringLiteral(".bak")));
+        QCOMPARE(QFile::permissions(b.file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
+
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
+        const BackupStore::RestoreResult r = BackupStore::restore(b.file, folder);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY(QFileInfo::exists(r.safetyCopy));
+        QVERIFY(Database::isServer());
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_Remark")).toInt(), 1);
+        // The restored database still folds names and numbers notes.
+        QVERIFY(!ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral(" 旧 ")}));
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT BeginNum FROM tb_DeliveryNOSetting")).toString(),
+                 QStringLiteral("0000001"));
+
+        // A file of the embedded kind is no server backup.
+        QFile junk(env.path(QStringLiteral("junk.bak")));
+        QVERIFY(junk.open(QIODevice::WriteOnly));
+        junk.write("SQLite format 3");
+        junk.close();
+        const BackupStore::RestoreResult bad = BackupStore::restore(junk.fileName(), folder);
+        QVERIFY(!bad.ok);
+        QVERIFY2(bad.error.contains(QStringLiteral("不是服务器数据库的备份")), qPrintable(bad.error));
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_Remark")).toInt(), 1);
+        Database::close();
+    }
+};
+
+class TestDatabaseConnectionWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void testSaveAndSwitch()
+    {
+        REQUIRE_SERVER();
+        TestEnv env;
+        loginAs(GlobalHelper::PowerAdmin);
+        QString why;
+        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        TfrmDatabaseConnection w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QVERIFY(w.findChild<QRadioButton *>(QStringLiteral("rbLocal"))->isChecked());
+        QVERIFY(!w.findChild<QPushButton *>(QStringLiteral("btnTest"))->isEnabled());
+        QTest::mouseClick(w.findChild<QRadioButton *>(QStringLiteral("rbServer")), Qt::LeftButton);
+        QTest::keyClicks(edit(&w, "edtHost"), c.host);
+        w.findChild<QSpinBox *>(QStringLiteral("spnPort"))->setValue(c.port);
+        QTest::keyClicks(edit(&w, "edtDatabase"), QStringLiteral("nothere"));
+        QTest::keyClicks(edit(&w, "edtUserID"), c.userId);
+        QTest::keyClicks(edit(&w, "edtPassword"), QStringLiteral("pw1"));
+        click(&w, "btnTest");
+        QVERIFY2(status(&w).contains(QStringLiteral("没有这个数据库")), qPrintable(status(&w)));
+        // Refused to save what cannot be reached.
+        QSignalSpy switched(&w, &TfrmDatabaseConnection::switched);
+        click(&w, "btnSave");
+        QCOMPARE(switched.count(), 0);
+        QCOMPARE(ServerSettings::configuredKind(), ServerSettings::Kind::Sqlite);
+
+        edit(&w, "edtDatabase")->clear();
+        QTest::keyClicks(edit(&w, "edtDatabase"), c.database);
+        click(&w, "btnTest");
+        QCOMPARE(status(&w), QStringLiteral("连接成功"));
+        click(&w, "btnSave");
+        QCOMPARE(switched.count(), 1);
+        QCOMPARE(ServerSettings::configuredKind(), ServerSettings::Kind::Postgresql);
+        QCOMPARE(ServerSettings::read().database, c.database);
+        QCOMPARE(ServerSettings::read().password, QStringLiteral("pw1"));
+
+        // Shown again: the saved password is kept but never shown.
+        w.hide();
+        w.show();
+        QCOMPARE(edit(&w, "edtPassword")->text(), QString());
+        QCOMPARE(w.connectionFromFields().password, QStringLiteral("pw1"));
+        QTest::mouseClick(w.findChild<QCheckBox *>(QStringLiteral("chkNoPassword")), Qt::LeftButton);
+        QCOMPARE(w.connectionFromFields().password, QString());
+    }
+
+    void grabWindow()
+    {
+        const QString dir = qEnvironmentVariable("KAIDAN_GRAB_DIR");
+        if (dir.isEmpty())
+            QSKIP("set KAIDAN_GRAB_DIR to save pictures of the window");
+        TestEnv env;
+        loginAs(GlobalHelper::PowerAdmin);
+        TfrmDatabaseConnection w;
+        w.show();
+        QTest::mouseClick(w.findChild<QRadioButton *>(QStringLiteral("rbServer")), Qt::LeftButton);
+        QTest::keyClicks(edit(&w, "edtHost"), QStringLiteral("192.168.1.10"));
+        QTest::keyClicks(edit(&w, "edtDatabase"), QStringLiteral("kaidan"));
+        QTest::keyClicks(edit(&w, "edtUserID"), QStringLiteral("kaidan"));
+        click(&w, "btnTest");
+        QVERIFY(w.grab().save(dir + QStringLiteral("/database-connection.png")));
+    }
+
+    void onlyAdministrators()
+    {
+        TestEnv env;
+        loginAs(GlobalHelper::PowerUser);
+        TfrmDatabaseConnection w;
+        w.show();
+        QTest::mouseClick(w.findChild<QRadioButton *>(QStringLiteral("rbServer")), Qt::LeftButton);
+        click(&w, "btnSave");
+        QVERIFY(status(&w).contains(QStringLiteral("只有管理员")));
+        QCOMPARE(ServerSettings::configuredKind(), ServerSettings::Kind::Sqlite);
+    }
+};
+
+KAIDAN_TEST(TestServerUpload)
+KAIDAN_TEST(TestServerBackup)
+KAIDAN_TEST(TestDatabaseConnectionWindow)
+#include "tst_ServerAdmin.moc"

@@ -1,0 +1,44 @@
+#pragma once
+#include "IniHelper.h"
+#include "ServerDatabase.h"
+
+#include <QSqlQuery>
+#include <QString>
+
+// Makes inserts into a table fail with the message where the condition on
+// NEW holds: a write that breaks in the middle of a store, on either kind.
+inline bool failOnInsert(const QString &table, const QString &condition, const QString &message)
+{
+    QSqlQuery q(Database::connection());
+    if (!Database::isServer())
+        return q.exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON %1 WHEN %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
+                          .arg(table, condition, message));
+    return q.exec(QStringLiteral("CREATE FUNCTION boom() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                                 "IF %1 THEN RAISE EXCEPTION '%2'; END IF; RETURN NEW; END $f$")
+                      .arg(condition, message))
+           && q.exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION boom()")
+                         .arg(table));
+}
+
+// Puts any text where the numbering counter lives (settings file or server
+// row), bypassing the checks of the normal setter.
+inline bool setRawCounter(const QString &counter)
+{
+    if (!Database::isServer())
+        return IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), counter);
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("UPDATE tb_DeliveryNOSetting SET BeginNum = ? WHERE ID = 1"));
+    q.addBindValue(counter);
+    return q.exec();
+}
+
+// Marks the database as left at an older schema step, on either kind.
+inline bool setSchemaVersion(int version)
+{
+    QSqlQuery q(Database::connection());
+    if (!Database::isServer())
+        return q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+    q.prepare(QStringLiteral("UPDATE tb_SchemaVersion SET Version = ?"));
+    q.addBindValue(version);
+    return q.exec();
+}

@@ -1,0 +1,140 @@
+#include "ADOHelper.h"
+#include "AppPaths.h"
+#include "Database.h"
+#include "DeliveryNumber.h"
+#include "DeliveryStore.h"
+#include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "PgServer.h"
+#include "ServerDatabase.h"
+#include "TestEnv.h"
+#include "TestRunner.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int NotesPerWriter = 500;
+constexpr int LinesPerNote = 3;
+
+DeliveryNote smallNote(int i)
+{
+    DeliveryNote n;
+    n.deliveryDate = QDateTime(QDate(2026, 3, 31), QTime(9, 0, 0));
+    n.customerName = QStringLiteral("客户%1").arg(i % 7);
+    for (int l = 1; l <= LinesPerNote; ++l)
+        n.lines << DeliveryLine{QStringLiteral("螺丝%1").arg(l), QStringLiteral("个"), QStringLiteral("2"),
+                                QStringLiteral("0.25"), QString()};
+    return n;
+}
+
+// One PC storing notes as fast as it can, the number left to the store.
+int storeManyChild()
+{
+    const QStringList args = QCoreApplication::arguments();
+    QTemporaryDir dir;
+    AppPaths::setDataDir(dir.filePath(QStringLiteral("Data")));
+    if (!AppPaths::seedDataDir().ok)
+        return 2;
+    ServerSettings::Connection c;
+    c.host = args.value(1);
+    c.database = args.value(2);
+    c.userId = args.value(3);
+    c.sslMode = QStringLiteral("disable");
+    if (!Database::openServer(c).ok)
+        return 3;
+    loginAs(GlobalHelper::PowerAdmin);
+    for (int i = 0; i < NotesPerWriter; ++i) {
+        const DeliveryStore::Result r = DeliveryStore::AddNote(smallNote(i));
+        if (!r.ok) {
+            std::fprintf(stderr, "store failed: %s\n", qPrintable(r.message));
+            return 4;
+        }
+    }
+    return 0;
+}
+KAIDAN_TEST_CHILD(storeMany, storeManyChild)
+
+QVariant scalar(const QString &sql)
+{
+    QSqlQuery q(Database::connection());
+    return q.exec(sql) && q.next() ? q.value(0) : QVariant();
+}
+
+} // namespace
+
+// Two PCs on one server store at the same moment: each note gets its own
+// number, none is skipped, and every note is whole.
+class TestServerNumbering : public QObject {
+    Q_OBJECT
+private slots:
+    void twoWritersShareOneCounter()
+    {
+        if (PgServer::binDir().isEmpty())
+            QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
+        TestEnv env(false);
+        QString why;
+        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        // Schema made once up front, as the first PC to connect does.
+        QVERIFY(Database::openServer(c).ok);
+        Database::close();
+
+        std::unique_ptr<QProcess> writers[2];
+        for (auto &w : writers) {
+            w.reset(TestRunner::startChild("storeMany", {c.host, c.database, c.userId}));
+            QVERIFY(w->waitForStarted());
+        }
+        for (auto &w : writers) {
+            QVERIFY(w->waitForFinished(600000));
+            QCOMPARE(w->exitCode(), 0);
+        }
+
+        QVERIFY(Database::openServer(c).ok);
+        const int total = 2 * NotesPerWriter;
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain")).toInt(), total);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(DISTINCT DeliveryNO) FROM tb_DeliveryMain")).toInt(), total);
+        // Consecutive: the numbers are exactly 1 … 1000 (width 7 from the default counter).
+        QCOMPARE(scalar(QStringLiteral("SELECT MIN(CAST(DeliveryNO AS INTEGER)) FROM tb_DeliveryMain")).toInt(), 1);
+        QCOMPARE(scalar(QStringLiteral("SELECT MAX(CAST(DeliveryNO AS INTEGER)) FROM tb_DeliveryMain")).toInt(), total);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain m WHERE (SELECT COUNT(*) FROM "
+                                       "tb_DeliveryDetail d WHERE d.DeliveryNO = m.DeliveryNO) <> %1")
+                            .arg(LinesPerNote))
+                     .toInt(),
+                 0);
+        QCOMPARE(scalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryDetail")).toInt(), total * LinesPerNote);
+        QCOMPARE(GlobalHelper::GetDeliveryNOBeginNum(), QStringLiteral("0001001"));
+        Database::close();
+    }
+
+    // The numbering window's settings live on the server: what one PC saves
+    // is what the next note of any PC uses, and the settings file is untouched.
+    void settingsLiveOnTheServer()
+    {
+        if (PgServer::binDir().isEmpty())
+            QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
+        TestEnv env(false);
+        QString why;
+        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        QVERIFY(Database::openServer(c).ok);
+        const QString fileCounter = IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QString());
+        QVERIFY(GlobalHelper::WriteDeliveryNOSettings({QStringLiteral("SH"), true, QStringLiteral("0042")}));
+        QCOMPARE(GlobalHelper::MakeDeliveryNO(), QStringLiteral("SH2603310042"));
+        loginAs(GlobalHelper::PowerAdmin);
+        QCOMPARE(DeliveryStore::AddNote(smallNote(1)).deliveryNo, QStringLiteral("SH2603310042"));
+        QCOMPARE(GlobalHelper::GetDeliveryNOBeginNum(), QStringLiteral("0043"));
+        QCOMPARE(IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QString()),
+                 fileCounter);
+        Database::close();
+    }
+};
+
+KAIDAN_TEST(TestServerNumbering)
+#include "tst_ServerNumbering.moc"
