@@ -13,6 +13,7 @@
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
 #include "ListGrid.h"
+#include "MessageSink.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -56,8 +57,11 @@ void BM_Store50Lines_Ours(benchmark::State &state)
     for (auto _ : state) {
         DeliveryNote copy = n;
         copy.deliveryNo = GlobalHelper::MakeDeliveryNO();
-        if (!DeliveryStore::AddNote(copy).ok)
-            state.SkipWithError("store failed");
+        const DeliveryStore::Result r = DeliveryStore::AddNote(copy);
+        if (!r.ok) {
+            state.SkipWithError(qPrintable(r.message));
+            break;
+        }
     }
 }
 
@@ -99,12 +103,24 @@ void BM_Store50Lines_Raw(benchmark::State &state)
     }
 }
 
+// A message box would stop a benchmark for good: the text is kept instead.
+struct KeptMessages : MessageSink::Sink {
+    QString last;
+    bool show(MessageSink::Kind, const QString &, const QString &text) override
+    {
+        last = text;
+        return false;
+    }
+};
+
 // The entry and history tabs shown and joined as the main window joins them.
 struct DeliveryTabs {
+    KeptMessages messages;
     DeliveryEntryPage entry;
     DeliveryHistoryPage history;
     DeliveryTabs()
     {
+        MessageSink::setSink(&messages);
         QObject::connect(&entry, &DeliveryEntryPage::noteStored, &history,
                          [this](const QString &, bool added) { history.showStoredNote(added); });
         entry.resize(1280, 760);
@@ -116,6 +132,7 @@ struct DeliveryTabs {
         entry.findChild<QCheckBox *>(QStringLiteral("chkUpdateCurTime"))->setChecked(false);
         QCoreApplication::processEvents();
     }
+    ~DeliveryTabs() { MessageSink::setSink(nullptr); }
 };
 
 // The whole user path of 新增: a 50-line note on screen, the button pressed,
@@ -144,6 +161,10 @@ void BM_Store50Lines_Window(benchmark::State &state)
         state.ResumeTiming();
         add->click();
         QCoreApplication::processEvents();
+        if (!tabs.messages.last.isEmpty()) {
+            state.SkipWithError(qPrintable(tabs.messages.last));
+            break;
+        }
     }
     state.counters["notes"] = tabs.history.model()->noteCount();
 }

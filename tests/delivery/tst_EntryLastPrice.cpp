@@ -143,6 +143,8 @@ private slots:
         ListGrid *picker = page.picker();
         QVERIFY(picker->isVisible());
         QVERIFY2(picker->dataRows() < matches, "the first screen only, not every product");
+        if (const QString dir = qEnvironmentVariable("KAIDAN_GRAB_DIR"); !dir.isEmpty())
+            page.grab().save(dir + QStringLiteral("/entry-picker-%1.png").arg(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_')));
 
         for (int before = -1; before != picker->dataRows();) {
             before = picker->dataRows();
