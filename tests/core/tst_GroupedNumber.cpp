@@ -12,14 +12,22 @@ private slots:
     {
         QTest::addColumn<QString>("cell");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("thousands") << "11140.00" << "11,140.00";
-        QTest::newRow("millions") << "1234567.5" << "1,234,567.5";
-        QTest::newRow("negative") << "-2078.90" << "-2,078.90";
-        QTest::newRow("short") << "999.99" << "999.99";
-        QTest::newRow("whole") << "1000" << "1,000";
-        QTest::newRow("text stays") << "合计" << "合计";
-        QTest::newRow("empty") << "" << "";
-        QTest::newRow("two points") << "1234.5.6" << "1234.5.6";
+        QTest::newRow("thousands") << "11140.00"
+                                   << "11,140.00";
+        QTest::newRow("millions") << "1234567.5"
+                                  << "1,234,567.5";
+        QTest::newRow("negative") << "-2078.90"
+                                  << "-2,078.90";
+        QTest::newRow("short") << "999.99"
+                               << "999.99";
+        QTest::newRow("whole") << "1000"
+                               << "1,000";
+        QTest::newRow("text stays") << "合计"
+                                    << "合计";
+        QTest::newRow("empty") << ""
+                               << "";
+        QTest::newRow("two points") << "1234.5.6"
+                                    << "1234.5.6";
     }
     // A grouped column shows separators; the cell, edits and exports keep the plain number.
     void grouped()

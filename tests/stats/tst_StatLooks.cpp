@@ -31,7 +31,8 @@ private slots:
     {
         StatChart c;
         c.setStyle(StatChart::Bar);
-        c.setPoints({{QStringLiteral("螺丝"), 207890, QString()}, {QStringLiteral("水管"), 1235, QString()},
+        c.setPoints({{QStringLiteral("螺丝"), 207890, QString()},
+                     {QStringLiteral("水管"), 1235, QString()},
                      {QStringLiteral("阀门"), 300, QString()}},
                     QStringLiteral("产品"), true);
         QCOMPARE(c.valueMarks(), QStringList({"2078.90", "12.35", "3.00"}));
