@@ -51,10 +51,10 @@ bool looksLikeBackup(const QString &path)
 int keepSetting()
 {
     bool ok = false;
-    const int n = IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("AutoBackupKeep"),
-                                           QString::number(DefaultKeep))
-                      .trimmed()
-                      .toInt(&ok);
+    const int n =
+        IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("AutoBackupKeep"), QString::number(DefaultKeep))
+            .trimmed()
+            .toInt(&ok);
     return ok && n >= 0 ? n : DefaultKeep;
 }
 

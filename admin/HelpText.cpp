@@ -74,8 +74,7 @@ const char *const English = R"(
 
 QString guide(const QString &language)
 {
-    return QString::fromUtf8(language.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0 ? English
-                                                                                                   : Chinese);
+    return QString::fromUtf8(language.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0 ? English : Chinese);
 }
 
 } // namespace HelpText

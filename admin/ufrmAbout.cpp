@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -82,7 +83,8 @@ QString TfrmAbout::sizeText(qint64 bytes)
 void TfrmAbout::FormShow()
 {
     m_version->setText(QStringLiteral(KAIDAN_VERSION));
-    m_built->setText(QStringLiteral(__DATE__ " " __TIME__));
+    const QDate built = QLocale::c().toDate(QStringLiteral(__DATE__).simplified(), QStringLiteral("MMM d yyyy"));
+    m_built->setText(built.isValid() ? built.toString(QStringLiteral("yyyy-MM-dd")) : QStringLiteral(__DATE__));
     m_dataDir->setText(QDir::toNativeSeparators(AppPaths::dataDir()));
     const QString db = Database::path().isEmpty() ? AppPaths::databaseFile() : Database::path();
     const QFileInfo fi(db);

@@ -126,8 +126,8 @@ void place(QWidget *w)
     if (min.width() > room.width() || min.height() > room.height())
         w->setMinimumSize(fitted(min, room));
     if (w->maximumWidth() < QWIDGETSIZE_MAX || w->maximumHeight() < QWIDGETSIZE_MAX)
-        w->setMaximumSize(w->maximumSize().expandedTo(w->minimumSize()).boundedTo(room.size()).expandedTo(
-            w->minimumSize()));
+        w->setMaximumSize(
+            w->maximumSize().expandedTo(w->minimumSize()).boundedTo(room.size()).expandedTo(w->minimumSize()));
 
     const QRect saved = readGeometry(w);
     QRect target;

@@ -16,6 +16,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QProgressDialog>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QHeaderView>
@@ -80,15 +81,18 @@ TfrmStatDelivery::TfrmStatDelivery(QWidget *parent) : QWidget(parent)
     m_splitter->setObjectName(QStringLiteral("splMain"));
     m_splitter->addWidget(m_resultArea);
     m_splitter->addWidget(grpDetail);
-    m_splitter->setStretchFactor(0, 3);
-    m_splitter->setStretchFactor(1, 2);
     m_splitter->setChildrenCollapsible(false);
-    // The lines of a note want room for eight rows at least; where the user
-    // drags the divider is kept for the next start.
-    const int detailRows = 8;
-    grpDetail->setMinimumHeight(sgDetail->horizontalHeader()->sizeHint().height() +
-                                sgDetail->verticalHeader()->defaultSectionSize() * detailRows + 2 * sgDetail->frameWidth() +
-                                grpDetail->fontMetrics().height() + 12);
+    // The lines of a note get room for eight rows at first, the list the
+    // rest; where the user drags the divider is kept for the next start.
+    auto rowsHigh = [this](int rows) {
+        return sgDetail->horizontalHeader()->sizeHint().height() + sgDetail->verticalHeader()->defaultSectionSize() * rows +
+               2 * sgDetail->frameWidth() + sgDetail->horizontalScrollBar()->sizeHint().height() +
+               grpDetail->fontMetrics().height() + 36; // the group box title and its margins
+    };
+    grpDetail->setMinimumHeight(rowsHigh(3));
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    m_splitter->setSizes({1000, rowsHigh(8)});
     const QByteArray splitState = QByteArray::fromBase64(
         IniHelper::ReadIniString(QStringLiteral("WindowGeometry"), QStringLiteral("frmStatDelivery.splMain"), QString())
             .toLatin1());

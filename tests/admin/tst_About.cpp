@@ -76,8 +76,10 @@ private slots:
     {
         QTest::addColumn<QString>("language");
         QTest::addColumn<QString>("heading");
-        QTest::newRow("Chinese") << "简体中文" << "常用按键";
-        QTest::newRow("English") << "English" << "Keys";
+        QTest::newRow("Chinese") << "简体中文"
+                                 << "常用按键";
+        QTest::newRow("English") << "English"
+                                 << "Keys";
     }
     void guideFollowsTheLanguage()
     {

@@ -1,13 +1,13 @@
 #include "AppPaths.h"
+#include "designer/DesignerDocument.h"
+#include "designer/ufrmDesigner.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
+#include "ufrmMain.h"
 #include "WindowPlacement.h"
 #include "WindowRegistry.h"
-#include "designer/DesignerDocument.h"
-#include "designer/ufrmDesigner.h"
-#include "ufrmMain.h"
 
 #include <QApplication>
 #include <QFile>
@@ -91,7 +91,7 @@ int fitAll()
         w->hide();
     }
     TfrmDesigner designer(Designer::DesignerDocument::emptyTemplate(),
-                                    AppPaths::templateDir() + QStringLiteral("/新模板.fr3"), &main);
+                          AppPaths::templateDir() + QStringLiteral("/新模板.fr3"), &main);
     designer.show();
     check(&designer, QStringLiteral("TfrmDesigner"), true);
     designer.hide();
@@ -140,9 +140,9 @@ private slots:
         QFETCH(QRect, expected);
         TestEnv env;
         QVERIFY(env.ok());
-        IniHelper::WriteIniString(QStringLiteral("WindowGeometry"), QStringLiteral("frmPlaced"),
-                                  QStringLiteral("%1,%2,%3,%4").arg(left.x()).arg(left.y()).arg(left.width()).arg(
-                                      left.height()));
+        IniHelper::WriteIniString(
+            QStringLiteral("WindowGeometry"), QStringLiteral("frmPlaced"),
+            QStringLiteral("%1,%2,%3,%4").arg(left.x()).arg(left.y()).arg(left.width()).arg(left.height()));
         QWidget w(nullptr, Qt::Window);
         w.setObjectName(QStringLiteral("frmPlaced"));
         WindowPlacement::place(&w);

@@ -6,8 +6,8 @@
 #include "IniHelper.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
-#include "WindowRegistry.h"
 #include "ufrmMain.h"
+#include "WindowRegistry.h"
 
 #include <QAction>
 #include <QDir>
@@ -73,14 +73,16 @@ private slots:
         QTest::addColumn<bool>("onlyFallback");
         QTest::addColumn<QString>("opened");  // what the desktop was given, relative to the data folder or a URL
         QTest::addColumn<QString>("warning"); // start of the warning; empty for none
-        QTest::newRow("backup folder opens") << "mniOpenBackupFolder" << true << false << "备份" << "";
-        QTest::newRow("no file manager")
-            << "mniOpenBackupFolder" << false << false << "备份" << "无法打开文件夹，没有找到可用的文件管理器。";
-        QTest::newRow("backups in the fallback folder")
-            << "mniOpenBackupFolder" << true << true << "backup" << "";
-        QTest::newRow("no browser")
-            << "mniHomePage" << false << false << "https://example.cn/kaidan" << "无法打开网址，没有找到可用的浏览器。";
-        QTest::newRow("browser opens") << "mniHomePage" << true << false << "https://example.cn/kaidan" << "";
+        QTest::newRow("backup folder opens") << "mniOpenBackupFolder" << true << false << "备份"
+                                             << "";
+        QTest::newRow("no file manager") << "mniOpenBackupFolder" << false << false << "备份"
+                                         << "无法打开文件夹，没有找到可用的文件管理器。";
+        QTest::newRow("backups in the fallback folder") << "mniOpenBackupFolder" << true << true << "backup"
+                                                        << "";
+        QTest::newRow("no browser") << "mniHomePage" << false << false << "https://example.cn/kaidan"
+                                    << "无法打开网址，没有找到可用的浏览器。";
+        QTest::newRow("browser opens") << "mniHomePage" << true << false << "https://example.cn/kaidan"
+                                       << "";
     }
     void openingTellsTheTruth()
     {

@@ -224,7 +224,9 @@ private slots:
     }
 
     // Every window translates itself when created: with a language file that
-    // marks each value, every listed text shows marked.
+    // marks each value, every listed text shows marked, and so does every
+    // caption found without the language walker, anywhere in the window:
+    // each is reached by the translation and has its entry in the shipped file.
     void everyWindowTranslatesItself()
     {
         for (const WindowFactory &f : windows()) {
@@ -244,35 +246,14 @@ private slots:
                 if (!t.current.startsWith(QStringLiteral("«")))
                     untranslated << t.key;
             }
+            QStringList unmarked;
+            for (const QString &caption : visibleCaptions(w.get()))
+                if (!caption.startsWith(QStringLiteral("«")))
+                    unmarked << caption;
             GlobalHelper::CurrentLanguage = LanguageHelper::DefaultLanguage;
             QVERIFY2(untranslated.isEmpty(),
                      qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" shows untranslated: ") +
                                 untranslated.join(QStringLiteral(" | "))));
-        }
-    }
-
-    // With every value of the language file marked, no caption anywhere in
-    // any window stays unmarked: each is reached by the translation and has
-    // its entry in the shipped file.
-    void noVisibleCaptionStaysUnmarked()
-    {
-        for (const WindowFactory &f : windows()) {
-            TestEnv env;
-            QVERIFY2(env.ok(), qPrintable(env.error()));
-            loginAsAdmin();
-            QList<QPair<QString, QString>> marked;
-            for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
-                marked.append({kv.first, QStringLiteral("⟦") + kv.first + QStringLiteral("⟧")});
-            const QString name = QStringLiteral("Marked");
-            QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section, marked, LanguageHelper::LanguageFile(name)));
-            QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), name));
-            LanguageHelper::InitCurrentLanguage();
-            std::unique_ptr<QWidget> w(f.make());
-            QStringList unmarked;
-            for (const QString &caption : visibleCaptions(w.get()))
-                if (!caption.startsWith(QStringLiteral("⟦")))
-                    unmarked << caption;
-            GlobalHelper::CurrentLanguage = LanguageHelper::DefaultLanguage;
             QVERIFY2(unmarked.isEmpty(), qPrintable(QString::fromLatin1(f.name) + QStringLiteral(" shows unmarked: ") +
                                                     unmarked.join(QStringLiteral(" | "))));
         }
