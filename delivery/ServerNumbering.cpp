@@ -3,8 +3,8 @@
 #include "ADOHelper.h"
 #include "Database.h"
 #include "ServerDatabase.h"
+#include "StoreQuery.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -14,16 +14,7 @@ namespace {
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
 {
-    if (!q.prepare(sql)) {
-        *error = Database::plainError(q.lastError());
-        return false;
-    }
-    ADOHelper::BindValues(q, params);
-    if (!q.exec()) {
-        *error = Database::plainError(q.lastError());
-        return false;
-    }
-    return true;
+    return RunStoreQuery(q, sql, params, error);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "PgServer.h"
 #include "QueryScalar.h"
 #include "ServerDatabase.h"
+#include "ServerEnv.h"
 #include "ServerUpload.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
@@ -24,10 +25,6 @@
 #include <QTest>
 
 namespace {
-
-#define REQUIRE_SERVER()                                                                                             \
-    if (PgServer::binDir().isEmpty())                                                                                \
-        QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
 
 // This PC's own data, as a shop has it before moving to the server.
 void fillLocalData()
@@ -76,7 +73,7 @@ class TestServerUpload : public QObject {
 private slots:
     void uploadCopiesEverythingOnce()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         TestEnv env;
         QVERIFY(env.ok());
         fillLocalData();
@@ -121,13 +118,11 @@ class TestServerBackup : public QObject {
 private slots:
     void dumpAndRestoreTheServer()
     {
-        REQUIRE_SERVER();
-        TestEnv env(false);
-        QString why;
-        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-        QCOMPARE(ServerSettings::write(c), QString());
-        QVERIFY(Database::openServer(c).ok);
+        KAIDAN_REQUIRE_SERVER();
+        ServerEnv s;
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        TestEnv &env = s.env;
+        QVERIFY(Database::openServer(s.connection).ok);
         QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("旧")}));
         const QString folder = env.path(QStringLiteral("备份"));
         const BackupStore::BackupResult b = BackupStore::backup(folder);
@@ -165,7 +160,7 @@ class TestDatabaseConnectionWindow : public QObject {
 private slots:
     void testSaveAndSwitch()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         TestEnv env;
         loginAs(GlobalHelper::PowerAdmin);
         QString why;

@@ -5,6 +5,7 @@
 #include "PgServer.h"
 #include "Schema.h"
 #include "ServerDatabase.h"
+#include "ServerEnv.h"
 #include "ServerSettings.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
@@ -13,26 +14,6 @@
 #include <QSqlQuery>
 #include <QTest>
 
-namespace {
-
-// A data folder whose settings name a new database of the throw-away server.
-struct ServerEnv {
-    TestEnv env{false};
-    ServerSettings::Connection connection;
-    QString error;
-    ServerEnv()
-    {
-        connection = PgServer::freshDatabase(&error);
-        if (error.isEmpty())
-            error = ServerSettings::write(connection);
-    }
-};
-
-#define REQUIRE_SERVER()                                                                                             \
-    if (PgServer::binDir().isEmpty())                                                                                \
-        QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
-
-} // namespace
 
 class TestServerKind : public QObject {
     Q_OBJECT
@@ -106,7 +87,7 @@ private slots:
     // exactly what the program computes, so a key written by either matches.
     void nameKeyFoldsAsTheProgram()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         ServerEnv s;
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         const Database::OpenResult r = Database::openServer(s.connection);
@@ -138,7 +119,7 @@ private slots:
 
     void openCreatesTheSchemaOnce()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         ServerEnv s;
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         QVERIFY(ServerSettings::setConfiguredKind(ServerSettings::Kind::Postgresql));
@@ -165,7 +146,7 @@ private slots:
     }
     void connectionTestSaysWhatIsWrong()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         QFETCH(QString, database);
         QFETCH(QString, host);
         QFETCH(QString, expected);
