@@ -8,9 +8,11 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-namespace ServerNumbering {
+namespace ServerNumbering
+{
 
-namespace {
+namespace
+{
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
 {
@@ -19,14 +21,17 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *
 
 } // namespace
 
-bool active() { return Database::isServer(); }
+bool active()
+{
+    return Database::isServer();
+}
 
 std::optional<DeliveryNOSettings> read(bool lock, QString *error)
 {
     QSqlQuery q(Database::connection());
     if (!run(q,
-             QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1")
-                 + (lock ? QStringLiteral(" FOR UPDATE") : QString()),
+             QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1") +
+                 (lock ? QStringLiteral(" FOR UPDATE") : QString()),
              {}, error))
         return std::nullopt;
     if (!q.next()) {
@@ -43,7 +48,8 @@ std::optional<DeliveryNOSettings> read(bool lock, QString *error)
 bool write(const DeliveryNOSettings &settings, QString *error)
 {
     QSqlQuery q(Database::connection());
-    return run(q, QStringLiteral("UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"),
+    return run(q,
+               QStringLiteral("UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"),
                {settings.prefix, settings.useDate ? 1 : 0, settings.counter}, error);
 }
 

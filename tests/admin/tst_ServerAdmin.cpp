@@ -24,7 +24,8 @@
 #include <QSpinBox>
 #include <QTest>
 
-namespace {
+namespace
+{
 
 // This PC's own data, as a shop has it before moving to the server.
 void fillLocalData()
@@ -55,7 +56,10 @@ void fillLocalData()
                                       QStringLiteral("0000008")));
 }
 
-QLineEdit *edit(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QLatin1String(name)); }
+QLineEdit *edit(QWidget *w, const char *name)
+{
+    return w->findChild<QLineEdit *>(QLatin1String(name));
+}
 
 void click(QWidget *w, const char *name)
 {
@@ -64,11 +68,15 @@ void click(QWidget *w, const char *name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-QString status(QWidget *w) { return w->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
+QString status(QWidget *w)
+{
+    return w->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+}
 
 } // namespace
 
-class TestServerUpload : public QObject {
+class TestServerUpload : public QObject
+{
     Q_OBJECT
 private slots:
     void uploadCopiesEverythingOnce()
@@ -102,7 +110,8 @@ private slots:
         QCOMPARE(QueryScalar(QStringLiteral("SELECT BeginNum FROM tb_DeliveryNOSetting")).toString(),
                  QStringLiteral("0000008"));
         // New rows carry on after the copied IDs.
-        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
+        QVERIFY(
+            ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM tb_Remark")).toInt(), 2);
         Database::close();
 
@@ -113,7 +122,8 @@ private slots:
     }
 };
 
-class TestServerBackup : public QObject {
+class TestServerBackup : public QObject
+{
     Q_OBJECT
 private slots:
     void dumpAndRestoreTheServer()
@@ -123,7 +133,8 @@ private slots:
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         TestEnv &env = s.env;
         QVERIFY(Database::openServer(s.connection).ok);
-        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("旧")}));
+        QVERIFY(
+            ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("旧")}));
         const QString folder = env.path(QStringLiteral("备份"));
         const BackupStore::BackupResult b = BackupStore::backup(folder);
         QVERIFY2(b.ok, qPrintable(b.error));
@@ -131,14 +142,16 @@ private slots:
         QVERIFY(b.file.endsWith(QStringLiteral(".bak")));
         QCOMPARE(QFile::permissions(b.file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
-        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
+        QVERIFY(
+            ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
         const BackupStore::RestoreResult r = BackupStore::restore(b.file, folder);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(QFileInfo::exists(r.safetyCopy));
         QVERIFY(Database::isServer());
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_Remark")).toInt(), 1);
         // The restored database still folds names and numbers notes.
-        QVERIFY(!ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral(" 旧 ")}));
+        QVERIFY(!ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"),
+                                       {QStringLiteral(" 旧 ")}));
         QCOMPARE(QueryScalar(QStringLiteral("SELECT BeginNum FROM tb_DeliveryNOSetting")).toString(),
                  QStringLiteral("0000001"));
 
@@ -155,7 +168,8 @@ private slots:
     }
 };
 
-class TestDatabaseConnectionWindow : public QObject {
+class TestDatabaseConnectionWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void testSaveAndSwitch()

@@ -12,7 +12,8 @@
 using ServerStartup::Choice;
 
 // The start-up of a PC whose settings name a server that does not answer.
-class TestServerStartup : public QObject {
+class TestServerStartup : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup()

@@ -5,8 +5,8 @@
 #include <QTest>
 
 // Skips a test of the server kind where no server can be made here.
-#define KAIDAN_REQUIRE_SERVER()                                                                                      \
-    if (PgServer::binDir().isEmpty())                                                                                \
+#define KAIDAN_REQUIRE_SERVER()                                                                                        \
+    if (PgServer::binDir().isEmpty())                                                                                  \
         QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
 
 // A data folder (database not opened) and a new empty database on the

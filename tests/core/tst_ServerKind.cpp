@@ -14,8 +14,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
-
-class TestServerKind : public QObject {
+class TestServerKind : public QObject
+{
     Q_OBJECT
 private slots:
     void kindDefaultsToTheFile_data()
@@ -57,7 +57,8 @@ private slots:
         c.sslMode = QStringLiteral("require");
         QCOMPARE(ServerSettings::write(c), QString());
         const QString file = IniHelper::resolvePath(IniHelper::ConfigName);
-        QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QCOMPARE(QFile::permissions(file) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -93,8 +94,8 @@ private slots:
         const Database::OpenResult r = Database::openServer(s.connection);
         QVERIFY2(r.ok, qPrintable(r.error));
         QStringList samples = {QStringLiteral("  ＡＢ公司　"), QStringLiteral("ΣΑΣ ΟΔΟΣ"), QStringLiteral("Straße"),
-                               QStringLiteral("İstanbul"), QStringLiteral("ǅemal"), QStringLiteral("ﬁne"),
-                               QStringLiteral("\t x \n"), QStringLiteral("㈱ｶﾞｷﾞ"), QString()};
+                               QStringLiteral("İstanbul"),     QStringLiteral("ǅemal"),    QStringLiteral("ﬁne"),
+                               QStringLiteral("\t x \n"),      QStringLiteral("㈱ｶﾞｷﾞ"),   QString()};
         for (char32_t u = 1; u < 0x30000; ++u) {
             if ((u >= 0xD800 && u <= 0xDFFF) || u == '|' || !QChar::isPrint(u) && !QChar::isSpace(u))
                 continue;
@@ -113,8 +114,8 @@ private slots:
                               .arg(sample.isEmpty() ? 0 : sample.toUcs4().first(), 4, 16, QLatin1Char('0'))
                               .arg(sample, q.value(0).toString(), NameKey::fold(sample));
         }
-        QVERIFY2(differ.isEmpty(), qPrintable(QString::number(differ.size()) + QLatin1Char('\n')
-                                               + differ.mid(0, 60).join(QLatin1Char('\n'))));
+        QVERIFY2(differ.isEmpty(), qPrintable(QString::number(differ.size()) + QLatin1Char('\n') +
+                                              differ.mid(0, 60).join(QLatin1Char('\n'))));
     }
 
     void openCreatesTheSchemaOnce()
@@ -142,7 +143,8 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("fine") << QString() << QString() << QString();
         QTest::newRow("no such database") << "nothere" << QString() << "没有这个数据库";
-        QTest::newRow("no server") << QString() << "/nonexistent-socket-dir" << "连接不上数据库服务器";
+        QTest::newRow("no server") << QString() << "/nonexistent-socket-dir"
+                                   << "连接不上数据库服务器";
     }
     void connectionTestSaysWhatIsWrong()
     {

@@ -19,7 +19,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int NotesPerWriter = 500;
 constexpr int LinesPerNote = 3;
@@ -72,7 +73,8 @@ QVariant scalar(const QString &sql)
 
 // Two PCs on one server store at the same moment: each note gets its own
 // number, none is skipped, and every note is whole.
-class TestServerNumbering : public QObject {
+class TestServerNumbering : public QObject
+{
     Q_OBJECT
 private slots:
     void twoWritersShareOneCounter()
@@ -121,7 +123,8 @@ private slots:
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         const ServerSettings::Connection c = s.connection;
         QVERIFY(Database::openServer(c).ok);
-        const QString fileCounter = IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QString());
+        const QString fileCounter =
+            IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QString());
         QVERIFY(GlobalHelper::WriteDeliveryNOSettings({QStringLiteral("SH"), true, QStringLiteral("0042")}));
         QCOMPARE(GlobalHelper::MakeDeliveryNO(), QStringLiteral("SH2603310042"));
         loginAs(GlobalHelper::PowerAdmin);
