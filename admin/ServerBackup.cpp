@@ -12,13 +12,16 @@
 #include <QSqlQuery>
 #include <QStandardPaths>
 
-namespace ServerBackup {
+namespace ServerBackup
+{
 
-namespace {
+namespace
+{
 
 QString missingTool(const QString &name)
 {
-    return QStringLiteral("没有找到 %1，无法备份或还原服务器上的数据。请安装 Debian 软件包 postgresql-client。").arg(name);
+    return QStringLiteral("没有找到 %1，无法备份或还原服务器上的数据。请安装 Debian 软件包 postgresql-client。")
+        .arg(name);
 }
 
 // The connection goes to the tools through libpq's environment, so the
@@ -129,10 +132,11 @@ BackupStore::RestoreResult restore(const QString &source, const QString &folder)
     // Other connections of this program would hold locks on the tables.
     const ServerSettings::Connection c = ServerSettings::read();
     Database::close();
-    const bool restored = runTool(restoreTool,
-                                  {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
-                                   QStringLiteral("--single-transaction"), QStringLiteral("-d"), c.database, source},
-                                  &error);
+    const bool restored =
+        runTool(restoreTool,
+                {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
+                 QStringLiteral("--single-transaction"), QStringLiteral("-d"), c.database, source},
+                &error);
     const Database::OpenResult reopened = Database::openServer(c);
     if (!restored) {
         r.error = QStringLiteral("还原失败，服务器上的数据未改动：%1").arg(error);

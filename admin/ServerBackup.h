@@ -3,7 +3,8 @@
 
 // Backups of the shared server's database: pg_dump in its custom format
 // under the same names as the file backups, and pg_restore of such a file.
-namespace ServerBackup {
+namespace ServerBackup
+{
 
 // Dumps the open server database into target (written under a temporary
 // name, then renamed); r carries the folder already chosen.

@@ -12,9 +12,11 @@
 #include <QSqlRecord>
 #include <QUuid>
 
-namespace ServerUpload {
+namespace ServerUpload
+{
 
-namespace {
+namespace
+{
 
 struct Table {
     const char *name;
@@ -24,10 +26,10 @@ struct Table {
 
 // Parents before the rows that name them.
 const Table Tables[] = {
-    {"tb_User", "用户", true},          {"tb_Customer", "客户", true},   {"tb_Product", "产品", true},
-    {"tb_ProductUnit", "单位", true},   {"tb_Remark", "备注", true},     {"tb_PrintSetting", "", false},
-    {"tb_DeliveryMain", "送货单", true}, {"tb_DeliveryDetail", "明细行", true},
-    {"tb_Receipt", "收款", true},       {"tb_CustomerPrice", "", false},
+    {"tb_User", "用户", true},           {"tb_Customer", "客户", true},         {"tb_Product", "产品", true},
+    {"tb_ProductUnit", "单位", true},    {"tb_Remark", "备注", true},           {"tb_PrintSetting", "", false},
+    {"tb_DeliveryMain", "送货单", true}, {"tb_DeliveryDetail", "明细行", true}, {"tb_Receipt", "收款", true},
+    {"tb_CustomerPrice", "", false},
 };
 
 bool isKeyColumn(const QString &table, const QString &column)
@@ -90,8 +92,8 @@ bool copyTable(QSqlDatabase from, QSqlDatabase to, const Table &t, qint64 *done,
     for (int i = 0; i < columns.size(); ++i)
         marks << QStringLiteral("?");
     QSqlQuery dst(to);
-    if (!dst.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(table, columns.join(QLatin1Char(',')),
-                                                                         marks.join(QLatin1Char(','))))) {
+    if (!dst.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                         .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
         *error = dst.lastError().text();
         return false;
     }
@@ -139,7 +141,8 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
     const QString main = QString::fromLatin1(ConfigKeys::Main);
     const QString prefix = IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOPreCustom"), QString());
     bool useDate = false;
-    if (!IniHelper::parseBoolText(IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOPreDate"), QString()), &useDate))
+    if (!IniHelper::parseBoolText(IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOPreDate"), QString()),
+                                  &useDate))
         useDate = false;
     const QString counter = IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOBeginNum"), QString());
     {
@@ -153,7 +156,8 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
         } else if (Schema::currentVersion(local) != Schema::latestVersion()) {
             r.error = QStringLiteral("本机数据的版本与本程序不符，请先用本程序打开一次本机数据。");
         } else if (!server.open()) {
-            r.error = QStringLiteral("无法连接数据库服务器：%1").arg(Database::plainConnectFailure(server.lastError().databaseText()));
+            r.error = QStringLiteral("无法连接数据库服务器：%1")
+                          .arg(Database::plainConnectFailure(server.lastError().databaseText()));
         } else if (!Schema::migrate(server, &error)) {
             r.error = QStringLiteral("无法在服务器上建立数据表：%1").arg(error);
         } else if (const QString full = notEmpty(server, &error); !full.isEmpty() || !error.isEmpty()) {
@@ -168,13 +172,13 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
             qint64 done = 0;
             bool ok = server.transaction();
             QSqlQuery q(server);
-            ok = ok && q.exec(QStringLiteral("DELETE FROM tb_User")) && q.exec(QStringLiteral("DELETE FROM tb_PrintSetting"));
+            ok = ok && q.exec(QStringLiteral("DELETE FROM tb_User")) &&
+                 q.exec(QStringLiteral("DELETE FROM tb_PrintSetting"));
             for (const Table &t : Tables)
                 ok = ok && copyTable(local, server, t, &done, total, progress, &error);
             QSqlQuery n(server);
-            ok = ok
-                 && n.prepare(QStringLiteral(
-                     "UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"));
+            ok = ok && n.prepare(QStringLiteral(
+                           "UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"));
             if (ok) {
                 n.addBindValue(prefix);
                 n.addBindValue(useDate ? 1 : 0);

@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "GlobalHelper.h"
+#include "LanguageHelper.h"
 #include "ServerDatabase.h"
 #include "ServerUpload.h"
 
@@ -97,6 +98,8 @@ TfrmDatabaseConnection::TfrmDatabaseConnection(QWidget *parent) : ToolWindow(par
     connect(btnSave, &QPushButton::clicked, this, &TfrmDatabaseConnection::btnSaveClick);
     connect(btnUpload, &QPushButton::clicked, this, &TfrmDatabaseConnection::btnUploadClick);
     setDefaultButton(btnTest);
+    LanguageHelper::SetNoTranslate(lblStatus);
+    LanguageHelper::TranslateForm(this);
 }
 
 void TfrmDatabaseConnection::FormShow()
@@ -116,6 +119,7 @@ void TfrmDatabaseConnection::FormShow()
     cboSSLMode->setCurrentIndex(ssl < 0 ? cboSSLMode->findText(QStringLiteral("prefer")) : ssl);
     lblStatus->clear();
     updateEnabled();
+    LanguageHelper::TranslateForm(this);
 }
 
 void TfrmDatabaseConnection::hideEvent(QHideEvent *event)

@@ -10,9 +10,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-namespace ServerStartup {
+namespace ServerStartup
+{
 
-namespace {
+namespace
+{
 
 Chooser g_chooser;
 Editor g_editor;
@@ -50,8 +52,14 @@ void editConnection()
 
 } // namespace
 
-void setChooser(Chooser chooser) { g_chooser = std::move(chooser); }
-void setEditor(Editor editor) { g_editor = std::move(editor); }
+void setChooser(Chooser chooser)
+{
+    g_chooser = std::move(chooser);
+}
+void setEditor(Editor editor)
+{
+    g_editor = std::move(editor);
+}
 
 Database::OpenResult open()
 {

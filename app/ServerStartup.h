@@ -6,7 +6,8 @@
 // Opening the data at start when the settings name the shared server: a
 // server that cannot be reached is no dead end. The user may try again,
 // correct the connection, or work on this PC's own data for this run.
-namespace ServerStartup {
+namespace ServerStartup
+{
 
 enum class Choice { Retry, Edit, Local, Quit };
 

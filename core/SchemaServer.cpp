@@ -4,9 +4,13 @@
 #include <QSqlQuery>
 #include <QVariant>
 
-namespace SchemaServer {
+namespace SchemaServer
+{
 
-bool applies(const QSqlDatabase &db) { return db.driverName() == QLatin1String("QPSQL"); }
+bool applies(const QSqlDatabase &db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
 
 QString table(const QString &ddl)
 {
@@ -16,7 +20,8 @@ QString table(const QString &ddl)
     return s;
 }
 
-namespace {
+namespace
+{
 
 // Letters whose case-folded form is not their lower-case one, as pairs of
 // (lower-case form, folded form): Greek final sigma and symbol forms, the
@@ -90,7 +95,8 @@ int currentVersion(QSqlDatabase db)
 bool setVersion(QSqlDatabase db, int version, QString *error)
 {
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("DELETE FROM tb_SchemaVersion")) || !q.prepare(QStringLiteral("INSERT INTO tb_SchemaVersion (Version) VALUES (?)"))) {
+    if (!q.exec(QStringLiteral("DELETE FROM tb_SchemaVersion")) ||
+        !q.prepare(QStringLiteral("INSERT INTO tb_SchemaVersion (Version) VALUES (?)"))) {
         *error = q.lastError().text();
         return false;
     }

@@ -5,7 +5,8 @@
 // What the numbered schema steps write differently on the PostgreSQL server:
 // the form of an auto-numbered key, the NOCASE collation, the key-column
 // triggers and where the step reached is kept. Everything else is the same SQL.
-namespace SchemaServer {
+namespace SchemaServer
+{
 
 bool applies(const QSqlDatabase &db);
 

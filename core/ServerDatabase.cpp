@@ -7,23 +7,27 @@
 #include <QSqlQuery>
 #include <QUuid>
 
-namespace Database {
+namespace Database
+{
 
-namespace {
+namespace
+{
 
-QString driverName() { return QStringLiteral("QPSQL"); }
+QString driverName()
+{
+    return QStringLiteral("QPSQL");
+}
 
 QString connectOptions(const ServerSettings::Connection &c)
 {
     // Options travel in libpq's own syntax; only fixed words and a checked
     // mode reach it, never typed text.
-    static const QStringList modes = {QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
-                                      QStringLiteral("require"), QStringLiteral("verify-ca"),
-                                      QStringLiteral("verify-full")};
-    const QString mode = modes.contains(c.sslMode.trimmed().toLower()) ? c.sslMode.trimmed().toLower()
-                                                                       : QStringLiteral("prefer");
-    return QStringLiteral("connect_timeout=5;sslmode=") + mode
-           + QStringLiteral(";application_name=kaidan");
+    static const QStringList modes = {QStringLiteral("disable"),   QStringLiteral("allow"),
+                                      QStringLiteral("prefer"),    QStringLiteral("require"),
+                                      QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+    const QString mode =
+        modes.contains(c.sslMode.trimmed().toLower()) ? c.sslMode.trimmed().toLower() : QStringLiteral("prefer");
+    return QStringLiteral("connect_timeout=5;sslmode=") + mode + QStringLiteral(";application_name=kaidan");
 }
 
 // What the driver says on a failed open, without the libpq prefix noise.
@@ -49,7 +53,8 @@ QString plainConnectFailure(const QString &text)
         return QStringLiteral("服务器上没有这个用户：%1").arg(text);
     if (text.contains(QLatin1String("Connection refused")) || text.contains(QLatin1String("No such file or directory")))
         return QStringLiteral("连接不上数据库服务器（服务器未运行，或地址、端口不对）。\n%1").arg(text);
-    if (text.contains(QLatin1String("timeout expired")) || text.contains(QLatin1String("could not translate host name")))
+    if (text.contains(QLatin1String("timeout expired")) ||
+        text.contains(QLatin1String("could not translate host name")))
         return QStringLiteral("找不到数据库服务器或连接超时（请检查服务器地址和网络）。\n%1").arg(text);
     if (text.contains(QLatin1String("no pg_hba.conf entry")))
         return QStringLiteral("服务器不允许从这台电脑登录（pg_hba.conf 中没有相应的条目）。\n%1").arg(text);
@@ -71,9 +76,15 @@ QSqlDatabase addServerConnection(const ServerSettings::Connection &c, const QStr
     return db;
 }
 
-bool isServer(const QSqlDatabase &db) { return db.driverName() == driverName(); }
+bool isServer(const QSqlDatabase &db)
+{
+    return db.driverName() == driverName();
+}
 
-bool isServer() { return isOpen() && isServer(connection()); }
+bool isServer()
+{
+    return isOpen() && isServer(connection());
+}
 
 QString testServer(const ServerSettings::Connection &c)
 {

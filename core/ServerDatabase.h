@@ -7,7 +7,8 @@
 // The shared server kind of the one connection: a PostgreSQL database that
 // several PCs use at once. Opened into the same default connection as the
 // embedded file, so every store runs on it unchanged.
-namespace Database {
+namespace Database
+{
 
 // Connects, brings the schema up to date; errors in plain words, never
 // naming the password.

@@ -7,11 +7,16 @@
 #include <QFile>
 #include <QRandomGenerator>
 
-namespace ServerSettings {
+namespace ServerSettings
+{
 
-namespace {
+namespace
+{
 
-QString section() { return QString::fromLatin1(Section); }
+QString section()
+{
+    return QString::fromLatin1(Section);
+}
 
 QString readKey(const char *key, const QString &def = QString())
 {
@@ -24,14 +29,14 @@ Kind configuredKind()
 {
     const QString v = IniHelper::ReadIniString(QString::fromLatin1(ConfigKeys::Main), QString::fromLatin1(KindKey),
                                                QStringLiteral("sqlite"));
-    return v.trimmed().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0 ? Kind::Postgresql
-                                                                                      : Kind::Sqlite;
+    return v.trimmed().compare(QLatin1String("postgresql"), Qt::CaseInsensitive) == 0 ? Kind::Postgresql : Kind::Sqlite;
 }
 
 bool setConfiguredKind(Kind kind)
 {
     return IniHelper::WriteIniString(QString::fromLatin1(ConfigKeys::Main), QString::fromLatin1(KindKey),
-                                     kind == Kind::Postgresql ? QStringLiteral("postgresql") : QStringLiteral("sqlite"));
+                                     kind == Kind::Postgresql ? QStringLiteral("postgresql")
+                                                              : QStringLiteral("sqlite"));
 }
 
 Connection read()

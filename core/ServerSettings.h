@@ -4,7 +4,8 @@
 // Where the data lives: the embedded file of this PC (the default) or a
 // PostgreSQL server shared by several PCs. The kind is Main/DatabaseKind;
 // the server's connection is section [postgresql] of the settings file.
-namespace ServerSettings {
+namespace ServerSettings
+{
 
 enum class Kind { Sqlite, Postgresql };
 
@@ -16,11 +17,11 @@ Kind configuredKind();
 bool setConfiguredKind(Kind kind);
 
 struct Connection {
-    QString host;          // empty: the local server through its default socket
+    QString host; // empty: the local server through its default socket
     int port = 5432;
     QString database;
     QString userId;
-    QString password;      // plain here; enciphered in the file. Empty: libpq reads ~/.pgpass
+    QString password; // plain here; enciphered in the file. Empty: libpq reads ~/.pgpass
     QString sslMode = QStringLiteral("prefer");
 };
 

@@ -3,7 +3,8 @@
 #include "ServerDatabase.h"
 #include "SqlText.h"
 
-namespace SqlDialect {
+namespace SqlDialect
+{
 
 QString likeClause(const QString &column)
 {

@@ -3,7 +3,8 @@
 
 // The few spots where the two kinds of database need different words for
 // the same meaning, kept out of the windows' queries.
-namespace SqlDialect {
+namespace SqlDialect
+{
 
 // "column LIKE ? ESCAPE '\'", case-insensitive for Latin letters on both
 // kinds (the server's LIKE would tell case apart, and refuses columns of

@@ -3,39 +3,35 @@
 #include "ADOHelper.h"
 #include "Database.h"
 #include "ServerDatabase.h"
+#include "StoreQuery.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
-namespace ServerNumbering {
+namespace ServerNumbering
+{
 
-namespace {
+namespace
+{
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
 {
-    if (!q.prepare(sql)) {
-        *error = Database::plainError(q.lastError());
-        return false;
-    }
-    ADOHelper::BindValues(q, params);
-    if (!q.exec()) {
-        *error = Database::plainError(q.lastError());
-        return false;
-    }
-    return true;
+    return RunStoreQuery(q, sql, params, error);
 }
 
 } // namespace
 
-bool active() { return Database::isServer(); }
+bool active()
+{
+    return Database::isServer();
+}
 
 std::optional<DeliveryNOSettings> read(bool lock, QString *error)
 {
     QSqlQuery q(Database::connection());
     if (!run(q,
-             QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1")
-                 + (lock ? QStringLiteral(" FOR UPDATE") : QString()),
+             QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1") +
+                 (lock ? QStringLiteral(" FOR UPDATE") : QString()),
              {}, error))
         return std::nullopt;
     if (!q.next()) {
@@ -52,7 +48,8 @@ std::optional<DeliveryNOSettings> read(bool lock, QString *error)
 bool write(const DeliveryNOSettings &settings, QString *error)
 {
     QSqlQuery q(Database::connection());
-    return run(q, QStringLiteral("UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"),
+    return run(q,
+               QStringLiteral("UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"),
                {settings.prefix, settings.useDate ? 1 : 0, settings.counter}, error);
 }
 

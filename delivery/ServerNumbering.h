@@ -7,7 +7,8 @@
 // every PC reads and advances, so two PCs never hand out the same number.
 // A store takes the row locked inside its transaction and writes the new
 // counter before it commits: a failed store leaves the counter where it was.
-namespace ServerNumbering {
+namespace ServerNumbering
+{
 
 // True while the open database is the server.
 bool active();

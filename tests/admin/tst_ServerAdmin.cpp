@@ -8,6 +8,7 @@
 #include "PgServer.h"
 #include "QueryScalar.h"
 #include "ServerDatabase.h"
+#include "ServerEnv.h"
 #include "ServerUpload.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
@@ -23,11 +24,8 @@
 #include <QSpinBox>
 #include <QTest>
 
-namespace {
-
-#define REQUIRE_SERVER()                                                                                             \
-    if (PgServer::binDir().isEmpty())                                                                                \
-        QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
+namespace
+{
 
 // This PC's own data, as a shop has it before moving to the server.
 void fillLocalData()
@@ -58,7 +56,10 @@ void fillLocalData()
                                       QStringLiteral("0000008")));
 }
 
-QLineEdit *edit(QWidget *w, const char *name) { return w->findChild<QLineEdit *>(QLatin1String(name)); }
+QLineEdit *edit(QWidget *w, const char *name)
+{
+    return w->findChild<QLineEdit *>(QLatin1String(name));
+}
 
 void click(QWidget *w, const char *name)
 {
@@ -67,16 +68,20 @@ void click(QWidget *w, const char *name)
     QTest::mouseClick(b, Qt::LeftButton);
 }
 
-QString status(QWidget *w) { return w->findChild<QLabel *>(QStringLiteral("lblStatus"))->text(); }
+QString status(QWidget *w)
+{
+    return w->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
+}
 
 } // namespace
 
-class TestServerUpload : public QObject {
+class TestServerUpload : public QObject
+{
     Q_OBJECT
 private slots:
     void uploadCopiesEverythingOnce()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         TestEnv env;
         QVERIFY(env.ok());
         fillLocalData();
@@ -105,7 +110,8 @@ private slots:
         QCOMPARE(QueryScalar(QStringLiteral("SELECT BeginNum FROM tb_DeliveryNOSetting")).toString(),
                  QStringLiteral("0000008"));
         // New rows carry on after the copied IDs.
-        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
+        QVERIFY(
+            ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(DISTINCT ID) FROM tb_Remark")).toInt(), 2);
         Database::close();
 
@@ -116,19 +122,19 @@ private slots:
     }
 };
 
-class TestServerBackup : public QObject {
+class TestServerBackup : public QObject
+{
     Q_OBJECT
 private slots:
     void dumpAndRestoreTheServer()
     {
-        REQUIRE_SERVER();
-        TestEnv env(false);
-        QString why;
-        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
-        QCOMPARE(ServerSettings::write(c), QString());
-        QVERIFY(Database::openServer(c).ok);
-        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("旧")}));
+        KAIDAN_REQUIRE_SERVER();
+        ServerEnv s;
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        TestEnv &env = s.env;
+        QVERIFY(Database::openServer(s.connection).ok);
+        QVERIFY(
+            ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("旧")}));
         const QString folder = env.path(QStringLiteral("备份"));
         const BackupStore::BackupResult b = BackupStore::backup(folder);
         QVERIFY2(b.ok, qPrintable(b.error));
@@ -136,14 +142,16 @@ private slots:
         QVERIFY(b.file.endsWith(QStringLiteral(".bak")));
         QCOMPARE(QFile::permissions(b.file) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions());
 
-        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
+        QVERIFY(
+            ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
         const BackupStore::RestoreResult r = BackupStore::restore(b.file, folder);
         QVERIFY2(r.ok, qPrintable(r.error));
         QVERIFY(QFileInfo::exists(r.safetyCopy));
         QVERIFY(Database::isServer());
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_Remark")).toInt(), 1);
         // The restored database still folds names and numbers notes.
-        QVERIFY(!ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral(" 旧 ")}));
+        QVERIFY(!ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"),
+                                       {QStringLiteral(" 旧 ")}));
         QCOMPARE(QueryScalar(QStringLiteral("SELECT BeginNum FROM tb_DeliveryNOSetting")).toString(),
                  QStringLiteral("0000001"));
 
@@ -160,12 +168,13 @@ private slots:
     }
 };
 
-class TestDatabaseConnectionWindow : public QObject {
+class TestDatabaseConnectionWindow : public QObject
+{
     Q_OBJECT
 private slots:
     void testSaveAndSwitch()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         TestEnv env;
         loginAs(GlobalHelper::PowerAdmin);
         QString why;

@@ -2,6 +2,7 @@
 #include "Database.h"
 #include "PgServer.h"
 #include "ServerDatabase.h"
+#include "ServerEnv.h"
 #include "ServerStartup.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
@@ -11,7 +12,8 @@
 using ServerStartup::Choice;
 
 // The start-up of a PC whose settings name a server that does not answer.
-class TestServerStartup : public QObject {
+class TestServerStartup : public QObject
+{
     Q_OBJECT
 private slots:
     void cleanup()
@@ -34,8 +36,8 @@ private slots:
         QFETCH(QList<int>, answers);
         QFETCH(bool, opened);
         QFETCH(bool, server);
-        if (server && PgServer::binDir().isEmpty())
-            QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
+        if (server)
+            KAIDAN_REQUIRE_SERVER();
         TestEnv env(false);
         ServerSettings::Connection gone;
         gone.host = env.path(QStringLiteral("no-server-here"));

@@ -29,6 +29,7 @@
 
 // Window headers: one include per listed window.
 #include "ufrmDatabaseBackup.h"
+#include "ufrmDatabaseConnection.h"
 #include "ufrmDatabaseRestore.h"
 #include "ufrmLogin.h"
 #include "ufrmMain.h"
@@ -79,6 +80,7 @@ const std::vector<WindowFactory> &windows()
         {"TfrmMain", [] { return new TfrmMain; }},
         {"TfrmDatabaseBackup", [] { return new TfrmDatabaseBackup; }},
         {"TfrmDatabaseRestore", [] { return new TfrmDatabaseRestore; }},
+        {"TfrmDatabaseConnection", [] { return new TfrmDatabaseConnection; }},
         {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
         {"TfrmTemplate", [] { return new TfrmTemplate; }},
         {"TfrmDesigner",

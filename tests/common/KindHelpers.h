@@ -11,13 +11,14 @@ inline bool failOnInsert(const QString &table, const QString &condition, const Q
 {
     QSqlQuery q(Database::connection());
     if (!Database::isServer())
-        return q.exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON %1 WHEN %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
-                          .arg(table, condition, message));
+        return q.exec(
+            QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON %1 WHEN %2 BEGIN SELECT RAISE(ABORT, '%3'); END")
+                .arg(table, condition, message));
     return q.exec(QStringLiteral("CREATE FUNCTION boom() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
                                  "IF %1 THEN RAISE EXCEPTION '%2'; END IF; RETURN NEW; END $f$")
-                      .arg(condition, message))
-           && q.exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION boom()")
-                         .arg(table));
+                      .arg(condition, message)) &&
+           q.exec(QStringLiteral("CREATE TRIGGER boom BEFORE INSERT ON %1 FOR EACH ROW EXECUTE FUNCTION boom()")
+                      .arg(table));
 }
 
 // Puts any text where the numbering counter lives (settings file or server

@@ -13,9 +13,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
-namespace PgServer {
+namespace PgServer
+{
 
-namespace {
+namespace
+{
 
 const QString SuperUser = QStringLiteral("kaidan");
 
@@ -35,7 +37,10 @@ Server &server()
     return s;
 }
 
-bool asRoot() { return ::geteuid() == 0; }
+bool asRoot()
+{
+    return ::geteuid() == 0;
+}
 
 // Runs a server tool, as nobody when this process is root.
 bool tool(const QString &name, const QStringList &args, QString *output)
@@ -66,14 +71,16 @@ void stop()
     if (!s.running)
         return;
     QString out;
-    tool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), s.data(), QStringLiteral("-m"), QStringLiteral("immediate"),
-                                    QStringLiteral("-w"), QStringLiteral("stop")},
+    tool(QStringLiteral("pg_ctl"),
+         {QStringLiteral("-D"), s.data(), QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("-w"),
+          QStringLiteral("stop")},
          &out);
     s.running = false;
     s.dir.reset();
 }
 
-namespace {
+namespace
+{
 
 ServerSettings::Connection base()
 {
@@ -100,8 +107,8 @@ QString binDir()
     for (const QString &v : root.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QString bin = root.filePath(v + QStringLiteral("/bin"));
         const QVersionNumber n = QVersionNumber::fromString(v);
-        if (QFileInfo(bin + QStringLiteral("/initdb")).isExecutable()
-            && QFileInfo(bin + QStringLiteral("/pg_ctl")).isExecutable() && n > bestVersion) {
+        if (QFileInfo(bin + QStringLiteral("/initdb")).isExecutable() &&
+            QFileInfo(bin + QStringLiteral("/pg_ctl")).isExecutable() && n > bestVersion) {
             best = bin;
             bestVersion = n;
         }
@@ -140,9 +147,10 @@ bool start(QString *why)
         }
     }
     QString out;
-    if (!tool(QStringLiteral("initdb"), {QStringLiteral("-D"), s.data(), QStringLiteral("-U"), SuperUser,
-                                         QStringLiteral("--auth=trust"), QStringLiteral("-E"), QStringLiteral("UTF8"),
-                                         QStringLiteral("--no-locale"), QStringLiteral("--no-sync")},
+    if (!tool(QStringLiteral("initdb"),
+              {QStringLiteral("-D"), s.data(), QStringLiteral("-U"), SuperUser, QStringLiteral("--auth=trust"),
+               QStringLiteral("-E"), QStringLiteral("UTF8"), QStringLiteral("--no-locale"),
+               QStringLiteral("--no-sync")},
               &out)) {
         s.error = QStringLiteral("initdb failed:\n") + out;
         *why = s.error;
@@ -151,9 +159,9 @@ bool start(QString *why)
     const QString options = QStringLiteral("-k %1 -c listen_addresses='' -F -c full_page_writes=off "
                                            "-c max_connections=50")
                                 .arg(s.dir->path());
-    if (!tool(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), s.data(), QStringLiteral("-o"), options,
-                                         QStringLiteral("-l"), s.dir->filePath(QStringLiteral("server.log")),
-                                         QStringLiteral("-w"), QStringLiteral("start")},
+    if (!tool(QStringLiteral("pg_ctl"),
+              {QStringLiteral("-D"), s.data(), QStringLiteral("-o"), options, QStringLiteral("-l"),
+               s.dir->filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")},
               &out)) {
         QFile log(s.dir->filePath(QStringLiteral("server.log")));
         log.open(QIODevice::ReadOnly);

@@ -7,7 +7,8 @@
 // made by initdb in a temporary folder, listening only on a Unix socket in
 // that folder, stopped and removed when the test program ends. The server
 // tools refuse to run as root, so as root they run as user nobody.
-namespace PgServer {
+namespace PgServer
+{
 
 // The kind the tests of this run use: KAIDAN_TEST_DB=postgresql selects the
 // server, anything else the embedded file.

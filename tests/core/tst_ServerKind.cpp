@@ -5,6 +5,7 @@
 #include "PgServer.h"
 #include "Schema.h"
 #include "ServerDatabase.h"
+#include "ServerEnv.h"
 #include "ServerSettings.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
@@ -13,28 +14,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
-namespace {
-
-// A data folder whose settings name a new database of the throw-away server.
-struct ServerEnv {
-    TestEnv env{false};
-    ServerSettings::Connection connection;
-    QString error;
-    ServerEnv()
-    {
-        connection = PgServer::freshDatabase(&error);
-        if (error.isEmpty())
-            error = ServerSettings::write(connection);
-    }
-};
-
-#define REQUIRE_SERVER()                                                                                             \
-    if (PgServer::binDir().isEmpty())                                                                                \
-        QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
-
-} // namespace
-
-class TestServerKind : public QObject {
+class TestServerKind : public QObject
+{
     Q_OBJECT
 private slots:
     void kindDefaultsToTheFile_data()
@@ -76,7 +57,8 @@ private slots:
         c.sslMode = QStringLiteral("require");
         QCOMPARE(ServerSettings::write(c), QString());
         const QString file = IniHelper::resolvePath(IniHelper::ConfigName);
-        QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+        QCOMPARE(QFile::permissions(file) &
+                     (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
                  QFile::Permissions());
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -106,14 +88,14 @@ private slots:
     // exactly what the program computes, so a key written by either matches.
     void nameKeyFoldsAsTheProgram()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         ServerEnv s;
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         const Database::OpenResult r = Database::openServer(s.connection);
         QVERIFY2(r.ok, qPrintable(r.error));
         QStringList samples = {QStringLiteral("  ＡＢ公司　"), QStringLiteral("ΣΑΣ ΟΔΟΣ"), QStringLiteral("Straße"),
-                               QStringLiteral("İstanbul"), QStringLiteral("ǅemal"), QStringLiteral("ﬁne"),
-                               QStringLiteral("\t x \n"), QStringLiteral("㈱ｶﾞｷﾞ"), QString()};
+                               QStringLiteral("İstanbul"),     QStringLiteral("ǅemal"),    QStringLiteral("ﬁne"),
+                               QStringLiteral("\t x \n"),      QStringLiteral("㈱ｶﾞｷﾞ"),   QString()};
         for (char32_t u = 1; u < 0x30000; ++u) {
             if ((u >= 0xD800 && u <= 0xDFFF) || u == '|' || !QChar::isPrint(u) && !QChar::isSpace(u))
                 continue;
@@ -132,13 +114,13 @@ private slots:
                               .arg(sample.isEmpty() ? 0 : sample.toUcs4().first(), 4, 16, QLatin1Char('0'))
                               .arg(sample, q.value(0).toString(), NameKey::fold(sample));
         }
-        QVERIFY2(differ.isEmpty(), qPrintable(QString::number(differ.size()) + QLatin1Char('\n')
-                                               + differ.mid(0, 60).join(QLatin1Char('\n'))));
+        QVERIFY2(differ.isEmpty(), qPrintable(QString::number(differ.size()) + QLatin1Char('\n') +
+                                              differ.mid(0, 60).join(QLatin1Char('\n'))));
     }
 
     void openCreatesTheSchemaOnce()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         ServerEnv s;
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         QVERIFY(ServerSettings::setConfiguredKind(ServerSettings::Kind::Postgresql));
@@ -161,11 +143,12 @@ private slots:
         QTest::addColumn<QString>("expected");
         QTest::newRow("fine") << QString() << QString() << QString();
         QTest::newRow("no such database") << "nothere" << QString() << "没有这个数据库";
-        QTest::newRow("no server") << QString() << "/nonexistent-socket-dir" << "连接不上数据库服务器";
+        QTest::newRow("no server") << QString() << "/nonexistent-socket-dir"
+                                   << "连接不上数据库服务器";
     }
     void connectionTestSaysWhatIsWrong()
     {
-        REQUIRE_SERVER();
+        KAIDAN_REQUIRE_SERVER();
         QFETCH(QString, database);
         QFETCH(QString, host);
         QFETCH(QString, expected);

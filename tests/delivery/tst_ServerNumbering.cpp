@@ -7,6 +7,7 @@
 #include "IniHelper.h"
 #include "PgServer.h"
 #include "ServerDatabase.h"
+#include "ServerEnv.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
@@ -18,7 +19,8 @@
 
 #include <memory>
 
-namespace {
+namespace
+{
 
 constexpr int NotesPerWriter = 500;
 constexpr int LinesPerNote = 3;
@@ -71,17 +73,16 @@ QVariant scalar(const QString &sql)
 
 // Two PCs on one server store at the same moment: each note gets its own
 // number, none is skipped, and every note is whole.
-class TestServerNumbering : public QObject {
+class TestServerNumbering : public QObject
+{
     Q_OBJECT
 private slots:
     void twoWritersShareOneCounter()
     {
-        if (PgServer::binDir().isEmpty())
-            QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
-        TestEnv env(false);
-        QString why;
-        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
+        KAIDAN_REQUIRE_SERVER();
+        ServerEnv s;
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        const ServerSettings::Connection c = s.connection;
         // Schema made once up front, as the first PC to connect does.
         QVERIFY(Database::openServer(c).ok);
         Database::close();
@@ -117,14 +118,13 @@ private slots:
     // is what the next note of any PC uses, and the settings file is untouched.
     void settingsLiveOnTheServer()
     {
-        if (PgServer::binDir().isEmpty())
-            QSKIP("PostgreSQL server binaries not found in /usr/lib/postgresql/*/bin (Debian package postgresql)");
-        TestEnv env(false);
-        QString why;
-        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
-        QVERIFY2(why.isEmpty(), qPrintable(why));
+        KAIDAN_REQUIRE_SERVER();
+        ServerEnv s;
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        const ServerSettings::Connection c = s.connection;
         QVERIFY(Database::openServer(c).ok);
-        const QString fileCounter = IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QString());
+        const QString fileCounter =
+            IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QString());
         QVERIFY(GlobalHelper::WriteDeliveryNOSettings({QStringLiteral("SH"), true, QStringLiteral("0042")}));
         QCOMPARE(GlobalHelper::MakeDeliveryNO(), QStringLiteral("SH2603310042"));
         loginAs(GlobalHelper::PowerAdmin);
