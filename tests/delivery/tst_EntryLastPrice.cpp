@@ -5,6 +5,7 @@
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
 #include "ListGrid.h"
+#include "SqlDialect.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
@@ -152,7 +153,10 @@ private slots:
             QCoreApplication::processEvents();
         }
         QSqlQuery q;
-        QVERIFY(ADOHelper::GetQuery(q, QStringLiteral("SELECT Name FROM tb_Product WHERE Name LIKE ? ORDER BY ID DESC"),
+        QVERIFY(ADOHelper::GetQuery(q,
+                                    QStringLiteral("SELECT Name FROM tb_Product WHERE ") +
+                                        SqlDialect::likeClause(QStringLiteral("Name")) +
+                                        QStringLiteral(" ORDER BY ID DESC"),
                                     {QStringLiteral("%") + typed + QStringLiteral("%")}));
         QStringList want;
         while (q.next())
