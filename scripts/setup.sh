@@ -11,6 +11,7 @@ packages=(
   cups printer-driver-cups-pdf
   libqt6opengl6-dev zlib1g-dev qt6-translations-l10n libgsf-1-dev fonts-noto-cjk
   desktop-file-utils appstream dpkg-dev file python3-openpyxl
+  libqt6sql6-psql postgresql postgresql-client
 )
 
 missing=()
