@@ -97,6 +97,10 @@ QPalette paletteOf(const Look &l)
     p.setColor(QPalette::Disabled, QPalette::WindowText, faded(c(1), c(0)));
     p.setColor(QPalette::Disabled, QPalette::Text, faded(c(4), c(2)));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, faded(c(6), c(5)));
+    // An empty disabled field otherwise shows the same white box as one that
+    // takes typing: it takes the window's colour instead.
+    p.setColor(QPalette::Disabled, QPalette::Base, c(0));
+    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, faded(c(4).lighter(160), c(0)));
     return p;
 }
 

@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QHBoxLayout>
 #include <QImage>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QWidget>
@@ -79,6 +80,18 @@ private slots:
         QVERIFY2(disabled < enabled * 0.6,
                  qPrintable(QStringLiteral("enabled %1, disabled %2").arg(enabled).arg(disabled)));
         QVERIFY2(disabled > 1.5, qPrintable(QStringLiteral("disabled text unreadable: %1").arg(disabled)));
+
+        // An empty field that cannot be typed into does not look like one that can.
+        auto *field = new QLineEdit;
+        auto *closed = new QLineEdit;
+        closed->setEnabled(false);
+        row->addWidget(field);
+        row->addWidget(closed);
+        QCoreApplication::processEvents();
+        const QImage a = field->grab().toImage(), b = closed->grab().toImage();
+        const QColor inside = a.pixelColor(a.width() / 2, a.height() / 2);
+        const QColor closedInside = b.pixelColor(b.width() / 2, b.height() / 2);
+        QVERIFY2(inside != closedInside, qPrintable(inside.name()));
     }
 };
 
