@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "DeliveryPeriod.h"
+#include "GridModel.h"
 #include "Money.h"
 
 #include <QSqlQuery>
@@ -193,7 +194,13 @@ QVariant DeliveryListModel::data(const QModelIndex &index, int role) const
     const int at = index.row() % PageSize;
     if (at >= rows->size())
         return QVariant();
-    return (*rows)[at][index.column() - 1];
+    const QVariant &v = (*rows)[at][index.column() - 1];
+    // On screen a total reads as it does in print (11,140.00); what is
+    // edited or copied stays the stored number.
+    if (index.column() == TotalMoney && role != Qt::EditRole)
+        if (const auto m = Money::parse(v.toString()))
+            return GridModel::groupedNumber(m->toText());
+    return v;
 }
 
 QVariant DeliveryListModel::headerData(int section, Qt::Orientation orientation, int role) const

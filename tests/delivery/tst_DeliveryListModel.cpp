@@ -47,6 +47,36 @@ private:
     }
 
 private slots:
+    // Totals on screen as in print, grouped with two decimals; an editor or
+    // a copy gets the plain number.
+    void totalsShowGrouped_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("thousands") << "11140" << "11,140.00" << "11140.00";
+        QTest::newRow("small") << "44" << "44.00" << "44.00";
+        QTest::newRow("millions") << "1234567.5" << "1,234,567.50" << "1234567.50";
+        QTest::newRow("negative") << "-2500.25" << "-2,500.25" << "-2500.25";
+    }
+    void totalsShowGrouped()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, plain);
+        TestEnv env;
+        QSqlQuery q(Database::connection());
+        q.prepare(QStringLiteral("INSERT INTO tb_DeliveryMain(DeliveryNO, DeliveryDate, CustomerName, TotalMoney) "
+                                 "VALUES('G1', '2026-03-05 08:00:00', '客户', ?)"));
+        q.addBindValue(stored);
+        QVERIFY(q.exec());
+        DeliveryListModel model;
+        QVERIFY(model.reload(0));
+        const QModelIndex i = model.index(0, DeliveryListModel::TotalMoney);
+        QCOMPARE(model.data(i).toString(), shown);
+        QCOMPARE(model.data(i, Qt::EditRole).toString(), plain);
+    }
+
     void rowsInAnyReadingOrder_data()
     {
         QTest::addColumn<int>("filter");
