@@ -175,7 +175,7 @@ bool ListReceipts(const ReceiptFilter &f, std::vector<QString> *cells, int *coun
         sum += c;
         const QDateTime when = QDateTime::fromString(q.value(1).toString(), SqlText::DateTimeFormat);
         for (const QString &t : std::initializer_list<QString>{
-                 QString::number(++n), q.value(0).toString(), when.toString(QStringLiteral("yyyy-MM-dd HH:mm")),
+                 QString::number(++n), q.value(0).toString(), when.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")),
                  q.value(2).toString(), Money::fromCents(c).toText(), q.value(4).toString(), q.value(5).toString(),
                  q.value(6).toString()})
             cells->push_back(t);

@@ -165,7 +165,7 @@ void TfrmStatement::showStatement()
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
         const bool note = l.kind == LedgerStore::StatementLine::Delivery;
-        add({QString::number(++n), l.when.left(16), note ? QStringLiteral("送货单") : QStringLiteral("收款"), l.number,
+        add({QString::number(++n), l.when.left(19), note ? QStringLiteral("送货单") : QStringLiteral("收款"), l.number,
              note ? l.delivered.toText() : QString(), note ? QString() : l.received.toText(), l.balance.toText(),
              note ? QString() : l.remark});
         for (const QString &d : l.details)

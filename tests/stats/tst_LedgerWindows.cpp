@@ -72,7 +72,7 @@ private slots:
         QCOMPARE(d.msg(), QStringLiteral("提示: 增加成功！"));
         QCOMPARE(d.grid()->rows(), 2);
         QCOMPARE(d.grid()->rowTexts(1).mid(2),
-                 (QStringList{QStringLiteral("2026-03-31 10:00"), Customer, QStringLiteral("1234.50"),
+                 (QStringList{QStringLiteral("2026-03-31 10:00:00"), Customer, QStringLiteral("1234.50"),
                               QStringLiteral("微信"), QStringLiteral("三月货款"), QStringLiteral("张会计")}));
         QCOMPARE(d.get<QGroupBox>("gbList")->title(), QStringLiteral("收款记录: 1 笔，合计 1234.50 元"));
         grabIfAsked(d.w, QStringLiteral("receipt"));
@@ -181,7 +181,7 @@ private slots:
         QCOMPARE(g->rows(), 5);
         QCOMPARE(g->rowTexts(1).mid(1), (QStringList{"2026-03-01", "期初余额", "", "", "", "100.00", ""}));
         QCOMPARE(g->rowTexts(2).mid(1),
-                 (QStringList{"2026-03-05 09:00", "收款", "转账", "", "30.00", "70.00", "货款"}));
+                 (QStringList{"2026-03-05 09:00:00", "收款", "转账", "", "30.00", "70.00", "货款"}));
         QCOMPARE(g->rowTexts(3).mid(2, 5), (QStringList{"送货单", g->cell(3, 3), "20.00", "", "90.00"}));
         QCOMPARE(g->rowTexts(4).mid(1), (QStringList{"2026-03-31", "期末余额", "", "20.00", "30.00", "90.00", ""}));
         d.get<QCheckBox>("chkShowDetail")->click();
