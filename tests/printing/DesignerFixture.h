@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QPushButton>
 #include <QTest>
+#include <QPointer>
 #include <QTimer>
 #include <QToolButton>
 
@@ -32,6 +33,29 @@ inline QByteArray readAll(const QString &path)
 }
 
 // Runs fn on the next modal dialog of type D once it is up (editors are exec()'d).
+// A dialog the answer did not close (a busy machine: a file dialog still
+// listing its folder turns the first accept down) is answered again, and in
+// the end turned away, so a test fails rather than waits forever.
+template <class D> void retryWhileOpen(D *dialog, std::function<void(D *)> fn)
+{
+    QPointer<D> d(dialog);
+    auto *timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, fn, d, tries] {
+        if (!d || !d->isVisible()) {
+            timer->stop();
+            timer->deleteLater();
+        } else if (++*tries <= 10) {
+            fn(d.data());
+        } else {
+            timer->stop();
+            timer->deleteLater();
+            d->reject();
+        }
+    });
+    timer->start(500);
+}
+
 template <class D> void whenModal(std::function<void(D *)> fn, bool *seen = nullptr)
 {
     auto *timer = new QTimer;
@@ -43,6 +67,7 @@ template <class D> void whenModal(std::function<void(D *)> fn, bool *seen = null
             if (seen)
                 *seen = true;
             fn(d);
+            retryWhileOpen(d, fn);
         } else if (++*tries > 6000) { // a loaded machine may take seconds to show a file dialog
             timer->stop();
             timer->deleteLater();
