@@ -8,14 +8,12 @@
 #include "ServerBackup.h"
 #include "ServerDatabase.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QUrl>
 
 #include <sqlite3.h>
 #include <unistd.h>
@@ -306,14 +304,6 @@ int removeLeftovers(const QStringList &backupFolders)
          info.dir().entryList({info.fileName() + RestoringSuffix + QLatin1Char('*')}, QDir::Files))
         drop(info.dir().filePath(name));
     return removed;
-}
-
-bool openFolder(const QString &folder)
-{
-    if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        return false;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(folder));
-    return true;
 }
 
 } // namespace BackupStore

@@ -47,9 +47,6 @@ struct RestoreResult {
 // use and open.
 RestoreResult restore(const QString &source, const QString &folder);
 
-// Opens folder in the file browser; false when it does not exist.
-bool openFolder(const QString &folder);
-
 // What an interrupted backup or restore leaves behind (*.bak.part and its
 // journal in the backup folders, Data.db.restoring beside the database);
 // run at start, while this instance holds the data folder. Returns how many

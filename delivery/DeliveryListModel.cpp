@@ -196,10 +196,9 @@ QVariant DeliveryListModel::data(const QModelIndex &index, int role) const
         return QVariant();
     const QVariant &v = (*rows)[at][index.column() - 1];
     // On screen a total reads as it does in print (11,140.00); what is
-    // edited or copied stays the stored number.
+    // edited or copied stays the plain number the page was read with.
     if (index.column() == TotalMoney && role != Qt::EditRole)
-        if (const auto m = Money::parse(v.toString()))
-            return GridModel::groupedNumber(m->toText());
+        return GridModel::groupedNumber(v.toString());
     return v;
 }
 

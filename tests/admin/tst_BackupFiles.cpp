@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "GlobalHelper.h"
 #include "Schema.h"
+#include "FileChecks.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
@@ -18,22 +19,9 @@
 #include <memory>
 
 #include <csignal>
-#include <sys/stat.h>
 
 namespace
 {
-
-int modeOf(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
-bool touch(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-}
 
 // Runs an SQL statement on a database file of its own connection.
 bool execOn(const QString &file, const QString &sql)

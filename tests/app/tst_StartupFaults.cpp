@@ -4,6 +4,7 @@
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "Startup.h"
+#include "FileChecks.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 #include "ufrmMain.h"
@@ -15,24 +16,11 @@
 #include <QStatusBar>
 #include <QTest>
 
-#include <sys/stat.h>
 
 using MessageSink::Kind;
 
 namespace
 {
-
-int modeOf(const QString &path)
-{
-    struct stat st;
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 0777) : -1;
-}
-
-bool touch(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write("x") == 1;
-}
 
 QStringList filesIn(const QString &folder)
 {

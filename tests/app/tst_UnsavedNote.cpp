@@ -59,11 +59,7 @@ class TestUnsavedNote : public QObject
     Q_OBJECT
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
-    void init()
-    {
-        GlobalHelper::CurrentRealName = QStringLiteral("张会计");
-        GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
-    }
+    void init() { loginAs(GlobalHelper::PowerAdmin); }
 
     // Closing the main window with a note typed but not stored asks first;
     // "否" keeps the window and the note.

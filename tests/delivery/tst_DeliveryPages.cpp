@@ -71,11 +71,7 @@ class TestDeliveryPages : public QObject {
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
 
-    void init()
-    {
-        GlobalHelper::CurrentRealName = QStringLiteral("张会计");
-        GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
-    }
+    void init() { loginAs(GlobalHelper::PowerAdmin); }
 
     void customerLookup_data()
     {

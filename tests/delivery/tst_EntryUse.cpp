@@ -148,11 +148,7 @@ class TestEntryUse : public QObject {
 private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
 
-    void init()
-    {
-        GlobalHelper::CurrentRealName = QStringLiteral("张会计");
-        GlobalHelper::CurrentPower = GlobalHelper::PowerAdmin;
-    }
+    void init() { loginAs(GlobalHelper::PowerAdmin); }
 
     // Details filled from a customer go when the name stops being that
     // customer; what the user typed into them stays.
