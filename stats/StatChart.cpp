@@ -7,6 +7,7 @@
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
+#include <QHelpEvent>
 #include <QLineSeries>
 #include <QPieSeries>
 #include <QPainter>
@@ -128,6 +129,8 @@ void StatChart::rebuild()
     m_drawn = 0;
     m_bars.clear();
     m_barSeries = nullptr;
+    m_axisPoints.clear();
+    m_axisSeries = nullptr;
     if (m_style != Values) {
         if (!m_hasResult)
             c->setTitle(QStringLiteral("选择条件后点击【统计】"));
@@ -182,6 +185,8 @@ void StatChart::buildBar(QChart *c)
     m_drawn = int(pts.size());
     m_bars = pts;
     m_barSeries = series;
+    m_axisPoints = pts;
+    m_axisSeries = series;
 }
 
 QStringList StatChart::valueMarks() const
@@ -330,4 +335,37 @@ void StatChart::buildXY(QChart *c)
     c->addAxis(y, Qt::AlignLeft);
     added->attachAxis(y);
     m_drawn = n;
+    m_axisPoints = pts;
+    m_axisSeries = added;
+}
+
+QString StatChart::axisTipAt(const QPoint &viewportPos) const
+{
+    if (!m_axisSeries || m_axisPoints.isEmpty())
+        return QString();
+    QChart *c = chart();
+    const QPointF at = c->mapFromScene(mapToScene(viewportPos));
+    const QRectF plot = c->plotArea();
+    // The labels hang below the plot, turned or not; the axis title is
+    // further down but a tip there does no harm.
+    if (at.y() <= plot.bottom() || at.x() < plot.left() || at.x() > plot.right())
+        return QString();
+    const int i = qRound(c->mapToValue(QPointF(at.x(), plot.bottom()), m_axisSeries).x());
+    if (i < 0 || i >= m_axisPoints.size())
+        return QString();
+    const ChartPoint &p = m_axisPoints[i];
+    return p.tip.isEmpty() ? p.label : p.tip;
+}
+
+bool StatChart::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString tip = axisTipAt(help->pos());
+        if (!tip.isEmpty()) {
+            QToolTip::showText(help->globalPos(), tip, this);
+            return true;
+        }
+    }
+    return QChartView::viewportEvent(event);
 }

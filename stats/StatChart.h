@@ -47,8 +47,13 @@ public:
     QStringList valueMarks() const;
     // Slice colours of the pie, largest slice first: distinct hues.
     static QColor sliceColor(int index);
+    // The tooltip of the point whose axis label lies under a viewport
+    // position (labels are shortened; this names the point in full), or an
+    // empty text where no label is.
+    QString axisTipAt(const QPoint &viewportPos) const;
 
 protected:
+    bool viewportEvent(QEvent *event) override;
     // Amounts over the bars, two decimals: Qt's own bar labels write
     // significant digits and would show 2078.9.
     void drawForeground(QPainter *painter, const QRectF &rect) override;
@@ -64,6 +69,8 @@ private:
     bool m_hasResult = false; // 统计 has run at least once
     QVector<ChartPoint> m_bars;                      // the bars drawn, for their value marks
     QAbstractSeries *m_barSeries = nullptr; // owned by the chart
+    QVector<ChartPoint> m_axisPoints;        // the points along the category axis
+    QAbstractSeries *m_axisSeries = nullptr; // their series, for mapping positions
     QString m_axisTitle;
     bool m_ranked = false;
     int m_style = Bar;

@@ -5,11 +5,14 @@
 #include "TestRunner.h"
 #include "ufrmStatDelivery.h"
 
+#include <QApplication>
 #include <QChart>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QSplitter>
+#include <QHelpEvent>
 #include <QTest>
+#include <QToolTip>
 
 class TestStatLooks : public QObject
 {
@@ -36,6 +39,49 @@ private slots:
                      {QStringLiteral("阀门"), 300, QString()}},
                     QStringLiteral("产品"), true);
         QCOMPARE(c.valueMarks(), QStringList({"2078.90", "12.35", "3.00"}));
+    }
+
+    // Long product names are shortened on the axis; resting the pointer on
+    // a label names the product in full.
+    void axisLabelsNameTheProductInFull_data()
+    {
+        QTest::addColumn<int>("style");
+        QTest::newRow("bar") << int(StatChart::Bar);
+        QTest::newRow("line") << int(StatChart::Line);
+        QTest::newRow("point") << int(StatChart::Point);
+    }
+    void axisLabelsNameTheProductInFull()
+    {
+        QFETCH(int, style);
+        const QString longName = QStringLiteral("不锈钢六角头螺栓M12×80（带平垫弹垫）");
+        StatChart c;
+        c.setStyle(style);
+        c.setPoints({{QStringLiteral("水管"), 50000, QStringLiteral("水管\n金额：500.00 元")},
+                     {longName, 30000, longName + QStringLiteral("\n金额：300.00 元")},
+                     {QStringLiteral("阀门"), 1000, QStringLiteral("阀门\n金额：10.00 元")}},
+                    QStringLiteral("产品"), true);
+        c.resize(700, 450);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QVERIFY(!StatChart::axisLabels(c.points()).contains(longName)); // shortened on the axis
+
+        const QRectF plot = c.chart()->plotArea();
+        auto *series = c.chart()->series().constFirst();
+        auto underLabel = [&](int i) {
+            const QPointF onAxis = c.chart()->mapToPosition(QPointF(i, 0), series);
+            return c.mapFromScene(c.chart()->mapToScene(QPointF(onAxis.x(), plot.bottom() + 12)));
+        };
+        auto tipAt = [&](const QPoint &pos) {
+            QToolTip::hideText();
+            QHelpEvent e(QEvent::ToolTip, pos, c.viewport()->mapToGlobal(pos));
+            QApplication::sendEvent(c.viewport(), &e);
+            return QToolTip::isVisible() ? QToolTip::text() : QString();
+        };
+        QVERIFY(tipAt(underLabel(1)).startsWith(longName));
+        QVERIFY(tipAt(underLabel(0)).startsWith(QStringLiteral("水管")));
+        // Inside the plot the series' own tooltips answer, not the axis.
+        QCOMPARE(c.axisTipAt(underLabel(1) - QPoint(0, 40)), QString());
+        QToolTip::hideText();
     }
 
     // Every slice of a full pie has its own clearly coloured hue.
