@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "DateForms.h"
 #include "DeliveryNumber.h"
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
@@ -165,10 +166,10 @@ void DeliveryEntryPage::buildUi()
     bold.setBold(true);
     m_edtDeliveryNO->setFont(bold);
     m_edtDeliveryDate = named(new QDateEdit, QStringLiteral("edtDeliveryDate"));
-    m_edtDeliveryDate->setDisplayFormat(QStringLiteral("yyyy/MM/dd"));
+    DateForms::setEditorForm(m_edtDeliveryDate, DateForms::Kind::Date);
     m_edtDeliveryDate->setCalendarPopup(true);
     m_stmpckrDeliveryTime = named(new QTimeEdit, QStringLiteral("stmpckrDeliveryTime"), QStringLiteral("送货时间"));
-    m_stmpckrDeliveryTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+    DateForms::setEditorForm(m_stmpckrDeliveryTime, DateForms::Kind::Time);
     m_chkUpdateCurTime = named(new QCheckBox(QStringLiteral("当前时间")), QStringLiteral("chkUpdateCurTime"));
     m_chkUpdateCurTime->setToolTip(QStringLiteral("选择后将会自动更新当前时间！"));
     m_edtTotalMoneyBig = named(new QLineEdit(QStringLiteral("零元零角零分")), QStringLiteral("edtTotalMoneyBig"));

@@ -1,6 +1,7 @@
 #include "StatConditionPanel.h"
 
 #include "Clock.h"
+#include "DateForms.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "StatChart.h"
@@ -45,7 +46,7 @@ QDateEdit *dateEdit(QWidget *parent, const char *name, const QString &accessible
 {
     auto *d = named<QDateEdit>(parent, name, accessible);
     d->setCalendarPopup(true);
-    d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+    DateForms::setEditorForm(d, DateForms::Kind::Date);
     d->setMinimumWidth(120);
     return d;
 }

@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "DateForms.h"
 #include "GlobalHelper.h"
 #include "LanguageHelper.h"
 #include "LedgerStore.h"
@@ -38,7 +39,7 @@ TfrmReceipt::TfrmReceipt(QWidget *parent) : ToolWindow(parent)
 
     grpCtrl = StatWindow::named(new QGroupBox(QStringLiteral("收款信息")), "grpCtrl", QStringLiteral("收款信息"));
     edtReceiptDate = StatWindow::named(new QDateTimeEdit, "edtReceiptDate", QStringLiteral("收款日期"));
-    edtReceiptDate->setDisplayFormat(QStringLiteral("yyyy-MM-dd HH:mm"));
+    DateForms::setEditorForm(edtReceiptDate, DateForms::Kind::DateTime);
     edtReceiptDate->setCalendarPopup(true);
     cbbCustomerName = MakeCombo(grpCtrl, "cbbCustomerName", QStringLiteral("客户名称"), true);
     edtAmount = MakeEdit(grpCtrl, "edtAmount", QStringLiteral("收款金额"));
@@ -93,7 +94,7 @@ TfrmReceipt::TfrmReceipt(QWidget *parent) : ToolWindow(parent)
     edtBegin = StatWindow::named(new QDateEdit, "edtBegin", QStringLiteral("开始日期"));
     edtEnd = StatWindow::named(new QDateEdit, "edtEnd", QStringLiteral("结束日期"));
     for (QDateEdit *d : {edtBegin, edtEnd}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        DateForms::setEditorForm(d, DateForms::Kind::Date);
         d->setCalendarPopup(true);
     }
     cbbFilterCustomer = MakeCombo(this, "cbbFilterCustomer", QStringLiteral("按客户"), true);

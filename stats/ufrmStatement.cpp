@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "DateForms.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
 #include "LongQuery.h"
@@ -36,7 +37,7 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
     edtBegin = StatWindow::named(new QDateEdit, "edtBegin", QStringLiteral("开始日期"));
     edtEnd = StatWindow::named(new QDateEdit, "edtEnd", QStringLiteral("结束日期"));
     for (QDateEdit *d : {edtBegin, edtEnd}) {
-        d->setDisplayFormat(QStringLiteral("yyyy-MM-dd"));
+        DateForms::setEditorForm(d, DateForms::Kind::Date);
         d->setCalendarPopup(true);
     }
     chkShowDetail = StatWindow::named(new QCheckBox(QStringLiteral("显示送货明细")), "chkShowDetail",
