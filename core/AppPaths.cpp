@@ -75,6 +75,35 @@ QString databaseFile() { return pathInData(QStringLiteral("Data.db")); }
 QString templateDir() { return pathInData(QStringLiteral("Template")); }
 QString languageDir() { return pathInData(QStringLiteral("Language")); }
 
+namespace {
+
+bool topUpLanguageFile(const QString &shipped, const QString &own)
+{
+    QFile f(shipped);
+    if (!f.open(QIODevice::ReadOnly))
+        return true;
+    QStringList sections;
+    for (const QByteArray &line : f.readAll().split('\n')) {
+        const QString t = QString::fromUtf8(line).trimmed();
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
+            sections << t.mid(1, t.size() - 2);
+    }
+    for (const QString &section : sections) {
+        QSet<QString> present;
+        for (const auto &kv : IniHelper::ReadSection(section, own))
+            present.insert(kv.first.toCaseFolded());
+        QList<QPair<QString, QString>> missing;
+        for (const auto &kv : IniHelper::ReadSection(section, shipped))
+            if (!present.contains(kv.first.toCaseFolded()))
+                missing.append(kv);
+        if (!missing.isEmpty() && !IniHelper::WriteIniStrings(section, missing, own))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 SeedResult seedDataDir()
 {
     SeedResult r;
@@ -103,8 +132,18 @@ SeedResult seedDataDir()
         const QString src = it.next();
         const QString rel = src.mid(seedRoot.size() + 1);
         const QString dst = root + QLatin1Char('/') + rel;
-        if (QFileInfo::exists(dst))
+        if (QFileInfo::exists(dst)) {
+            // Texts added to the program since the folder was made would
+            // show untranslated; the shipped language files lend the
+            // missing entries, and the user's own wording stays.
+            if (rel.startsWith(QStringLiteral("Language/")) && !topUpLanguageFile(src, dst)) {
+                r.ok = false;
+                r.error = QStringLiteral("无法写入文件：%1\n请检查数据目录是否可写、磁盘是否已满。")
+                              .arg(QDir::toNativeSeparators(dst));
+                return r;
+            }
             continue;
+        }
         makeDir(QFileInfo(dst).absolutePath());
         if (!QFile::copy(src, dst)) {
             r.ok = false;

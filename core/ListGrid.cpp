@@ -6,6 +6,9 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
 
 ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new GridModel(this))
 {
@@ -38,6 +41,7 @@ ListGrid::ListGrid(QWidget *parent) : QTableView(parent), m_model(new GridModel(
         for (int c = 0; c < int(m_widths.size()) && c < columns(); ++c)
             applyWidth(c);
     });
+    keepHeadingsWhole(this);
 }
 
 void ListGrid::setColumns(int count)
@@ -67,8 +71,38 @@ void ListGrid::applyWidth(int col)
     } else {
         setColumnHidden(col, false);
         if (w > 0)
-            setColumnWidth(col, w);
+            setColumnWidth(col, std::max(w, headingWidth(this, col)));
     }
+}
+
+int ListGrid::headingWidth(const QTableView *view, int col)
+{
+    const QString text = view->model()->headerData(col, Qt::Horizontal, Qt::DisplayRole).toString();
+    if (text.isEmpty())
+        return 0;
+    const QHeaderView *head = view->horizontalHeader();
+    // The header's own margins on both sides and its section divider.
+    const int margin = 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 4;
+    return head->fontMetrics().horizontalAdvance(text) + margin;
+}
+
+void ListGrid::keepHeadingsWhole(QTableView *view)
+{
+    auto widen = [view](int first, int last) {
+        for (int c = std::max(0, first); c <= last && c < view->model()->columnCount(); ++c)
+            if (!view->isColumnHidden(c) && view->columnWidth(c) < headingWidth(view, c))
+                view->setColumnWidth(c, headingWidth(view, c));
+    };
+    QAbstractItemModel *m = view->model();
+    QObject::connect(m, &QAbstractItemModel::headerDataChanged, view,
+                     [widen](Qt::Orientation o, int first, int last) {
+                         if (o == Qt::Horizontal)
+                             widen(first, last);
+                     });
+    QObject::connect(m, &QAbstractItemModel::modelReset, view, [widen, view] {
+        widen(0, view->model()->columnCount() - 1);
+    });
+    widen(0, m->columnCount() - 1);
 }
 
 void ListGrid::setColumnWidthPx(int col, int width)

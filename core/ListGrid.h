@@ -51,6 +51,12 @@ public:
     void setColumnWidthPx(int col, int width);
     void setColumnWidths(const QList<int> &widths);
     int columnWidthPx(int col) const; // -1 for a hidden column
+    // The width a column of a view needs to show its heading whole; widths
+    // chosen for one language's headings cut another's.
+    static int headingWidth(const QTableView *view, int col);
+    // Widens the view's columns to their headings now and whenever the
+    // headings change (a language switch); a wider column is left alone.
+    static void keepHeadingsWhole(QTableView *view);
     void setDefaultRowHeight(int height);
     int defaultRowHeight() const;
     // Makes the grid exactly tall enough for the heading and n rows.

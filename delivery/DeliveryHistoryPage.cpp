@@ -7,6 +7,7 @@
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
+#include "ListGrid.h"
 #include "TemplateChoice.h"
 
 #include <QComboBox>
@@ -92,6 +93,7 @@ void DeliveryHistoryPage::buildUi()
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_sgList->setColumnWidth(c, widths[c]);
     m_sgList->horizontalHeader()->setStretchLastSection(true);
+    ListGrid::keepHeadingsWhole(m_sgList);
 
     m_pmList = new QMenu(this);
     m_pmList->setObjectName(QStringLiteral("pmList"));

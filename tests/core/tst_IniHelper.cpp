@@ -243,6 +243,23 @@ private slots:
         QVERIFY(KeyExists(QStringLiteral("Main"), QStringLiteral("DatabaseBackupPath")));
         QCOMPARE(ReadIniString(QStringLiteral("Main"), QStringLiteral("Lian2"), QString()), QStringLiteral("②客户联"));
     }
+
+    // A language file from an older folder lacks the texts added since; it
+    // gets them from the shipped file, and the user's own wording stays.
+    void seedTopsUpLanguageFiles()
+    {
+        TestEnv env(false);
+        const QString english = AppPaths::languageDir() + QStringLiteral("/English.ini");
+        QDir().mkpath(AppPaths::languageDir());
+        writeBytes(english, "[Translations]\n保存=Keep it\n");
+        QVERIFY(AppPaths::seedDataDir().ok);
+        const QString t = QStringLiteral("Translations");
+        QCOMPARE(ReadIniString(t, QStringLiteral("保存"), QString(), english), QStringLiteral("Keep it"));
+        QCOMPARE(ReadIniString(t, QStringLiteral("关于"), QString(), english), QStringLiteral("About"));
+        const QByteArray once = readBytes(english);
+        QVERIFY(AppPaths::seedDataDir().ok); // nothing more to add: the file stays as it is
+        QCOMPARE(readBytes(english), once);
+    }
 };
 
 KAIDAN_TEST(TestIniHelper)

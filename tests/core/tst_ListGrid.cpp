@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalSpy>
+#include <QStandardItemModel>
 #include <QTest>
 
 #include <sys/stat.h>
@@ -105,6 +106,33 @@ private slots:
         QVERIFY(f.grid.isColumnHidden(1));
         f.grid.setColumnWidthPx(1, 80);
         QCOMPARE(f.grid.columnWidthPx(1), 80);
+    }
+
+    // A heading reworded longer (another language) widens its column so it
+    // is read whole, in a grid and in any table view; wider ones stay.
+    void headingsAreNeverCut()
+    {
+        Fixture f;
+        f.grid.setColumnWidths({30, 40, 300});
+        const QString longer = QStringLiteral("Customer phone number");
+        const int needed = f.grid.horizontalHeader()->fontMetrics().horizontalAdvance(longer);
+        f.grid.setCell(0, 1, longer);
+        QVERIFY(f.grid.columnWidthPx(1) > needed);
+        f.grid.fill({QStringLiteral("1"), QStringLiteral("7"), QStringLiteral("x")});
+        QVERIFY(f.grid.columnWidthPx(1) > needed); // a new fill keeps it whole
+        f.grid.setColumnWidthPx(1, 40);
+        QVERIFY(f.grid.columnWidthPx(1) > needed); // so does the owner's width
+        QCOMPARE(f.grid.columnWidthPx(2), 300);
+
+        QStandardItemModel m(1, 2);
+        QTableView v;
+        v.setModel(&m);
+        v.setColumnWidth(0, 20);
+        v.setColumnWidth(1, 400);
+        ListGrid::keepHeadingsWhole(&v);
+        m.setHorizontalHeaderLabels({longer, QStringLiteral("x")});
+        QVERIFY(v.columnWidth(0) > needed);
+        QCOMPARE(v.columnWidth(1), 400);
     }
 
     void rowHeightAndVisibleRows()
