@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "IniHelper.h"
+#include "LanguageHelper.h"
 #include "ListGrid.h"
 #include "SearchFileHelper.h"
 #include "SqlDialect.h"
@@ -108,7 +109,7 @@ int LoadNameList(const QString &table, ListGrid *grid, QGroupBox *group)
         return -1;
     const int n = fillNumbered(grid, q, 2, plainText);
     if (group)
-        group->setTitle(QStringLiteral("记录总数: ") + QString::number(n));
+        group->setTitle(LanguageHelper::Text(QStringLiteral("记录总数:")) + QLatin1Char(' ') + QString::number(n));
     return n;
 }
 

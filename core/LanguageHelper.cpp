@@ -390,7 +390,7 @@ QString Hint(const QString &message)
     for (const QString &p : prefixes)
         if (message.startsWith(p))
             return Text(QStringLiteral("提示:")) + message.mid(p.size());
-    if (message == QLatin1String("提示"))
+    if (message == QStringLiteral("提示"))
         return Text(message);
     return message;
 }

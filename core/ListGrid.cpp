@@ -81,9 +81,13 @@ int ListGrid::headingWidth(const QTableView *view, int col)
     if (text.isEmpty())
         return 0;
     const QHeaderView *head = view->horizontalHeader();
-    // The header's own margins on both sides and its section divider.
-    const int margin = 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 4;
-    return head->fontMetrics().horizontalAdvance(text) + margin;
+    // Looks may draw headings bold through their style sheets, which the
+    // header's own font does not tell; measure bold to be safe. Then the
+    // margins on both sides and the section divider.
+    QFont bold = head->font();
+    bold.setBold(true);
+    const int margin = 2 * head->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, head) + 8;
+    return QFontMetrics(bold).horizontalAdvance(text) + margin;
 }
 
 void ListGrid::keepHeadingsWhole(QTableView *view)

@@ -1,6 +1,7 @@
 #include "StatusLine.h"
 
 #include "LanguageHelper.h"
+#include "LanguageNotifier.h"
 
 #include <QLabel>
 #include <QTimer>
@@ -11,6 +12,13 @@ StatusLine::StatusLine(QLabel *label, QTimer *timer, const QString &restingText,
     m_timer->setInterval(1000);
     connect(m_timer, &QTimer::timeout, this, &StatusLine::tick);
     m_timer->start();
+    // The resting text reads in the language in use from the start, and
+    // follows a switch.
+    if (m_label->text() == m_resting)
+        m_label->setText(LanguageHelper::Hint(m_resting));
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, [this] {
+        m_label->setText(LanguageHelper::Hint(m_resting));
+    });
 }
 
 void StatusLine::show(const QString &message) { m_label->setText(LanguageHelper::Hint(message)); }

@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "LanguageHelper.h"
+#include "LanguageNotifier.h"
 #include "ListGrid.h"
 #include "RowSort.h"
 #include "StatusLine.h"
@@ -76,6 +77,8 @@ TfrmBaseForm::TfrmBaseForm(std::unique_ptr<TableStore> store, const QString &cou
     connect(btnClean, &QPushButton::clicked, this, &TfrmBaseForm::btnCleanClick);
     OnRowPicked(sgList, this, [this](int row) { sgListClick(row); });
     connect(sgList, &ListGrid::headingClicked, this, &TfrmBaseForm::sgListHeadingClick);
+    // The list's caption is made here, so it follows a language switch here.
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, &TfrmBaseForm::showRows);
 }
 
 void TfrmBaseForm::addField(QLabel *label, QWidget *input, int span, QWidget *extra)
@@ -114,7 +117,12 @@ void TfrmBaseForm::addSearch()
 {
     lblSearch = MakeLabel(gbList, "lblSearch", QStringLiteral("查找"));
     edtSearch = MakeEdit(gbList, "edtSearch", QStringLiteral("查找"));
-    edtSearch->setPlaceholderText(QStringLiteral("输入任一字段的部分内容，列表随输入筛选"));
+    const auto placeholder = [this] {
+        edtSearch->setPlaceholderText(LanguageHelper::Text(QStringLiteral("输入任一字段的部分内容，列表随输入筛选")));
+    };
+    placeholder();
+    // Made here rather than by the language walk, so it follows a switch itself.
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, placeholder);
     edtSearch->setClearButtonEnabled(true);
     lblSearch->setBuddy(edtSearch);
     m_listTop->addWidget(lblSearch);
@@ -164,7 +172,7 @@ void TfrmBaseForm::LoadList()
 void TfrmBaseForm::showRows()
 {
     const QString typed = edtSearch ? edtSearch->text().trimmed() : QString();
-    QString caption = m_countText + QString::number(m_count);
+    QString caption = LanguageHelper::Text(m_countText.trimmed()) + QLatin1Char(' ') + QString::number(m_count);
     if (typed.isEmpty()) {
         sgList->fill(std::vector<QString>(m_rows));
     } else {
@@ -182,7 +190,7 @@ void TfrmBaseForm::showRows()
             ++n;
         }
         sgList->fill(std::move(shown));
-        caption += QStringLiteral("（筛选出 %1）").arg(n);
+        caption += LanguageHelper::Text(QStringLiteral("（筛选出 %1）")).arg(n);
     }
     gbList->setTitle(caption);
 }

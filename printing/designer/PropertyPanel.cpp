@@ -453,10 +453,22 @@ void PropertyPanel::chooseColor(const QString &what, const std::function<QString
     apply(what, [&](Report::View &v) { set(v, text); });
 }
 
+namespace {
+PropertyPanel::PictureChooser &pictureChooser()
+{
+    static PropertyPanel::PictureChooser f;
+    return f;
+}
+} // namespace
+
+void PropertyPanel::setPictureChooser(PictureChooser chooser) { pictureChooser() = std::move(chooser); }
+
 void PropertyPanel::choosePicture()
 {
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), AppPaths::dataDir(),
-                                                      QStringLiteral("图片 (*.png *.jpg *.jpeg *.svg *.bmp)"));
+    const QString path = pictureChooser()
+                             ? pictureChooser()(this)
+                             : QFileDialog::getOpenFileName(this, QStringLiteral("选择图片"), AppPaths::dataDir(),
+                                                            QStringLiteral("图片 (*.png *.jpg *.jpeg *.svg *.bmp)"));
     if (!path.isEmpty())
         setPictureFile(path);
 }

@@ -34,6 +34,12 @@ public:
     // kept relative to the data folder. False after a message box.
     bool setPictureFile(const QString &path);
 
+    // How the picture button asks for a file: a file dialog unless tests
+    // answer it themselves (an empty chooser brings the dialog back). An
+    // empty answer means the user cancelled.
+    using PictureChooser = std::function<QString(QWidget *parent)>;
+    static void setPictureChooser(PictureChooser chooser);
+
 public slots:
     void refresh();
 

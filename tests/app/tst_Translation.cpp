@@ -294,6 +294,38 @@ private slots:
         }
     }
 
+    // Texts a list window makes as it runs (its count caption, the status
+    // line's resting word, the search hint) read in the language in use
+    // from the start and follow a switch.
+    void runtimeTextsFollowTheLanguage()
+    {
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        loginAsAdmin();
+        LanguageHelper::InitCurrentLanguage();
+        QList<QPair<QString, QString>> marked;
+        for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
+            marked.append({kv.first, QStringLiteral("«") + kv.first + QStringLiteral("»")});
+        QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section, marked,
+                                           LanguageHelper::LanguageFile(QStringLiteral("Marked"))));
+        TfrmProduct w;
+        w.show();
+        auto *list = w.findChild<QGroupBox *>(QStringLiteral("gbList"));
+        auto *status = w.findChild<QLabel *>(QStringLiteral("lblMsg"));
+        auto *search = w.findChild<QLineEdit *>(QStringLiteral("edtSearch"));
+        QVERIFY(list && status && search);
+        QCOMPARE(list->title(), QStringLiteral("产品总数: 0"));
+        QVERIFY(LanguageHelper::SwitchLanguage(QStringLiteral("Marked")));
+        QCOMPARE(list->title(), QStringLiteral("«产品总数:» 0"));
+        QCOMPARE(status->text(), QStringLiteral("«提示»"));
+        QVERIFY(search->placeholderText().startsWith(QStringLiteral("«")));
+        TfrmRemark opened; // made while the marked language is in use
+        QCOMPARE(opened.findChild<QLabel *>(QStringLiteral("lblMsg"))->text(), QStringLiteral("«提示»"));
+        QVERIFY(LanguageHelper::SwitchLanguage(LanguageHelper::DefaultLanguage));
+        QCOMPARE(list->title(), QStringLiteral("产品总数: 0"));
+        QCOMPARE(status->text(), QStringLiteral("提示"));
+    }
+
     // The shipped English file names every window.
     void everyWindowTitleInEnglish()
     {

@@ -21,7 +21,6 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
-#include <QFileDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
@@ -523,12 +522,10 @@ private slots:
         f.click(QStringLiteral("btnAddPicture"));
         const QString pic = f.w->scene()->selectedNames().value(0);
         QVERIFY(f.doc()->node(pic)->as<Report::PictureView>());
-        whenModal<QFileDialog>([source](QFileDialog *d) {
-            d->selectFile(source);
-            QMetaObject::invokeMethod(d, "accept"); // what the Open button does
-        });
+        PropertyPanel::setPictureChooser([source](QWidget *) { return source; });
         QTest::mouseClick(f.w->propertyPanel()->findChild<QPushButton *>(QStringLiteral("btnPicture")),
                           Qt::LeftButton);
+        PropertyPanel::setPictureChooser({});
         // Kept inside the data folder, linked relative to it.
         const auto *p = viewOf(f.doc(), pic)->as<Report::PictureView>();
         QCOMPARE(p->fileLink, QStringLiteral("Pictures/") + file);
