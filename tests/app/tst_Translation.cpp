@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QFont>
 #include <QGroupBox>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -344,6 +345,22 @@ private slots:
                     missing << QStringLiteral("%1: %2").arg(QString::fromLatin1(f.name), t.key);
         }
         QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("window titles without an entry in English.ini:\n") +
+                                               missing.join(QLatin1Char('\n'))));
+    }
+
+    // Whoever reads the program in English meets no Chinese caption: every
+    // entry of the shipped Chinese file has an English wording.
+    void englishWordsEveryEntry()
+    {
+        QHash<QString, QString> english;
+        for (const auto &kv : IniHelper::ReadSection(
+                 LanguageHelper::Section, sourceDir() + QStringLiteral("/resources/Data/Language/English.ini")))
+            english.insert(kv.first.toCaseFolded(), kv.second.trimmed());
+        QStringList missing;
+        for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
+            if (english.value(kv.first.toCaseFolded()).isEmpty())
+                missing << kv.first;
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("entries without English wording:\n") +
                                                missing.join(QLatin1Char('\n'))));
     }
 };
