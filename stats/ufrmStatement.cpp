@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "Clock.h"
 #include "DateForms.h"
+#include "GridModel.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
 #include "LongQuery.h"
@@ -45,20 +46,26 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
     btnQuery = MakeButton(grpCondition, "btnQuery", QStringLiteral("查询"));
     btnPrint = MakeButton(grpCondition, "btnPrint", QStringLiteral("打印预览"));
     btnExportExcel = MakeButton(grpCondition, "btnExportExcel", QStringLiteral("导出Excel"));
-    auto *row = new QHBoxLayout(grpCondition);
+    // Two lines, so that longer wordings (English) still fit a small screen.
+    auto *lines = new QVBoxLayout(grpCondition);
+    auto *row = new QHBoxLayout;
     row->addWidget(MakeLabel(grpCondition, "lblCustomerName", QStringLiteral("客户名称")));
-    row->addWidget(cbbCustomerName);
+    row->addWidget(cbbCustomerName, 1);
     row->addSpacing(8);
     row->addWidget(MakeLabel(grpCondition, "lblPeriod", QStringLiteral("对账期间")));
     row->addWidget(cbbPeriod);
     row->addWidget(edtBegin);
     row->addWidget(MakeLabel(grpCondition, "lblTo", QStringLiteral("至")));
     row->addWidget(edtEnd);
-    row->addWidget(chkShowDetail);
     row->addStretch();
-    row->addWidget(btnQuery);
-    row->addWidget(btnPrint);
-    row->addWidget(btnExportExcel);
+    auto *actions = new QHBoxLayout;
+    actions->addWidget(chkShowDetail);
+    actions->addStretch();
+    actions->addWidget(btnQuery);
+    actions->addWidget(btnPrint);
+    actions->addWidget(btnExportExcel);
+    lines->addLayout(row);
+    lines->addLayout(actions);
 
     grpResult = StatWindow::named(new QGroupBox(QStringLiteral("对账结果")), "grpResult", QStringLiteral("对账结果"));
     lblSummary = MakeLabel(grpResult, "lblSummary", QString());
@@ -175,12 +182,14 @@ void TfrmStatement::showStatement()
     add({QString(), s.last.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("期末余额"), QString(),
          s.delivered.toText(), s.received.toText(), s.closing.toText(), QString()});
     sgList->fill(std::move(cells));
-    lblSummary->setText(QStringLiteral("%1　期初余额 %2　本期送货 %3（%4 张）　本期收款 %5（%6 笔）　期末余额 %7")
-                            .arg(s.customer, s.opening.toText(), s.delivered.toText())
-                            .arg(s.notes)
-                            .arg(s.received.toText())
-                            .arg(s.receipts)
-                            .arg(s.closing.toText()));
+    const auto grouped = [](Money m) { return GridModel::groupedNumber(m.toText()); };
+    lblSummary->setText(
+        LanguageHelper::Text(QStringLiteral("%1　期初余额 %2　本期送货 %3（%4 张）　本期收款 %5（%6 笔）　期末余额 %7"))
+            .arg(s.customer, grouped(s.opening), grouped(s.delivered))
+            .arg(s.notes)
+            .arg(grouped(s.received))
+            .arg(s.receipts)
+            .arg(grouped(s.closing)));
     btnPrint->setEnabled(true);
     btnExportExcel->setEnabled(true);
 }
