@@ -73,6 +73,7 @@ TfrmProduct::TfrmProduct(QWidget *parent)
     sgList->setColumnAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
     sgList->setColumnAlignment(6, Qt::AlignCenter);
     sgList->setColumnNumeric(5, true);
+    sgList->gridModel()->setColumnGrouped(5, true);
     finishForm();
 }
 

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "DateForms.h"
 #include "GlobalHelper.h"
+#include "GridModel.h"
 #include "LanguageHelper.h"
 #include "LedgerStore.h"
 #include "ListGrid.h"
@@ -15,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDateTimeEdit>
+#include <QHeaderView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -120,7 +122,9 @@ TfrmReceipt::TfrmReceipt(QWidget *parent) : ToolWindow(parent)
                  {60, -1, 140, 200, 110, 80, 220, 90});
     sgList->setColumnNumeric(ColAmount, true);
     sgList->setColumnAlignment(ColAmount, Qt::AlignRight | Qt::AlignVCenter);
+    sgList->gridModel()->setColumnGrouped(ColAmount, true);
     sgList->setColumnAlignment(ColMethod, Qt::AlignCenter);
+    sgList->horizontalHeader()->setStretchLastSection(true);
     auto *lv = new QVBoxLayout(gbList);
     lv->addLayout(filter);
     lv->addWidget(sgList);
@@ -183,7 +187,9 @@ void TfrmReceipt::LoadList()
     if (!LedgerStore::ListReceipts(f, &cells, &count, &total))
         return;
     sgList->fill(std::move(cells));
-    gbList->setTitle(QStringLiteral("收款记录: %1 笔，合计 %2 元").arg(count).arg(total.toText()));
+    gbList->setTitle(LanguageHelper::Text(QStringLiteral("收款记录: %1 笔，合计 %2 元"))
+                         .arg(count)
+                         .arg(GridModel::groupedNumber(total.toText())));
 }
 
 bool TfrmReceipt::readInput(LedgerStore::Receipt *out)

@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(d.grid()->rowTexts(1).mid(2),
                  (QStringList{QStringLiteral("2026-03-31 10:00:00"), Customer, QStringLiteral("1234.50"),
                               QStringLiteral("微信"), QStringLiteral("三月货款"), QStringLiteral("张会计")}));
-        QCOMPARE(d.get<QGroupBox>("gbList")->title(), QStringLiteral("收款记录: 1 笔，合计 1234.50 元"));
+        QCOMPARE(d.get<QGroupBox>("gbList")->title(), QStringLiteral("收款记录: 1 笔，合计 1,234.50 元"));
         grabIfAsked(d.w, QStringLiteral("receipt"));
 
         d.clickRow(1);
