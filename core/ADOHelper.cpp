@@ -123,6 +123,20 @@ void BindValues(QSqlQuery &q, const QVariantList &params)
         q.addBindValue(bindable(v));
 }
 
+bool RunPrepared(QSqlQuery &q, const QString &sql, const QVariantList &params, QSqlError *error)
+{
+    if (!q.prepare(sql)) {
+        *error = q.lastError();
+        return false;
+    }
+    BindValues(q, params);
+    if (!q.exec()) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
+}
+
 bool isIdentifier(const QString &name)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));

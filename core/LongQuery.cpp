@@ -77,16 +77,49 @@ private:
 
 } // namespace
 
-// The watch's own connection and the thread it lives on; made at the first
-// server statement and let go with the watch.
+// The second connection and the thread it lives on. A fresh server process
+// for every statistic would cost more than many a statistic (start-up, caches,
+// the JIT compiler loaded again), so it stays for the run.
 struct LongQuery::ServerWatch {
     QThread thread;
     QObject *context = nullptr; // lives on the thread; work is queued to it
     QString name;               // of the cloned connection
     QString mainName;
+    QString identity; // of the main connection it was cloned from
     std::atomic<qint64> pid{0};
     std::atomic<bool> cancelled{false};
     QEventLoop loop; // the caller's wait; woken by the thread when a job ends
+
+    explicit ServerWatch(const QSqlDatabase &main)
+    {
+        name = QStringLiteral("watch-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        mainName = main.connectionName();
+        identity = identityOf(main);
+        context = new QObject;
+        context->moveToThread(&thread);
+        thread.start();
+    }
+    ~ServerWatch()
+    {
+        // The connection is closed on the thread that used it.
+        QMetaObject::invokeMethod(
+            context,
+            [this] {
+                QSqlDatabase::database(name, false).close();
+                QSqlDatabase::removeDatabase(name);
+            },
+            Qt::BlockingQueuedConnection);
+        thread.quit();
+        thread.wait();
+        delete context;
+    }
+
+    static QString identityOf(const QSqlDatabase &db)
+    {
+        return QStringList{db.connectionName(), db.hostName(), QString::number(db.port()), db.databaseName(),
+                           db.userName(), db.connectOptions()}
+            .join(QChar(0x1f));
+    }
 
     // Runs on the thread.
     QSqlDatabase open(QSqlError *error)
@@ -105,7 +138,18 @@ struct LongQuery::ServerWatch {
         }
         return db;
     }
+
+    // A connection the server dropped meanwhile (a restart) is made again.
+    void drop()
+    {
+        QSqlDatabase::database(name, false).close();
+        pid = 0;
+    }
 };
+
+std::unique_ptr<LongQuery::ServerWatch> LongQuery::s_watch;
+
+void LongQuery::releaseWatch() { s_watch.reset(); }
 
 struct LongQuery::Job {
     QString sql;
@@ -135,20 +179,6 @@ LongQuery::~LongQuery()
 {
     if (m_handle)
         sqlite3_progress_handler(static_cast<sqlite3 *>(m_handle), 0, nullptr, nullptr);
-    if (m_server) {
-        ServerWatch *w = m_server.get();
-        // The connection is closed on the thread that used it.
-        QMetaObject::invokeMethod(
-            w->context,
-            [w] {
-                QSqlDatabase::database(w->name, false).close();
-                QSqlDatabase::removeDatabase(w->name);
-            },
-            Qt::BlockingQueuedConnection);
-        w->thread.quit();
-        w->thread.wait();
-        delete w->context;
-    }
     if (g_active == this)
         g_active = nullptr;
     delete m_dialog;
@@ -192,16 +222,7 @@ bool LongQuery::select(QSqlQuery &q, const QString &sql, const QVariantList &par
         return g_active->selectOnServer(q, sql, params, error);
     q = QSqlQuery(Database::connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        *error = q.lastError();
-        return false;
-    }
-    ADOHelper::BindValues(q, params);
-    if (!q.exec()) {
-        *error = q.lastError();
-        return false;
-    }
-    return true;
+    return ADOHelper::RunPrepared(q, sql, params, error);
 }
 
 bool LongQuery::selectOnServer(QSqlQuery &q, const QString &sql, const QVariantList &params, QSqlError *error)
@@ -213,41 +234,47 @@ bool LongQuery::selectOnServer(QSqlQuery &q, const QString &sql, const QVariantL
         return false;
     }
     if (!m_server) {
-        m_server = std::make_unique<ServerWatch>();
-        m_server->name = QStringLiteral("watch-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-        m_server->mainName = main.connectionName();
-        m_server->context = new QObject;
-        m_server->context->moveToThread(&m_server->thread);
-        m_server->thread.start();
+        if (s_watch && s_watch->identity != ServerWatch::identityOf(main))
+            s_watch.reset();
+        if (!s_watch) {
+            s_watch = std::make_unique<ServerWatch>(main);
+            qAddPostRoutine(&LongQuery::releaseWatch);
+        }
+        m_server = s_watch.get();
+        m_server->cancelled = false;
     }
     Job job;
     job.sql = sql;
     job.params = params;
     job.policy = main.numericalPrecisionPolicy();
-    ServerWatch *w = m_server.get();
+    ServerWatch *w = m_server;
     QMetaObject::invokeMethod(w->context, [w, &job] {
         QSqlDatabase db = w->open(&job.error);
+        if (db.isOpen() && !w->cancelled.load()) {
+            // One look whether the kept connection still stands.
+            if (!QSqlQuery(db).exec(QStringLiteral("SELECT 1"))) {
+                w->drop();
+                db = w->open(&job.error);
+            }
+        }
         if (db.isOpen() && !w->cancelled.load()) {
             QSqlQuery r(db);
             r.setForwardOnly(true);
             r.setNumericalPrecisionPolicy(job.policy);
-            if (r.prepare(job.sql)) {
-                ADOHelper::BindValues(r, job.params);
-                if (r.exec()) {
-                    job.record = r.record();
-                    const int columns = job.record.count();
-                    while (r.next()) {
-                        QVariantList row;
-                        row.reserve(columns);
-                        for (int i = 0; i < columns; ++i)
-                            row.append(r.value(i));
-                        job.rows.push_back(std::move(row));
-                    }
-                    job.affected = r.numRowsAffected();
+            if (ADOHelper::RunPrepared(r, job.sql, job.params, &job.error)) {
+                job.record = r.record();
+                const int columns = job.record.count();
+                while (r.next()) {
+                    QVariantList row;
+                    row.reserve(columns);
+                    for (int i = 0; i < columns; ++i)
+                        row.append(r.value(i));
+                    job.rows.push_back(std::move(row));
                 }
+                job.affected = r.numRowsAffected();
+                // A cancel can also arrive while the rows are being read.
+                job.error = r.lastError();
             }
-            // A cancel can also arrive while the rows are being read.
-            job.error = r.lastError();
             job.ok = !job.error.isValid();
         }
         job.done = true;
@@ -264,7 +291,7 @@ bool LongQuery::selectOnServer(QSqlQuery &q, const QString &sql, const QVariantL
 
 void LongQuery::waitFor(const Job &job)
 {
-    ServerWatch *w = m_server.get();
+    ServerWatch *w = m_server;
     QTimer tick;
     tick.setInterval(TickMs);
     QObject::connect(&tick, &QTimer::timeout, &w->loop, &QEventLoop::quit);

@@ -17,8 +17,8 @@ class QWidget;
 //
 // The embedded file is watched through its progress callback. A server
 // connection blocks its thread until the answer comes, so there a watched
-// read runs on a connection of the watch's own, on a thread of its own, and
-// 取消 asks the server to cancel that connection's statement.
+// read runs on a second connection, kept on a thread of its own for the
+// run, and 取消 asks the server to cancel that connection's statement.
 class LongQuery {
 public:
     explicit LongQuery(const QString &label, QWidget *parent = nullptr);
@@ -46,6 +46,7 @@ private:
     struct Job;
 
     static int onProgress(void *self);
+    static void releaseWatch();
     void showBox();
     bool selectOnServer(QSqlQuery &q, const QString &sql, const QVariantList &params, QSqlError *error);
     void waitFor(const Job &job);
@@ -57,5 +58,8 @@ private:
     QElapsedTimer m_clock;
     bool m_cancelled = false;
     void *m_handle = nullptr;
-    std::unique_ptr<ServerWatch> m_server;
+    ServerWatch *m_server = nullptr;
+    // Made at the first server read of the run; another server (or database)
+    // gets a new one.
+    static std::unique_ptr<ServerWatch> s_watch;
 };
