@@ -105,7 +105,8 @@ void storeFiftyLines(benchmark::State &state)
 void storeFiftyLinesRaw(benchmark::State &state)
 {
     const DeliveryNote n = fiftyLineNote();
-    int serial = 0;
+    // The library runs a benchmark several times: numbers go on across runs.
+    static int serial = 0;
     for (auto _ : state) {
         const QString no = QStringLiteral("RAW%1").arg(++serial) + QString::number(quintptr(&state));
         const QString error = storeRaw(n, no);
