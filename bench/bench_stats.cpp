@@ -7,17 +7,11 @@
 #include "BenchShapes.h"
 #include "Database.h"
 #include "GlobalHelper.h"
-#include "ListGrid.h"
 #include "StatChart.h"
 #include "StatQuery.h"
-#include "ufrmStatSale.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QPushButton>
 #include <QSqlQuery>
 
 namespace

@@ -160,6 +160,8 @@ private slots:
                 sawBox = true;
                 paintsBeforeBox = counter.paints;
                 QCOMPARE(box->objectName(), QStringLiteral("dlgLongQuery"));
+                if (const QString dir = qEnvironmentVariable("KAIDAN_GRAB_DIR"); !dir.isEmpty())
+                    box->grab().save(dir + QStringLiteral("/stat-cancel-") + window + QStringLiteral(".png"));
                 QTest::mouseClick(box->findChild<QAbstractButton *>(), Qt::LeftButton);
             }
         });
