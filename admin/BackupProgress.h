@@ -11,6 +11,9 @@ namespace BackupProgress
 
 BackupStore::BackupResult backup(const QString &folder, QWidget *parent);
 
+// A restore with the same kind of box, saying "正在恢复数据…".
+BackupStore::RestoreResult restore(const QString &source, const QString &folder, QWidget *parent);
+
 // How long before the box shows; tests shorten it.
 void setDelayMs(int ms);
 

@@ -188,7 +188,7 @@ BackupResult backup(const QString &folder, const Progress &progress)
     }
 
     if (Database::isServer())
-        return ServerBackup::dumpInto(target, r);
+        return ServerBackup::dumpInto(target, r, progress);
     const QString temp = target + PartSuffix;
     QFile::remove(temp);
     // The copy fills an empty file it finds; created owner-only here, the
@@ -214,10 +214,10 @@ BackupResult backup(const QString &folder, const Progress &progress)
     return r;
 }
 
-RestoreResult restore(const QString &source, const QString &folder)
+RestoreResult restore(const QString &source, const QString &folder, const Progress &progress)
 {
     if (Database::isServer())
-        return ServerBackup::restore(source, folder);
+        return ServerBackup::restore(source, folder, progress);
     RestoreResult r;
     const QString live = Database::path().isEmpty() ? AppPaths::databaseFile() : Database::path();
     if (QFileInfo(source).canonicalFilePath() == QFileInfo(live).canonicalFilePath()) {
@@ -246,7 +246,7 @@ RestoreResult restore(const QString &source, const QString &folder)
         return r;
     }
 
-    const BackupResult safety = backup(folder);
+    const BackupResult safety = backup(folder, progress);
     if (!safety.ok) {
         r.error = QStringLiteral("无法先备份当前数据，未做还原：%1").arg(safety.error);
         QFile::remove(staging);

@@ -25,7 +25,8 @@ struct BackupResult {
     QString error; // user-facing reason when !ok, or why the fallback was used
 };
 
-// Told how far a backup is: done of total units (pages of the database).
+// Told how far a backup is: done of total units (pages of the database);
+// a total of 0 means the work goes on without a measure (a server tool).
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // A consistent copy of the open database (written under a temporary name,
@@ -44,8 +45,8 @@ struct RestoreResult {
 // Checks that source is a sound database of this program, keeps the current
 // database as a backup in folder, replaces the live file atomically and
 // reopens it. On any failure the current database stays (or is put back) in
-// use and open.
-RestoreResult restore(const QString &source, const QString &folder);
+// use and open. progress is called while the work goes on.
+RestoreResult restore(const QString &source, const QString &folder, const Progress &progress = {});
 
 // What an interrupted backup or restore leaves behind (*.bak.part and its
 // journal in the backup folders, Data.db.restoring beside the database);

@@ -6,17 +6,21 @@
 #include "ServerSettings.h"
 
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QStandardPaths>
+#include <QTimer>
 
 namespace ServerBackup
 {
 
 namespace
 {
+
+constexpr int ProgressTickMs = 50;
 
 QString missingTool(const QString &name)
 {
@@ -41,17 +45,32 @@ QProcessEnvironment environment(const ServerSettings::Connection &c)
     return env;
 }
 
-bool runTool(const QString &program, const QStringList &args, QString *error)
+// Runs the tool while the event loop goes on (user input waits, as behind
+// a busy window), calling progress meanwhile: the caller's box paints and
+// the windows behind it too. Its output is its error report on failure.
+bool runTool(const QString &program, const QStringList &args, const BackupStore::Progress &progress,
+             QString *error)
 {
     QProcess p;
     p.setProcessEnvironment(environment(ServerSettings::read()));
     p.setProcessChannelMode(QProcess::MergedChannels);
+    QEventLoop loop;
+    QObject::connect(&p, &QProcess::finished, &loop, &QEventLoop::quit);
+    QTimer tick;
+    tick.setInterval(ProgressTickMs);
+    QObject::connect(&tick, &QTimer::timeout, &loop, [&progress] {
+        if (progress)
+            progress(0, 0);
+    });
     p.start(program, args);
     if (!p.waitForStarted(10000)) {
         *error = p.errorString();
         return false;
     }
-    p.waitForFinished(-1);
+    tick.start();
+    if (p.state() != QProcess::NotRunning)
+        loop.exec(QEventLoop::ExcludeUserInputEvents);
+    tick.stop();
     const QString out = QString::fromLocal8Bit(p.readAll()).trimmed();
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         *error = out.isEmpty() ? p.errorString() : out;
@@ -77,7 +96,8 @@ QString tool(const QString &name)
     return QString();
 }
 
-BackupStore::BackupResult dumpInto(const QString &target, BackupStore::BackupResult r)
+BackupStore::BackupResult dumpInto(const QString &target, BackupStore::BackupResult r,
+                                   const BackupStore::Progress &progress)
 {
     const QString dump = tool(QStringLiteral("pg_dump"));
     if (dump.isEmpty()) {
@@ -94,7 +114,8 @@ BackupStore::BackupResult dumpInto(const QString &target, BackupStore::BackupRes
         return r;
     }
     f.close();
-    if (!runTool(dump, {QStringLiteral("-Fc"), QStringLiteral("--no-owner"), QStringLiteral("-f"), temp}, &error)) {
+    if (!runTool(dump, {QStringLiteral("-Fc"), QStringLiteral("--no-owner"), QStringLiteral("-f"), temp}, progress,
+                 &error)) {
         QFile::remove(temp);
         r.error = QStringLiteral("备份服务器上的数据失败：%1").arg(error);
         return r;
@@ -109,7 +130,8 @@ BackupStore::BackupResult dumpInto(const QString &target, BackupStore::BackupRes
     return r;
 }
 
-BackupStore::RestoreResult restore(const QString &source, const QString &folder)
+BackupStore::RestoreResult restore(const QString &source, const QString &folder,
+                                   const BackupStore::Progress &progress)
 {
     BackupStore::RestoreResult r;
     const QString restoreTool = tool(QStringLiteral("pg_restore"));
@@ -119,11 +141,11 @@ BackupStore::RestoreResult restore(const QString &source, const QString &folder)
     }
     QString error;
     // A file pg_restore cannot list is no backup of the server.
-    if (!runTool(restoreTool, {QStringLiteral("-l"), source}, &error)) {
+    if (!runTool(restoreTool, {QStringLiteral("-l"), source}, progress, &error)) {
         r.error = QStringLiteral("所选文件不是服务器数据库的备份：%1\n%2").arg(QDir::toNativeSeparators(source), error);
         return r;
     }
-    const BackupStore::BackupResult safety = BackupStore::backup(folder);
+    const BackupStore::BackupResult safety = BackupStore::backup(folder, progress);
     if (!safety.ok) {
         r.error = QStringLiteral("无法先备份当前数据，未做还原：%1").arg(safety.error);
         return r;
@@ -136,7 +158,7 @@ BackupStore::RestoreResult restore(const QString &source, const QString &folder)
         runTool(restoreTool,
                 {QStringLiteral("--clean"), QStringLiteral("--if-exists"), QStringLiteral("--no-owner"),
                  QStringLiteral("--single-transaction"), QStringLiteral("-d"), c.database, source},
-                &error);
+                progress, &error);
     const Database::OpenResult reopened = Database::openServer(c);
     if (!restored) {
         r.error = QStringLiteral("还原失败，服务器上的数据未改动：%1").arg(error);

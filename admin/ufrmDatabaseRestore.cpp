@@ -1,6 +1,7 @@
 #include "ufrmDatabaseRestore.h"
 
 #include "ADOHelper.h"
+#include "BackupProgress.h"
 #include "BackupStore.h"
 #include "GlobalHelper.h"
 #include "LanguageHelper.h"
@@ -48,7 +49,7 @@ void TfrmDatabaseRestore::btnRestoreClick()
         showStatus(stamped(QStringLiteral("请选择备份文件进行还原")));
         return;
     }
-    const BackupStore::RestoreResult r = BackupStore::restore(path, GlobalHelper::BackupFolder);
+    const BackupStore::RestoreResult r = BackupProgress::restore(path, GlobalHelper::BackupFolder, this);
     if (!r.ok) {
         showStatus(QStringLiteral("提示：还原数据失败！"), r.error);
         return;

@@ -4,6 +4,7 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "BenchData.h"
+#include "BenchShapes.h"
 #include "Database.h"
 #include "BackupStore.h"
 #include "DeliveryEntryPage.h"
@@ -37,71 +38,11 @@
 
 namespace {
 
-DeliveryNote fiftyLines()
-{
-    DeliveryNote n;
-    n.deliveryDate = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
-    n.customerName = BenchData::customerName(7);
-    n.customerRealName = QStringLiteral("王经理");
-    n.createRealName = QStringLiteral("admin");
-    for (int i = 0; i < 50; ++i)
-        n.lines << DeliveryLine{BenchData::productName(unsigned(i * 97)), QStringLiteral("个"),
-                                QString::number(i + 1), QStringLiteral("12.35"), QString()};
-    return n;
-}
-
 // Our full path: checks, totals and words, digit columns, number, customer, transaction.
-void BM_Store50Lines_Ours(benchmark::State &state)
-{
-    const DeliveryNote n = fiftyLines();
-    for (auto _ : state) {
-        DeliveryNote copy = n;
-        copy.deliveryNo = GlobalHelper::MakeDeliveryNO();
-        const DeliveryStore::Result r = DeliveryStore::AddNote(copy);
-        if (!r.ok) {
-            state.SkipWithError(qPrintable(r.message));
-            break;
-        }
-    }
-}
+void BM_Store50Lines_Ours(benchmark::State &state) { BenchShapes::storeFiftyLines(state); }
 
 // The same rows written by raw prepared inserts in one transaction.
-void BM_Store50Lines_Raw(benchmark::State &state)
-{
-    const DeliveryNote n = fiftyLines();
-    int serial = 0;
-    for (auto _ : state) {
-        const QString no = QStringLiteral("RAW%1").arg(++serial) + QString::number(quintptr(&state));
-        QSqlDatabase db = Database::connection();
-        db.transaction();
-        QSqlQuery m(db);
-        m.prepare(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, "
-                                 "CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName) "
-                                 "VALUES (?, ?, ?, ?, '', '', ?, '', '', ?)"));
-        m.addBindValue(no);
-        m.addBindValue(QStringLiteral("2026-12-12 09:00:00"));
-        m.addBindValue(n.customerName);
-        m.addBindValue(n.customerRealName);
-        m.addBindValue(QStringLiteral("100.00"));
-        m.addBindValue(n.createRealName);
-        m.exec();
-        QSqlQuery d(db);
-        d.prepare(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, Num, "
-                                 "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
-                                 "Money1) VALUES (?, ?, ?, ?, ?, ?, ?, '', '', '', '', '', '', '', '', '', '')"));
-        for (int i = 0; i < n.lines.size(); ++i) {
-            d.addBindValue(i + 1);
-            d.addBindValue(no);
-            d.addBindValue(n.lines[i].product);
-            d.addBindValue(n.lines[i].unit);
-            d.addBindValue(n.lines[i].price);
-            d.addBindValue(n.lines[i].quantity);
-            d.addBindValue(QStringLiteral("12.35"));
-            d.exec();
-        }
-        db.commit();
-    }
-}
+void BM_Store50Lines_Raw(benchmark::State &state) { BenchShapes::storeFiftyLinesRaw(state); }
 
 // A message box would stop a benchmark for good: the text is kept instead.
 struct KeptMessages : MessageSink::Sink {
@@ -142,7 +83,7 @@ struct DeliveryTabs {
 void BM_Store50Lines_Window(benchmark::State &state)
 {
     DeliveryTabs tabs;
-    const DeliveryNote n = fiftyLines();
+    const DeliveryNote n = BenchShapes::fiftyLineNote();
     ListGrid *grid = tabs.entry.lineGrid();
     auto *add = tabs.entry.findChild<QPushButton *>(QStringLiteral("btnOnlyAdd"));
     for (auto _ : state) {
@@ -231,35 +172,9 @@ void BM_ProductSearch_Raw(benchmark::State &state)
 }
 
 // History tab opened on all notes: count for the caption plus the first screen.
-void BM_HistoryOpen_Ours(benchmark::State &state)
-{
-    DeliveryListModel model;
-    for (auto _ : state) {
-        model.reload(0);
-        int chars = 0;
-        for (int r = 0; r < 50; ++r)
-            for (int c = 0; c < DeliveryListModel::ColumnCount; ++c)
-                chars += model.data(model.index(r, c)).toString().size();
-        benchmark::DoNotOptimize(chars);
-    }
-}
+void BM_HistoryOpen_Ours(benchmark::State &state) { BenchShapes::historyOpen(state); }
 
-void BM_HistoryOpen_Raw(benchmark::State &state)
-{
-    for (auto _ : state) {
-        QSqlQuery c(Database::connection());
-        c.exec(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain"));
-        c.next();
-        int chars = c.value(0).toInt();
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        q.exec(QStringLiteral("SELECT * FROM tb_DeliveryMain ORDER BY ID DESC LIMIT 50"));
-        while (q.next())
-            for (int i = 0; i < 11; ++i)
-                chars += q.value(i).toString().size();
-        benchmark::DoNotOptimize(chars);
-    }
-}
+void BM_HistoryOpen_Raw(benchmark::State &state) { BenchShapes::historyOpenRaw(state); }
 
 // The history opened and then moved far from the top: Ctrl+End (arg 0), ten
 // pages upwards from the end as PageUp does (1), the middle of the list (2).

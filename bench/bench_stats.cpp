@@ -4,95 +4,27 @@
 // over seven years, which puts just over a million lines into 2025).
 #include "AppPaths.h"
 #include "BenchData.h"
+#include "BenchShapes.h"
 #include "Database.h"
 #include "GlobalHelper.h"
-#include "ListGrid.h"
 #include "StatChart.h"
 #include "StatQuery.h"
-#include "ufrmStatSale.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDateEdit>
-#include <QPushButton>
 #include <QSqlQuery>
 
 namespace
 {
 
-const QDate YearFirst(2025, 1, 1);
-const QDate YearLast(2025, 12, 31);
-
-StatConditions year()
-{
-    StatConditions c;
-    c.useDate = true;
-    c.begin = YearFirst;
-    c.end = YearLast;
-    return c;
-}
-
 // Our statistic: summed in hundredths, with price range, largest first.
-void BM_SalesYear_Ours(benchmark::State &state)
-{
-    size_t rows = 0;
-    for (auto _ : state) {
-        const StatQuery::SalesResult r = StatQuery::sales(year());
-        if (!r.ok)
-            state.SkipWithError("query failed");
-        rows = r.rows.size();
-        benchmark::DoNotOptimize(r.totalCents);
-    }
-    state.counters["rows"] = double(rows);
-}
+void BM_SalesYear_Ours(benchmark::State &state) { BenchShapes::salesYear(state); }
 
 // The plain GROUP BY over the same notes, values read and nothing else.
-void BM_SalesYear_Raw(benchmark::State &state)
-{
-    size_t rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT d.Product, d.ProUnit, SUM(d.Num), SUM(d.SubTotal)"
-                                 " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
-                                 " WHERE m.DeliveryDate >= ? AND m.DeliveryDate < ?"
-                                 " GROUP BY d.Product, d.ProUnit"));
-        q.addBindValue(QStringLiteral("2025-01-01 00:00:00"));
-        q.addBindValue(QStringLiteral("2026-01-01 00:00:00"));
-        if (!q.exec())
-            state.SkipWithError("raw query failed");
-        rows = 0;
-        double sum = 0;
-        while (q.next()) {
-            ++rows;
-            sum += q.value(3).toDouble() + q.value(2).toDouble();
-            benchmark::DoNotOptimize(q.value(0).toString());
-            benchmark::DoNotOptimize(q.value(1).toString());
-        }
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["rows"] = double(rows);
-}
+void BM_SalesYear_Raw(benchmark::State &state) { BenchShapes::salesYearRaw(state); }
 
 // What the user waits for: "统计" pressed until the list is filled.
-void BM_SalesYear_Window(benchmark::State &state)
-{
-    TfrmStatSale w;
-    w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryDate"))->setChecked(true);
-    w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryNO"))->setChecked(false);
-    w.findChild<QCheckBox *>(QStringLiteral("chkCustomerName"))->setChecked(false);
-    w.findChild<QCheckBox *>(QStringLiteral("chkCreateRealName"))->setChecked(false);
-    w.findChild<QComboBox *>(QStringLiteral("cbShowStyle"))->setCurrentIndex(0);
-    w.findChild<QDateEdit *>(QStringLiteral("deBegein"))->setDate(YearFirst);
-    w.findChild<QDateEdit *>(QStringLiteral("deEnd"))->setDate(YearLast);
-    auto *stat = w.findChild<QPushButton *>(QStringLiteral("btnStat"));
-    auto *grid = w.findChild<ListGrid *>(QStringLiteral("sg1"));
-    for (auto _ : state)
-        stat->click();
-    state.counters["rows"] = grid->dataRows();
-}
+void BM_SalesYear_Window(benchmark::State &state) { BenchShapes::salesYearWindow(state); }
 
 QVector<ChartPoint> points(int n)
 {

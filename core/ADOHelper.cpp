@@ -104,12 +104,37 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QSt
     return true;
 }
 
+// A read: under a LongQuery on the server kind it runs where 取消 can stop it.
+bool select(QSqlQuery &q, const QString &sql, const QVariantList &params, const QString &operation)
+{
+    QSqlError error;
+    if (LongQuery::select(q, sql, params, &error))
+        return true;
+    if (!LongQuery::cancelling())
+        ShowErrorBox(operation, typeName(error), message(error));
+    return false;
+}
+
 } // namespace
 
 void BindValues(QSqlQuery &q, const QVariantList &params)
 {
     for (const QVariant &v : params)
         q.addBindValue(bindable(v));
+}
+
+bool RunPrepared(QSqlQuery &q, const QString &sql, const QVariantList &params, QSqlError *error)
+{
+    if (!q.prepare(sql)) {
+        *error = q.lastError();
+        return false;
+    }
+    BindValues(q, params);
+    if (!q.exec()) {
+        *error = q.lastError();
+        return false;
+    }
+    return true;
 }
 
 bool isIdentifier(const QString &name)
@@ -167,7 +192,7 @@ bool GetQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, cons
 {
     if (!checkKind(kind, QStringLiteral("GetQuery")))
         return false;
-    return run(q, sql, params, QStringLiteral("GetQuery"));
+    return select(q, sql, params, QStringLiteral("GetQuery"));
 }
 
 int ExecSqlRows(const QString &sql, const QVariantList &params, const QString &kind, const QString &operation)

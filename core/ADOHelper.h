@@ -5,6 +5,7 @@
 #include <QVariantList>
 
 class QComboBox;
+class QSqlError;
 
 // The one way windows reach the database. SQL text is always fixed by the
 // program; every value travels as a bound parameter, never inside the text.
@@ -58,6 +59,9 @@ QString CipherKey();
 // never NULL here). For code that runs its own prepared statements, such as
 // a store inside a transaction.
 void BindValues(QSqlQuery &q, const QVariantList &params);
+
+// Prepares, binds and runs on q's connection; false with the engine's error.
+bool RunPrepared(QSqlQuery &q, const QString &sql, const QVariantList &params, QSqlError *error);
 
 // Names of tables and columns are program constants; this guards the few
 // places that take one as an argument.

@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "Database.h"
 #include "GlobalHelper.h"
+#include "LongQuery.h"
 #include "SqlText.h"
 #include "StoreQuery.h"
 
@@ -28,6 +29,16 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *
 {
     q.setForwardOnly(true);
     return RunStoreQuery(q, sql, params, error);
+}
+
+// The statement's reads: under a LongQuery on the server kind 取消 can stop them.
+bool read(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlError e;
+    if (LongQuery::select(q, sql, params, &e))
+        return true;
+    *error = e.text();
+    return false;
 }
 
 // A sum of whole cents: an integer, or a floating-point number holding one
@@ -203,14 +214,14 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     const SqlText::Period p = SqlText::daysPeriod(first, last);
 
     // Opening balance: everything before the period.
-    QSqlQuery q(Database::connection());
-    if (!run(q,
+    QSqlQuery q;
+    if (!read(q,
              QStringLiteral("SELECT SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain "
                             "WHERE CustomerName = ? AND DeliveryDate < ?"),
              {s.customer, p.from}, error))
         return false;
     qint64 opening = q.next() ? cents(q.value(0)) : 0;
-    if (!run(q, QStringLiteral("SELECT SUM(AmountCents) FROM tb_Receipt WHERE CustomerName = ? AND ReceiptDate < ?"),
+    if (!read(q, QStringLiteral("SELECT SUM(AmountCents) FROM tb_Receipt WHERE CustomerName = ? AND ReceiptDate < ?"),
              {s.customer, p.from}, error))
         return false;
     opening -= q.next() ? cents(q.value(0)) : 0;
@@ -218,7 +229,7 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
 
     // Notes in the period, in the order of the customer-and-date index.
     QList<StatementLine> notes;
-    if (!run(q,
+    if (!read(q,
              QStringLiteral("SELECT DeliveryDate, DeliveryNO, TotalMoney FROM tb_DeliveryMain "
                             "WHERE CustomerName = ? AND DeliveryDate >= ? AND DeliveryDate < ? "
                             "ORDER BY DeliveryDate, DeliveryNO"),
@@ -236,7 +247,7 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
         QHash<QString, int> at;
         for (int i = 0; i < notes.size(); ++i)
             at.insert(notes[i].number, i);
-        if (!run(q,
+        if (!read(q,
                  QStringLiteral("SELECT d.DeliveryNO, d.Product, d.ProUnit, d.Num, d.Price, d.SubTotal "
                                 "FROM tb_DeliveryDetail d JOIN tb_DeliveryMain m ON m.DeliveryNO = d.DeliveryNO "
                                 "WHERE m.CustomerName = ? AND m.DeliveryDate >= ? AND m.DeliveryDate < ? "
@@ -254,7 +265,7 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     }
 
     QList<StatementLine> paid;
-    if (!run(q,
+    if (!read(q,
              QStringLiteral("SELECT ReceiptDate, Method, AmountCents, Remark FROM tb_Receipt "
                             "WHERE CustomerName = ? AND ReceiptDate >= ? AND ReceiptDate < ? ORDER BY ReceiptDate, ID"),
              {s.customer, p.from, p.to}, error))

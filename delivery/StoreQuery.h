@@ -8,14 +8,9 @@
 // binds and runs; false with the engine's reason in *error.
 inline bool RunStoreQuery(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
 {
-    if (!q.prepare(sql)) {
-        *error = q.lastError().text();
-        return false;
-    }
-    ADOHelper::BindValues(q, params);
-    if (!q.exec()) {
-        *error = q.lastError().text();
-        return false;
-    }
-    return true;
+    QSqlError e;
+    if (ADOHelper::RunPrepared(q, sql, params, &e))
+        return true;
+    *error = e.text();
+    return false;
 }

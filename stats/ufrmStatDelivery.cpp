@@ -169,6 +169,12 @@ void TfrmStatDelivery::btnStatClick()
                       : bucket == StatQuery::Bucket::Month ? QStringLiteral("送货月份")
                                                            : QStringLiteral("送货年份"),
                       false);
+    // Stopped half-way: a list without its chart (or totals) would mislead.
+    if (busy.cancelled()) {
+        m_pager.reset();
+        m_totalsRow = -1;
+        StatWindow::releaseResults({sgMain, sgDetail}, dbcht1);
+    }
 }
 
 std::vector<QString> TfrmStatDelivery::nextBatch()

@@ -12,17 +12,24 @@
 #include "ServerUpload.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
+#include "ufrmDatabaseBackup.h"
 #include "ufrmDatabaseConnection.h"
+#include "ufrmDatabaseRestore.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+
+#include <memory>
 
 namespace
 {
@@ -72,6 +79,41 @@ QString status(QWidget *w)
 {
     return w->findChild<QLabel *>(QStringLiteral("lblStatus"))->text();
 }
+
+
+// Stand-ins for pg_dump and pg_restore, first on PATH: slow, and failing
+// with a message where KAIDAN_FAKE_FAIL names the tool. pg_restore -l (the
+// check of a file) always passes.
+class FakeTools
+{
+public:
+    FakeTools()
+    {
+        const QString script = QStringLiteral("#!/bin/sh\n"
+                                              "sleep 0.6\n"
+                                              "case \" $* \" in *\" -l \"*) exit 0;; esac\n"
+                                              "if [ \"$KAIDAN_FAKE_FAIL\" = \"$(basename \"$0\")\" ]; then\n"
+                                              "  echo \"$(basename \"$0\"): error: 服务器磁盘已满\" >&2; exit 1\n"
+                                              "fi\n");
+        for (const char *name : {"pg_dump", "pg_restore"}) {
+            QFile f(m_dir.filePath(QLatin1String(name)));
+            f.open(QIODevice::WriteOnly);
+            f.write(script.toUtf8());
+            f.close();
+            f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        }
+        qputenv("PATH", (m_dir.path() + QLatin1Char(':')).toLocal8Bit() + m_path);
+    }
+    ~FakeTools()
+    {
+        qputenv("PATH", m_path);
+        qunsetenv("KAIDAN_FAKE_FAIL");
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QByteArray m_path = qgetenv("PATH");
+};
 
 } // namespace
 
@@ -164,6 +206,80 @@ private slots:
         QVERIFY(!bad.ok);
         QVERIFY2(bad.error.contains(QStringLiteral("不是服务器数据库的备份")), qPrintable(bad.error));
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_Remark")).toInt(), 1);
+        Database::close();
+    }
+
+    // pg_dump and pg_restore run beside the event loop: the small box
+    // shows, timers and painting go on, and a failure is told in the
+    // window with the tool's own words.
+    void toolsRunWithABox_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("outcome");
+        QTest::newRow("备份") << "backup" << "" << "正在备份数据…" << "提示：备份数据成功";
+        QTest::newRow("备份失败") << "backup" << "pg_dump" << "正在备份数据…"
+                               << "提示：备份数据失败 10:00:00\n备份服务器上的数据失败：pg_dump: error: 服务器磁盘已满";
+        QTest::newRow("还原") << "restore" << "" << "正在恢复数据…" << "提示：还原数据成功，请重新运行程序！";
+        QTest::newRow("还原失败") << "restore" << "pg_restore" << "正在恢复数据…"
+                               << "提示：还原数据失败！\n还原失败，服务器上的数据未改动：pg_restore: error: 服务器磁盘已满";
+    }
+    void toolsRunWithABox()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, failing);
+        QFETCH(QString, box);
+        QFETCH(QString, outcome);
+        KAIDAN_REQUIRE_SERVER();
+        ServerEnv s;
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        QVERIFY(Database::openServer(s.connection).ok);
+        loginAs(GlobalHelper::PowerAdmin);
+        GlobalHelper::BackupFolder = s.env.path(QStringLiteral("备份"));
+        FakeTools tools;
+        if (!failing.isEmpty())
+            qputenv("KAIDAN_FAKE_FAIL", failing.toLatin1());
+
+        std::unique_ptr<BackupWindowBase> w;
+        if (action == QLatin1String("backup")) {
+            w = std::make_unique<TfrmDatabaseBackup>();
+        } else {
+            auto *r = new TfrmDatabaseRestore;
+            w.reset(r);
+            QFile file(s.env.path(QStringLiteral("server.bak")));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            r->pathEdit()->setText(file.fileName());
+        }
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        int ticks = 0;
+        QString seen;
+        QTimer tick;
+        connect(&tick, &QTimer::timeout, this, [&] {
+            ++ticks;
+            for (QWidget *top : QApplication::topLevelWidgets())
+                if (auto *b = qobject_cast<QProgressDialog *>(top); b && b->isVisible() && seen.isEmpty()) {
+                    seen = b->labelText();
+                    QVERIFY(b->isModal());
+                    const QString dir = qEnvironmentVariable("KAIDAN_GRAB_DIR");
+                    if (!dir.isEmpty())
+                        b->grab().save(dir + QStringLiteral("/server-") + action + QStringLiteral(".png"));
+                }
+        });
+        tick.start(20);
+        click(w.get(), action == QLatin1String("backup") ? "btnBackup" : "btnRestore");
+        tick.stop();
+        QCOMPARE(seen, box);
+        // The tool sleeps well over half a second; a blocked wait lets no tick through.
+        QVERIFY2(ticks > 10, qPrintable(QString::number(ticks)));
+        const QString shown = action == QLatin1String("restore") && failing.isEmpty()
+                                  ? s.env.sink.lastText()
+                                  : w->statusLabel()->text();
+        QVERIFY2(shown.startsWith(outcome), qPrintable(shown));
+        QVERIFY(Database::isServer());
+        w.reset();
         Database::close();
     }
 };

@@ -116,7 +116,7 @@ QString binDir()
     return best;
 }
 
-bool start(QString *why)
+bool start(QString *why, bool durable)
 {
     Server &s = server();
     if (s.tried) {
@@ -156,9 +156,8 @@ bool start(QString *why)
         *why = s.error;
         return false;
     }
-    const QString options = QStringLiteral("-k %1 -c listen_addresses='' -F -c full_page_writes=off "
-                                           "-c max_connections=50")
-                                .arg(s.dir->path());
+    const QString options = QStringLiteral("-k %1 -c listen_addresses='' -c max_connections=50").arg(s.dir->path()) +
+                            (durable ? QString() : QStringLiteral(" -F -c full_page_writes=off"));
     if (!tool(QStringLiteral("pg_ctl"),
               {QStringLiteral("-D"), s.data(), QStringLiteral("-o"), options, QStringLiteral("-l"),
                s.dir->filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")},

@@ -15,8 +15,10 @@ namespace PgServer
 bool selected();
 
 // Starts the server on first use; false with the reason (missing binaries,
-// a failed initdb) otherwise.
-bool start(QString *why);
+// a failed initdb) otherwise. The tests' server skips flushing to disk;
+// durable keeps every commit waiting for it, as a shop's server does
+// (benchmarks).
+bool start(QString *why, bool durable = false);
 
 // A new empty database on the running server, and the connection to it.
 ServerSettings::Connection freshDatabase(QString *why);

@@ -1,0 +1,208 @@
+#include "BenchShapes.h"
+
+#include "BenchData.h"
+#include "Database.h"
+#include "DeliveryListModel.h"
+#include "DeliveryNumber.h"
+#include "DeliveryStore.h"
+#include "GlobalHelper.h"
+#include "ListGrid.h"
+#include "StatQuery.h"
+#include "ufrmStatSale.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QPushButton>
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace BenchShapes
+{
+
+namespace
+{
+
+// Empty when stored, else the engine's reason.
+QString storeRaw(const DeliveryNote &n, const QString &no)
+{
+    QSqlDatabase db = Database::connection();
+    if (!db.transaction())
+        return db.lastError().text();
+    QSqlQuery m(db);
+    m.prepare(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, "
+                             "CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName) "
+                             "VALUES (?, ?, ?, ?, '', '', ?, '', '', ?)"));
+    m.addBindValue(no);
+    m.addBindValue(QStringLiteral("2026-12-12 09:00:00"));
+    m.addBindValue(n.customerName);
+    m.addBindValue(n.customerRealName);
+    m.addBindValue(QStringLiteral("100.00"));
+    m.addBindValue(n.createRealName);
+    QString error;
+    if (!m.exec())
+        error = m.lastError().text();
+    QSqlQuery d(db);
+    d.prepare(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, Num, "
+                             "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
+                             "Money1) VALUES (?, ?, ?, ?, ?, ?, ?, '', '', '', '', '', '', '', '', '', '')"));
+    for (int i = 0; i < n.lines.size() && error.isEmpty(); ++i) {
+        d.addBindValue(i + 1);
+        d.addBindValue(no);
+        d.addBindValue(n.lines[i].product);
+        d.addBindValue(n.lines[i].unit);
+        d.addBindValue(n.lines[i].price);
+        d.addBindValue(n.lines[i].quantity);
+        d.addBindValue(QStringLiteral("12.35"));
+        if (!d.exec())
+            error = d.lastError().text();
+    }
+    if (!error.isEmpty()) {
+        db.rollback();
+        return error;
+    }
+    return db.commit() ? QString() : db.lastError().text();
+}
+
+StatConditions year()
+{
+    StatConditions c;
+    c.useDate = true;
+    c.begin = QDate(2025, 1, 1);
+    c.end = QDate(2025, 12, 31);
+    return c;
+}
+
+} // namespace
+
+DeliveryNote fiftyLineNote()
+{
+    DeliveryNote n;
+    n.deliveryDate = QDateTime(QDate(2026, 12, 12), QTime(9, 0));
+    n.customerName = BenchData::customerName(7);
+    n.customerRealName = QStringLiteral("王经理");
+    n.createRealName = QStringLiteral("admin");
+    for (int i = 0; i < 50; ++i)
+        n.lines << DeliveryLine{BenchData::productName(unsigned(i * 97)), QStringLiteral("个"),
+                                QString::number(i + 1), QStringLiteral("12.35"), QString()};
+    return n;
+}
+
+void storeFiftyLines(benchmark::State &state)
+{
+    const DeliveryNote n = fiftyLineNote();
+    for (auto _ : state) {
+        DeliveryNote copy = n;
+        copy.deliveryNo = GlobalHelper::MakeDeliveryNO();
+        const DeliveryStore::Result r = DeliveryStore::AddNote(copy);
+        if (!r.ok) {
+            state.SkipWithError(qPrintable(r.message));
+            break;
+        }
+    }
+}
+
+void storeFiftyLinesRaw(benchmark::State &state)
+{
+    const DeliveryNote n = fiftyLineNote();
+    // The library runs a benchmark several times: numbers go on across runs.
+    static int serial = 0;
+    for (auto _ : state) {
+        const QString no = QStringLiteral("RAW%1").arg(++serial) + QString::number(quintptr(&state));
+        const QString error = storeRaw(n, no);
+        if (!error.isEmpty()) {
+            state.SkipWithError(qPrintable(error));
+            break;
+        }
+    }
+}
+
+void historyOpen(benchmark::State &state)
+{
+    DeliveryListModel model;
+    for (auto _ : state) {
+        model.reload(0);
+        int chars = 0;
+        for (int r = 0; r < 50; ++r)
+            for (int c = 0; c < DeliveryListModel::ColumnCount; ++c)
+                chars += model.data(model.index(r, c)).toString().size();
+        benchmark::DoNotOptimize(chars);
+    }
+    state.counters["notes"] = model.noteCount();
+}
+
+void historyOpenRaw(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QSqlQuery c(Database::connection());
+        c.exec(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain"));
+        c.next();
+        int chars = c.value(0).toInt();
+        QSqlQuery q(Database::connection());
+        q.setForwardOnly(true);
+        q.exec(QStringLiteral("SELECT * FROM tb_DeliveryMain ORDER BY ID DESC LIMIT 50"));
+        while (q.next())
+            for (int i = 0; i < 11; ++i)
+                chars += q.value(i).toString().size();
+        benchmark::DoNotOptimize(chars);
+    }
+}
+
+void salesYear(benchmark::State &state)
+{
+    size_t rows = 0;
+    for (auto _ : state) {
+        const StatQuery::SalesResult r = StatQuery::sales(year());
+        if (!r.ok)
+            state.SkipWithError("query failed");
+        rows = r.rows.size();
+        benchmark::DoNotOptimize(r.totalCents);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void salesYearRaw(benchmark::State &state)
+{
+    size_t rows = 0;
+    for (auto _ : state) {
+        QSqlQuery q(Database::connection());
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT d.Product, d.ProUnit, SUM(d.Num), SUM(d.SubTotal)"
+                                 " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
+                                 " WHERE m.DeliveryDate >= ? AND m.DeliveryDate < ?"
+                                 " GROUP BY d.Product, d.ProUnit"));
+        q.addBindValue(QStringLiteral("2025-01-01 00:00:00"));
+        q.addBindValue(QStringLiteral("2026-01-01 00:00:00"));
+        if (!q.exec())
+            state.SkipWithError("raw query failed");
+        rows = 0;
+        double sum = 0;
+        while (q.next()) {
+            ++rows;
+            sum += q.value(3).toDouble() + q.value(2).toDouble();
+            benchmark::DoNotOptimize(q.value(0).toString());
+            benchmark::DoNotOptimize(q.value(1).toString());
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["rows"] = double(rows);
+}
+
+void salesYearWindow(benchmark::State &state)
+{
+    TfrmStatSale w;
+    w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryDate"))->setChecked(true);
+    w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryNO"))->setChecked(false);
+    w.findChild<QCheckBox *>(QStringLiteral("chkCustomerName"))->setChecked(false);
+    w.findChild<QCheckBox *>(QStringLiteral("chkCreateRealName"))->setChecked(false);
+    w.findChild<QComboBox *>(QStringLiteral("cbShowStyle"))->setCurrentIndex(0);
+    w.findChild<QDateEdit *>(QStringLiteral("deBegein"))->setDate(year().begin);
+    w.findChild<QDateEdit *>(QStringLiteral("deEnd"))->setDate(year().end);
+    auto *stat = w.findChild<QPushButton *>(QStringLiteral("btnStat"));
+    auto *grid = w.findChild<ListGrid *>(QStringLiteral("sg1"));
+    for (auto _ : state)
+        stat->click();
+    state.counters["rows"] = grid->dataRows();
+}
+
+} // namespace BenchShapes
