@@ -29,6 +29,8 @@ public:
     void showWindow(const QString &name);
     // The window of that name, made (hidden) on the first ask; null when none is registered.
     QWidget *shellWindow(const QString &name);
+    // The window of that name if it has been made, without making it.
+    QWidget *madeWindow(const QString &name) const { return m_windows.value(name); }
 
     // The page control and its two pages, for the entry and history pages.
     QTabWidget *pageControl() const { return m_pgc1; }
