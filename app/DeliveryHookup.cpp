@@ -48,16 +48,17 @@ DeliveryHookup::DeliveryHookup(TfrmMain *main)
         if (m_entry->loadNoteForEditing(no))
             tabs->setCurrentWidget(m_main->tsEdit());
     });
+    // The other windows are made when first needed; the numbering window feeds the entry's number.
+    connect(main, &TfrmMain::windowCreated, this, &DeliveryHookup::connectWindow);
     connect(m_entry, &DeliveryEntryPage::numberingRequested, this,
             [this] { m_main->showWindow(QStringLiteral("TfrmDeliveryNO")); });
 }
 
-void DeliveryHookup::connectWindows()
+void DeliveryHookup::connectWindow(const QString &name, QWidget *window)
 {
-    if (m_windowsConnected)
+    if (name != QLatin1String("TfrmDeliveryNO"))
         return;
-    m_windowsConnected = true;
-    if (auto *numbering = qobject_cast<TfrmDeliveryNO *>(m_main->shellWindow(QStringLiteral("TfrmDeliveryNO"))))
+    if (auto *numbering = qobject_cast<TfrmDeliveryNO *>(window))
         connect(numbering, &TfrmDeliveryNO::deliveryNumberChanged, m_entry, [this](const QString &no) {
             if (!m_entry->isEditMode())
                 m_entry->setDeliveryNumber(no);

@@ -1,6 +1,8 @@
 #pragma once
 #include <QObject>
 
+class QWidget;
+
 class DeliveryEntryPage;
 class DeliveryHistoryPage;
 class TfrmMain;
@@ -12,15 +14,14 @@ class DeliveryHookup : public QObject {
 public:
     explicit DeliveryHookup(TfrmMain *main);
 
-    // Once the other windows exist: the numbering window feeds the entry's number.
-    void connectWindows();
 
     DeliveryEntryPage *entry() const { return m_entry; }
     DeliveryHistoryPage *history() const { return m_history; }
 
 private:
+    void connectWindow(const QString &name, QWidget *window);
+
     TfrmMain *m_main;
     DeliveryEntryPage *m_entry;
     DeliveryHistoryPage *m_history;
-    bool m_windowsConnected = false;
 };

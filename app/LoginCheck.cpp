@@ -2,8 +2,10 @@
 
 #include "ADOHelper.h"
 #include "GlobalHelper.h"
+#include "IniHelper.h"
 #include "PasswordHash.h"
 
+#include <QCryptographicHash>
 #include <QSqlQuery>
 
 namespace LoginCheck
@@ -52,7 +54,23 @@ bool adminPasswordEmpty()
     q.addBindValue(QStringLiteral("admin"));
     if (!q.exec() || !q.next())
         return false;
-    return PasswordHash::verify(q.value(0).toString(), QString());
+    const QString stored = q.value(0).toString();
+    // Answering costs a full password check (slow on purpose), and the login
+    // window waits for it before it can paint. The answer changes only with
+    // the stored hash, so it is kept in the settings beside a fingerprint of
+    // that hash; a salted hash's fingerprint tells nothing of the password.
+    const QString print = QString::fromLatin1(
+        QCryptographicHash::hash(stored.toUtf8(), QCryptographicHash::Sha256).toHex().left(32));
+    const QString kept = IniHelper::ReadIniString(QString::fromLatin1(HintSection), QString::fromLatin1(HintKey),
+                                                  QString());
+    if (kept == print + QStringLiteral(",1"))
+        return true;
+    if (kept == print + QStringLiteral(",0"))
+        return false;
+    const bool empty = PasswordHash::verify(stored, QString());
+    IniHelper::WriteIniString(QString::fromLatin1(HintSection), QString::fromLatin1(HintKey),
+                              print + (empty ? QStringLiteral(",1") : QStringLiteral(",0")));
+    return empty;
 }
 
 int waitSeconds(int failures)

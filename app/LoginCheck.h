@@ -21,8 +21,12 @@ QString foldedName(const QString &name);
 // The password is checked against the stored hash here, never in SQL.
 Result check(const QString &userName, const QString &password);
 
-// True while the built-in admin still logs in without a password.
+// True while the built-in admin still logs in without a password. The answer
+// is remembered in the settings (HintSection / HintKey) until the stored
+// password changes, so the login window need not run a password check to paint.
 bool adminPasswordEmpty();
+inline constexpr char HintSection[] = "LoginHint";
+inline constexpr char HintKey[] = "Admin";
 
 // Failed logins in a row before each further try has to wait, and how long:
 // the wait doubles from 5 seconds up to 5 minutes. Nobody is locked out for

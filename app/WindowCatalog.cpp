@@ -30,13 +30,13 @@ template <typename W> WindowRegistry::Factory plain()
 }
 
 // An import window whose runs reload the list window of the same records,
-// so a showing list has the new rows at once.
+// so a showing list has the new rows at once (one not made yet reads them when made).
 template <typename W> WindowRegistry::Factory importer(const char *listWindow)
 {
     return [listWindow](TfrmMain *main) -> QWidget * {
         auto *w = new W(main);
         QObject::connect(w, &TfrmImportBase::imported, main, [main, listWindow] {
-            if (auto *list = qobject_cast<TfrmBaseForm *>(main->shellWindow(QString::fromLatin1(listWindow))))
+            if (auto *list = qobject_cast<TfrmBaseForm *>(main->madeWindow(QString::fromLatin1(listWindow))))
                 list->LoadList();
         });
         return w;

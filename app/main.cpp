@@ -10,6 +10,7 @@
 #include "ufrmLogin.h"
 #include "ufrmMain.h"
 #include "WindowRegistry.h"
+#include "StartupProbe.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -55,9 +56,10 @@ int main(int argc, char *argv[])
             mainWindow.raise();
             mainWindow.activateWindow();
         });
+        StartupProbe::watchMain(&mainWindow);
         WindowCatalog::registerAll();
         WindowPlacement::install();
-        mainWindow.createWindows();
+        mainWindow.createWindowsLater();
         mainWindow.show();
         rc = app.exec();
         MessageSink::setParentWindow(nullptr);

@@ -11,6 +11,7 @@
 #include "MessageSink.h"
 #include "PasswordHash.h"
 #include "ufrmSetPassword.h"
+#include "StartupProbe.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -205,6 +206,7 @@ void TfrmLogin::actLoginExecute()
 bool ShowLogin()
 {
     auto *login = new TfrmLogin;
+    StartupProbe::watchLogin(login);
     MessageSink::setParentWindow(login);
     const bool ok = login->exec() == QDialog::Accepted;
     MessageSink::setParentWindow(nullptr);

@@ -33,6 +33,7 @@
 #include <QStatusBar>
 #include <QStandardPaths>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -87,6 +88,9 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("TfrmMain"));
     setWindowTitle(QStringLiteral("砚溪开单宝"));
+    // The look before the widgets: each is then styled once as it is made,
+    // not made and then styled all over again.
+    applySavedLook();
 
     m_pgc1 = new QTabWidget(this);
     m_pgc1->setObjectName(QStringLiteral("pgc1"));
@@ -248,28 +252,62 @@ QAction *TfrmMain::menuAction(const QString &objectName) const
 
 void TfrmMain::createWindows()
 {
-    for (const QString &name : WindowRegistry::names()) {
-        if (m_windows.value(name))
-            continue;
-        QWidget *w = WindowRegistry::create(name, this);
-        if (!w)
-            continue;
-        if (w->objectName().isEmpty())
-            w->setObjectName(name);
-        // Each is a window of its own above the main one, hidden until asked for.
-        if (!w->isWindow())
-            w->setWindowFlag(Qt::Window);
-        if (!qobject_cast<QDialog *>(w))
-            w->installEventFilter(new EscCloses(w));
-        w->hide();
-        m_windows.insert(name, w);
+    for (const QString &name : WindowRegistry::names())
+        shellWindow(name);
+}
+
+void TfrmMain::createWindowsLater()
+{
+    m_createAfterPaint = true;
+}
+
+bool TfrmMain::event(QEvent *event)
+{
+    const bool done = QMainWindow::event(event);
+    if (event->type() == QEvent::Paint && !m_paintedOnce) {
+        m_paintedOnce = true;
+        // Both run once the painted window has gone to the screen. The check
+        // reads the whole file on a thread of its own, which would otherwise
+        // compete with the first paint for the processor and the disk.
+        QTimer::singleShot(0, this, &TfrmMain::startDatabaseCheck);
+        if (m_createAfterPaint)
+            QTimer::singleShot(0, this, &TfrmMain::createNextWindow);
     }
-    m_delivery->connectWindows();
+    return done;
+}
+
+void TfrmMain::createNextWindow()
+{
+    const QStringList names = WindowRegistry::names();
+    if (m_nextWindow >= names.size())
+        return;
+    shellWindow(names.at(m_nextWindow++));
+    QTimer::singleShot(0, this, &TfrmMain::createNextWindow);
+}
+
+QWidget *TfrmMain::shellWindow(const QString &name)
+{
+    if (QWidget *made = m_windows.value(name))
+        return made;
+    QWidget *w = WindowRegistry::create(name, this);
+    if (!w)
+        return nullptr;
+    m_windows.insert(name, w);
+    if (w->objectName().isEmpty())
+        w->setObjectName(name);
+    // Each is a window of its own above the main one, hidden until asked for.
+    if (!w->isWindow())
+        w->setWindowFlag(Qt::Window);
+    if (!qobject_cast<QDialog *>(w))
+        w->installEventFilter(new EscCloses(w));
+    w->hide();
+    emit windowCreated(name, w);
+    return w;
 }
 
 void TfrmMain::showWindow(const QString &name)
 {
-    QWidget *w = m_windows.value(name);
+    QWidget *w = shellWindow(name);
     if (!w) {
         const QString what = WindowRegistry::caption(name);
         ADOHelper::ShowHintBox(QStringLiteral("“%1”功能即将推出，敬请期待！").arg(what.isEmpty() ? name : what));
@@ -301,12 +339,15 @@ void TfrmMain::FormShow()
     showCurrentUser();
     GlobalHelper::BackupFolder = ConfigKeys::backupFolderSetting();
     emit formShown();
-    // Once the window is on screen: a large file takes a while to read through.
-    if (!m_dbCheck && !Database::path().isEmpty()) {
-        m_dbCheck = new DatabaseCheck(this);
-        connect(m_dbCheck, &DatabaseCheck::finished, this, &TfrmMain::databaseChecked);
-        m_dbCheck->start(Database::path());
-    }
+}
+
+void TfrmMain::startDatabaseCheck()
+{
+    if (m_dbCheck || Database::path().isEmpty())
+        return;
+    m_dbCheck = new DatabaseCheck(this);
+    connect(m_dbCheck, &DatabaseCheck::finished, this, &TfrmMain::databaseChecked);
+    m_dbCheck->start(Database::path());
 }
 
 void TfrmMain::showCurrentUser()
@@ -504,12 +545,15 @@ void TfrmMain::tlbr1Items0Click()
         QStringLiteral("没有找到系统计算器程序。\r可安装 gnome-calculator、kcalc 或 galculator 后再试。"));
 }
 
+void TfrmMain::applySavedLook()
+{
+    m_skinName = IniHelper::ReadIniString(Main, QStringLiteral("Skin"), QStringLiteral("Notes Sport"));
+    Looks::apply(IniHelper::ReadIniBool(Main, QStringLiteral("ActiveSkin"), true), m_skinName);
+}
+
 void TfrmMain::LoadSkinSettings()
 {
-    const bool on = IniHelper::ReadIniBool(Main, QStringLiteral("ActiveSkin"), true);
-    m_mniActiveSkin->setChecked(on);
-    m_skinName = IniHelper::ReadIniString(Main, QStringLiteral("Skin"), QStringLiteral("Notes Sport"));
-    Looks::apply(on, m_skinName);
+    m_mniActiveSkin->setChecked(Looks::isActive());
     for (QAction *a : std::as_const(m_lookItems))
         a->setChecked(a->property("lookName").toString() == m_skinName);
 }

@@ -21,9 +21,16 @@ public:
 
     // Creates every registered window once, hidden, for the whole run.
     void createWindows();
+    // The same, but only once this window has painted, one window per pass of
+    // the event loop, so the start is not kept waiting for windows nobody has
+    // asked for yet. A window asked for before its turn is made at once.
+    void createWindowsLater();
     // Shows a window without blocking this one; a hint when it is not there yet.
     void showWindow(const QString &name);
-    QWidget *shellWindow(const QString &name) const { return m_windows.value(name); }
+    // The window of that name, made (hidden) on the first ask; null when none is registered.
+    QWidget *shellWindow(const QString &name);
+    // The window of that name if it has been made, without making it.
+    QWidget *madeWindow(const QString &name) const { return m_windows.value(name); }
 
     // The page control and its two pages, for the entry and history pages.
     QTabWidget *pageControl() const { return m_pgc1; }
@@ -41,22 +48,28 @@ public:
 signals:
     // Emitted after the shell's own show steps, for the pages' show steps.
     void formShown();
+    // A registered window has just been made, hidden.
+    void windowCreated(const QString &name, QWidget *window);
 
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void buildMenus();
     QAction *addItem(QMenu *menu, const QString &caption, const QString &name, int tag);
     void BuildLanguageMenu();
+    void applySavedLook();
     void LoadSkinSettings();
     void FormShow();
     void writeWindowState();
     void showCurrentUser();
     void databaseChecked(const QString &problem);
+    void createNextWindow();
+    void startDatabaseCheck();
 
     void mniSystemClick(int tag);
     void mniBaseDataClick(int tag);
@@ -91,6 +104,9 @@ private:
     DeliveryHookup *m_delivery = nullptr;
     DatabaseCheck *m_dbCheck = nullptr;
     bool m_shownOnce = false;
+    bool m_paintedOnce = false;
+    bool m_createAfterPaint = false;
+    int m_nextWindow = 0; // of the registered windows, the next one to make after the paint
     bool m_skipCloseBackup = false;
     int m_lastWrittenState = -1;
 };

@@ -1,6 +1,8 @@
 #include "ADOHelper.h"
 #include "Clock.h"
 #include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "LoginCheck.h"
 #include "PasswordHash.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
@@ -34,6 +36,25 @@ void setPassword(const QString &user, const QString &pwd)
 {
     QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_User SET PWD = ? WHERE UserName = ?"),
                                   {PasswordHash::hash(pwd), user}));
+}
+
+bool noPasswordHintShown()
+{
+    TfrmLogin dlg;
+    dlg.show();
+    return dlg.findChild<QLabel *>(QStringLiteral("sLabel1"))->isVisible();
+}
+
+QString keptHint()
+{
+    return IniHelper::ReadIniString(QString::fromLatin1(LoginCheck::HintSection),
+                                    QString::fromLatin1(LoginCheck::HintKey), QString());
+}
+
+void keepHint(const QString &value)
+{
+    QVERIFY(IniHelper::WriteIniString(QString::fromLatin1(LoginCheck::HintSection),
+                                      QString::fromLatin1(LoginCheck::HintKey), value));
 }
 
 void tryLogin(TfrmLogin &dlg, const QString &user, const QString &pwd)
@@ -70,6 +91,44 @@ private slots:
         TfrmLogin dlg;
         dlg.show();
         QVERIFY(!dlg.findChild<QLabel *>(QStringLiteral("sLabel1"))->isVisible());
+    }
+
+    // The hint's answer is kept beside a fingerprint of the stored hash, so
+    // the login need not run a password check before it paints; whatever
+    // changes the stored hash asks again.
+    void noPasswordHintKeptPerStoredHash_data()
+    {
+        QTest::addColumn<QString>("before");     // admin's password at the first login window
+        QTest::addColumn<QString>("now");        // and at the second
+        QTest::addColumn<QString>("keptAnswer"); // written over the kept answer in between, if set
+        QTest::addColumn<bool>("shownNow");
+        QTest::newRow("cleared again") << "k3y" << "" << "" << true;
+        QTest::newRow("set again to another") << "k3y" << "k4y" << "" << false;
+        QTest::newRow("kept answer of another hash") << "k3y" << "k3y" << "0123456789abcdef0123456789abcdef,1"
+                                                     << false;
+        QTest::newRow("kept answer unreadable") << "" << "" << "garbage" << true;
+        // Same hash: the kept answer stands, no check is run (so a forged one shows).
+        QTest::newRow("same hash, kept answer used") << "k3y" << "k3y" << "=,1" << true;
+    }
+    void noPasswordHintKeptPerStoredHash()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, now);
+        QFETCH(QString, keptAnswer);
+        QFETCH(bool, shownNow);
+        TestEnv env;
+        setPassword(QStringLiteral("admin"), before);
+        QCOMPARE(noPasswordHintShown(), before.isEmpty());
+        const QString kept = keptHint();
+        QVERIFY2(kept.endsWith(before.isEmpty() ? QStringLiteral(",1") : QStringLiteral(",0")), qPrintable(kept));
+        if (now != before)
+            setPassword(QStringLiteral("admin"), now);
+        if (keptAnswer.startsWith(QLatin1Char('=')))
+            keepHint(kept.section(QLatin1Char(','), 0, 0) + keptAnswer.mid(1));
+        else if (!keptAnswer.isEmpty())
+            keepHint(keptAnswer);
+        QCOMPARE(noPasswordHintShown(), shownNow);
+        QCOMPARE(env.sink.messages.size(), 0);
     }
 
     // After five failures every try waits, longer each time; the right

@@ -1,0 +1,126 @@
+#include "StartupProbe.h"
+
+#include "MessageSink.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+namespace StartupProbe
+{
+
+namespace
+{
+
+enum class Stage { None, Login, Main };
+
+Stage stage()
+{
+    static const Stage s = [] {
+        const QByteArray v = qgetenv("KAIDAN_STARTUP_PROBE");
+        if (v == "login")
+            return Stage::Login;
+        if (v == "main")
+            return Stage::Main;
+        return Stage::None;
+    }();
+    return s;
+}
+
+qint64 g_loginMs = -1;
+
+[[noreturn]] void stop(const char *what)
+{
+    std::printf("painted %s login_ms=%lld\n", what, static_cast<long long>(g_loginMs));
+    std::fflush(stdout);
+    std::_Exit(0);
+}
+
+// Calls back once, after the watched window's first paint has gone to the screen.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget *window, std::function<void()> then)
+        : QObject(window), m_window(window), m_then(std::move(then))
+    {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == m_window && event->type() == QEvent::Paint && !m_seen) {
+            m_seen = true;
+            // The paint is flushed when this event is done; act after it.
+            QTimer::singleShot(0, this, [this] { m_then(); });
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_window;
+    std::function<void()> m_then;
+    bool m_seen = false;
+};
+
+// A message box during a probed start (a refused login, say) would wait for
+// a hand that never comes: the run ends instead, saying why.
+class EndOnMessage : public MessageSink::Sink
+{
+public:
+    bool show(MessageSink::Kind, const QString &, const QString &text) override
+    {
+        std::fprintf(stderr, "kaidan: probe: %s\n", qPrintable(text));
+        std::_Exit(3);
+    }
+};
+
+void typeAndEnter(QWidget *login)
+{
+    static EndOnMessage endOnMessage;
+    MessageSink::setSink(&endOnMessage);
+    auto *user = login->findChild<QComboBox *>(QStringLiteral("cbUserName"));
+    auto *pwd = login->findChild<QLineEdit *>(QStringLiteral("edtPWD"));
+    if (!user || !pwd) {
+        std::fprintf(stderr, "kaidan: probe: login fields not found\n");
+        std::_Exit(3);
+    }
+    user->setEditText(QString::fromLocal8Bit(qgetenv("KAIDAN_PROBE_USER")));
+    pwd->setText(QString::fromLocal8Bit(qgetenv("KAIDAN_PROBE_PASSWORD")));
+    QElapsedTimer t;
+    t.start();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(pwd, &press);
+    g_loginMs = t.elapsed();
+    if (login->isVisible()) {
+        std::fprintf(stderr, "kaidan: probe: the login was refused\n");
+        std::_Exit(3);
+    }
+}
+
+} // namespace
+
+void watchLogin(QWidget *login)
+{
+    if (stage() == Stage::Login)
+        new FirstPaint(login, [] { stop("login"); });
+    else if (stage() == Stage::Main)
+        new FirstPaint(login, [login] { typeAndEnter(login); });
+}
+
+void watchMain(QWidget *mainWindow)
+{
+    if (stage() == Stage::Main)
+        new FirstPaint(mainWindow, [] { stop("main"); });
+}
+
+} // namespace StartupProbe
