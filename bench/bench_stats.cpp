@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "GlobalHelper.h"
 #include "ListGrid.h"
+#include "PeakMemory.h"
 #include "StatChart.h"
 #include "StatQuery.h"
 #include "ufrmStatSale.h"
@@ -76,22 +77,63 @@ void BM_SalesYear_Raw(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
-// What the user waits for: "统计" pressed until the list is filled.
-void BM_SalesYear_Window(benchmark::State &state)
+// The sales window set to the year 2025 and no other condition, shown as
+// the given display style (0 the list, 1 bars …).
+void setYear(TfrmStatSale &w, int style)
 {
-    TfrmStatSale w;
     w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryDate"))->setChecked(true);
     w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryNO"))->setChecked(false);
     w.findChild<QCheckBox *>(QStringLiteral("chkCustomerName"))->setChecked(false);
     w.findChild<QCheckBox *>(QStringLiteral("chkCreateRealName"))->setChecked(false);
-    w.findChild<QComboBox *>(QStringLiteral("cbShowStyle"))->setCurrentIndex(0);
+    w.findChild<QComboBox *>(QStringLiteral("cbShowStyle"))->setCurrentIndex(style);
     w.findChild<QDateEdit *>(QStringLiteral("deBegein"))->setDate(YearFirst);
     w.findChild<QDateEdit *>(QStringLiteral("deEnd"))->setDate(YearLast);
+}
+
+// What the user waits for: "统计" pressed until the list is filled.
+void BM_SalesYear_Window(benchmark::State &state)
+{
+    TfrmStatSale w;
+    setYear(w, StatChart::Values);
     auto *stat = w.findChild<QPushButton *>(QStringLiteral("btnStat"));
     auto *grid = w.findChild<ListGrid *>(QStringLiteral("sg1"));
     for (auto _ : state)
         stat->click();
     state.counters["rows"] = grid->dataRows();
+}
+
+// The memory of a year's sales statistics as the user runs them: the window
+// shown as a list (arg 0) or bars (1), "统计" pressed, the result painted,
+// then the window closed. Run each alone, in a process of its own: the peak
+// is reset just before the click, so the process's peak is this run's.
+void BM_SalesYear_PeakRss(benchmark::State &state)
+{
+    TfrmStatSale w;
+    setYear(w, int(state.range(0)));
+    w.show();
+    QCoreApplication::processEvents();
+    auto *stat = w.findChild<QPushButton *>(QStringLiteral("btnStat"));
+    auto *grid = w.findChild<ListGrid *>(QStringLiteral("sg1"));
+    double idle = 0, peak = 0, shown = 0, closed = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        idle = PeakMemory::start();
+        stat->click();
+        w.repaint();
+        QCoreApplication::processEvents();
+        rows = grid->dataRows();
+        shown = PeakMemory::statusMb("VmRSS:");
+        peak = PeakMemory::statusMb("VmHWM:");
+        w.close();
+        QCoreApplication::processEvents();
+        closed = PeakMemory::statusMb("VmRSS:");
+    }
+    state.counters["rows"] = rows;
+    state.counters["idle_MB"] = idle;
+    state.counters["peak_MB"] = peak;
+    state.counters["peak_above_idle_MB"] = peak - idle;
+    state.counters["shown_MB"] = shown;
+    state.counters["closed_MB"] = closed;
 }
 
 QVector<ChartPoint> points(int n)
@@ -141,6 +183,7 @@ void BM_Chart5000_TimeSeries(benchmark::State &state)
 BENCHMARK(BM_SalesYear_Ours)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SalesYear_Raw)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SalesYear_Window)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_SalesYear_PeakRss)->Arg(StatChart::Values)->Arg(StatChart::Bar)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Chart5000)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chart5000_TimeSeries)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);
 
