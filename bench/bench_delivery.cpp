@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSqlQuery>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -54,9 +55,12 @@ struct KeptMessages : MessageSink::Sink {
     }
 };
 
-// The entry and history tabs shown and joined as the main window joins them.
+// The entry and history pages on the tabs of one window, joined as the main
+// window joins them: the entry tab current, the history tab's caption kept
+// current, its list read once (as after a look at it) and hidden.
 struct DeliveryTabs {
     KeptMessages messages;
+    QTabWidget pages; // before the pages, so it outlives them
     DeliveryEntryPage entry;
     DeliveryHistoryPage history;
     DeliveryTabs()
@@ -64,22 +68,27 @@ struct DeliveryTabs {
         MessageSink::setSink(&messages);
         QObject::connect(&entry, &DeliveryEntryPage::noteStored, &history,
                          [this](const QString &, bool added) { history.showStoredNote(added); });
-        entry.resize(1280, 760);
-        history.resize(1280, 760);
-        history.show();
-        entry.show();
+        pages.addTab(&entry, QStringLiteral("送货单编辑"));
+        pages.addTab(&history, history.caption());
+        QObject::connect(&history, &DeliveryHistoryPage::captionChanged, &pages,
+                         [this](const QString &caption) { pages.setTabText(1, caption); });
+        pages.resize(1280, 800);
+        pages.show();
         entry.prepare();
         history.prepare();
         entry.findChild<QCheckBox *>(QStringLiteral("chkUpdateCurTime"))->setChecked(false);
+        pages.setCurrentWidget(&history);
+        QCoreApplication::processEvents();
+        pages.setCurrentWidget(&entry);
         QCoreApplication::processEvents();
     }
     ~DeliveryTabs() { MessageSink::setSink(nullptr); }
 };
 
 // The whole user path of 新增: a 50-line note on screen, the button pressed,
-// the note stored, the entry cleared for the next one and the history's
-// caption and first screen read and painted again. Compare with
-// BM_Store50Lines_Raw.
+// the note stored, the entry cleared and painted with the next number, the
+// history's count and list brought up to date behind its tab (its caption
+// painted). Compare with BM_Store50Lines_Raw.
 void BM_Store50Lines_Window(benchmark::State &state)
 {
     DeliveryTabs tabs;

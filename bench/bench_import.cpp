@@ -7,6 +7,7 @@
 #include "Database.h"
 #include "ExcelHelper.h"
 #include "ImportRun.h"
+#include "PeakMemory.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -19,8 +20,6 @@
 #include <minizip/zip.h>
 #include <xlsxwriter.h>
 
-#include <fstream>
-#include <malloc.h>
 #include <string>
 
 namespace
@@ -95,27 +94,6 @@ bool writeBomb(const QString &path)
                 "<si><t>x</t></si></sst>");
     zipClose(zip, nullptr);
     return ok;
-}
-
-// Resident memory now, and the peak since the last reset, in MB.
-double statusMb(const char *key)
-{
-    std::ifstream in("/proc/self/status");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(std::string(key).size())) / 1024.0;
-    return 0;
-}
-
-// Freed heap handed back first: memory the generation of the workbooks left
-// in the allocator's free lists would otherwise hide what a read adds.
-// Returns the resident size the peak is measured from.
-double startPeak()
-{
-    malloc_trim(0);
-    std::ofstream("/proc/self/clear_refs") << "5";
-    return statusMb("VmRSS:");
 }
 
 void emptyProducts(benchmark::State &state)
@@ -201,7 +179,7 @@ void BM_ZipBomb_Refused(benchmark::State &state)
 {
     double peak = 0;
     for (auto _ : state) {
-        const double idle = startPeak();
+        const double idle = PeakMemory::start();
         ExcelHelper::ReadOptions options;
         options.maxColumns = ImportRun::Columns;
         qint64 calls = 0;
@@ -209,7 +187,7 @@ void BM_ZipBomb_Refused(benchmark::State &state)
         const ExcelHelper::Sheet s = ExcelHelper::ReadFirstSheet(g_bomb, options);
         if (s.ok)
             state.SkipWithError("the bomb was not refused");
-        peak = qMax(peak, statusMb("VmHWM:") - idle);
+        peak = qMax(peak, PeakMemory::statusMb("VmHWM:") - idle);
         state.counters["progress_calls"] = double(calls);
     }
     state.counters["peak_MB_above_idle"] = peak;
@@ -222,13 +200,13 @@ void BM_ImportProducts_Peak(benchmark::State &state)
     double peak = 0;
     for (auto _ : state) {
         emptyProducts(state);
-        const double idle = startPeak();
+        const double idle = PeakMemory::start();
         ExcelHelper::ReadOptions options;
         options.maxColumns = ImportRun::Columns;
         ImportRun run(ImportKind::Product, ExcelHelper::ReadFirstSheet(g_workbook, options).rows);
         while (!run.atEnd())
             run.step();
-        peak = qMax(peak, statusMb("VmHWM:") - idle);
+        peak = qMax(peak, PeakMemory::statusMb("VmHWM:") - idle);
     }
     state.counters["peak_MB_above_idle"] = peak;
 }

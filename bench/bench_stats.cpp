@@ -7,8 +7,11 @@
 #include "BenchShapes.h"
 #include "Database.h"
 #include "GlobalHelper.h"
+#include "ListGrid.h"
+#include "PeakMemory.h"
 #include "StatChart.h"
 #include "StatQuery.h"
+#include "ufrmStatSale.h"
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
@@ -25,6 +28,40 @@ void BM_SalesYear_Raw(benchmark::State &state) { BenchShapes::salesYearRaw(state
 
 // What the user waits for: "统计" pressed until the list is filled.
 void BM_SalesYear_Window(benchmark::State &state) { BenchShapes::salesYearWindow(state); }
+
+// The memory of a year's sales statistics as the user runs them: the window
+// shown as a list (arg 0) or bars (1), "统计" pressed, the result painted,
+// then the window closed. Run each alone, in a process of its own: the peak
+// is reset just before the click, so the process's peak is this run's.
+void BM_SalesYear_PeakRss(benchmark::State &state)
+{
+    TfrmStatSale w;
+    BenchShapes::setSalesYear(w, int(state.range(0)));
+    w.show();
+    QCoreApplication::processEvents();
+    auto *stat = w.findChild<QPushButton *>(QStringLiteral("btnStat"));
+    auto *grid = w.findChild<ListGrid *>(QStringLiteral("sg1"));
+    double idle = 0, peak = 0, shown = 0, closed = 0;
+    int rows = 0;
+    for (auto _ : state) {
+        idle = PeakMemory::start();
+        stat->click();
+        w.repaint();
+        QCoreApplication::processEvents();
+        rows = grid->dataRows();
+        shown = PeakMemory::statusMb("VmRSS:");
+        peak = PeakMemory::statusMb("VmHWM:");
+        w.close();
+        QCoreApplication::processEvents();
+        closed = PeakMemory::statusMb("VmRSS:");
+    }
+    state.counters["rows"] = rows;
+    state.counters["idle_MB"] = idle;
+    state.counters["peak_MB"] = peak;
+    state.counters["peak_above_idle_MB"] = peak - idle;
+    state.counters["shown_MB"] = shown;
+    state.counters["closed_MB"] = closed;
+}
 
 QVector<ChartPoint> points(int n)
 {
@@ -73,6 +110,7 @@ void BM_Chart5000_TimeSeries(benchmark::State &state)
 BENCHMARK(BM_SalesYear_Ours)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SalesYear_Raw)->Unit(benchmark::kMillisecond)->MinTime(3);
 BENCHMARK(BM_SalesYear_Window)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_SalesYear_PeakRss)->Arg(StatChart::Values)->Arg(StatChart::Bar)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Chart5000)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chart5000_TimeSeries)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);
 

@@ -72,6 +72,25 @@ bool GridModel::setCell(int row, int col, const QString &text)
     return true;
 }
 
+void GridModel::clearCells(int first, int last, int firstCol, int lastCol)
+{
+    first = qMax(1, first);
+    last = qMin(m_rows, last);
+    firstCol = qMax(0, firstCol);
+    lastCol = qMin(m_cols - 1, lastCol);
+    bool changed = false;
+    for (int r = first; r <= last; ++r)
+        for (int c = firstCol; c <= lastCol; ++c) {
+            QString &cell = m_cells[size_t(r - 1) * m_cols + c];
+            if (!cell.isEmpty()) {
+                cell = QString();
+                changed = true;
+            }
+        }
+    if (changed)
+        emit dataChanged(index(first - 1, firstCol), index(last - 1, lastCol), {Qt::DisplayRole, Qt::EditRole});
+}
+
 QStringList GridModel::rowTexts(int row) const
 {
     QStringList out;

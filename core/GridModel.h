@@ -34,6 +34,9 @@ public:
 
     QString cell(int row, int col) const;
     bool setCell(int row, int col, const QString &text);
+    // Empties the data cells of rows first..last, columns firstCol..lastCol
+    // (grid addressing) with one change notification for the whole block.
+    void clearCells(int first, int last, int firstCol, int lastCol);
     QStringList rowTexts(int row) const;
 
     QStringList headings() const { return m_headings; }

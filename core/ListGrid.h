@@ -39,6 +39,7 @@ public:
     void setRows(int count); // heading row included
     QString cell(int row, int col) const { return m_model->cell(row, col); }
     bool setCell(int row, int col, const QString &text) { return m_model->setCell(row, col, text); }
+    void clearCells(int first, int last, int firstCol, int lastCol) { m_model->clearCells(first, last, firstCol, lastCol); }
     QStringList rowTexts(int row) const { return m_model->rowTexts(row); }
     QStringList headings() const { return m_model->headings(); }
     void setHeadings(const QStringList &headings);

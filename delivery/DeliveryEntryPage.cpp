@@ -688,9 +688,7 @@ void DeliveryEntryPage::recalc()
 
 void DeliveryEntryPage::cleanRows(int first, int last)
 {
-    for (int r = first; r <= last; ++r)
-        for (int c = ColProduct; c < ColCount; ++c)
-            m_sgAdd->setCell(r, c, QString());
+    m_sgAdd->clearCells(first, last, ColProduct, ColCount - 1);
     recalc();
 }
 
@@ -722,9 +720,7 @@ void DeliveryEntryPage::ClearEntry()
     m_edtTotalMoney->setText(QStringLiteral("0.00"));
     m_cbbRemarkMain->setCurrentIndex(-1);
     m_cbbRemarkMain->setEditText(QString());
-    for (int r = 1; r <= LineRows; ++r)
-        for (int c = ColProduct; c < ColCount; ++c)
-            m_sgAdd->setCell(r, c, QString());
+    m_sgAdd->clearCells(1, LineRows, ColProduct, ColCount - 1);
     hidePicker();
     status(QStringLiteral("提示:"));
     m_sgAdd->setCurrentCell(1, ColProduct);

@@ -10,6 +10,15 @@
 #include <algorithm>
 #include <QVariant>
 
+namespace {
+
+// The note ID, then the columns of a Row.
+const QString RowQuery = QStringLiteral("SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, "
+                                        "CustomerRealName, CustomerPhone, CustomerAddress, Remark, CreateRealName "
+                                        "FROM tb_DeliveryMain");
+
+} // namespace
+
 DeliveryListModel::DeliveryListModel(QObject *parent) : QAbstractTableModel(parent) {}
 
 QStringList DeliveryListModel::headers()
@@ -36,6 +45,7 @@ bool DeliveryListModel::reload(int filter)
     const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + m_where, m_params);
     if (ok && q.next())
         m_count = q.value(0).toInt();
+    readNewestId();
     endResetModel();
     emit reloaded(m_count);
     return ok;
@@ -65,14 +75,80 @@ void DeliveryListModel::noteStored(bool added)
         reload(m_bounds.filter);
         return;
     }
+    if (added) {
+        if (insertNewest())
+            emit reloaded(m_count);
+        else
+            reload(m_bounds.filter);
+        return;
+    }
     beginResetModel();
     m_pages.clear();
     m_recent.clear();
     m_pageKeys.clear();
-    if (added)
-        ++m_count;
+    readNewestId(); // the changed note was stored again under a new ID
     endResetModel();
     emit reloaded(m_count);
+}
+
+void DeliveryListModel::readNewestId()
+{
+    // Only "全部单据" takes an added note in without counting again.
+    m_newestId = 0;
+    if (m_bounds.filter != DeliveryPeriod::All)
+        return;
+    QSqlQuery q;
+    if (ADOHelper::GetQuery(q, QStringLiteral("SELECT MAX(ID) FROM tb_DeliveryMain")) && q.next())
+        m_newestId = q.value(0).toLongLong();
+}
+
+// The list is newest first, so an added note is row 0 and every other row
+// moves down by one: no page read before can be used as it stands except
+// the first, which takes the note in front. Nothing is reset, so a view
+// keeps its place and selection. False, with nothing changed, unless the
+// note is the only one added since the list was counted (another PC may
+// have stored notes too).
+bool DeliveryListModel::insertNewest()
+{
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q, RowQuery + QStringLiteral(" ORDER BY ID DESC LIMIT 2")) || !q.next())
+        return false;
+    const qint64 id = q.value(0).toLongLong();
+    Row newest = readRow(q);
+    const bool alone = q.next() ? q.value(0).toLongLong() == m_newestId : m_newestId == 0;
+    if (!alone || id <= m_newestId)
+        return false;
+    beginInsertRows(QModelIndex(), 0, 0);
+    ++m_count;
+    m_newestId = id;
+    QVector<Row> first;
+    if (m_pages.contains(0)) {
+        first = m_pages.take(0);
+        first.prepend(std::move(newest));
+        if (first.size() > PageSize)
+            first.removeLast();
+    }
+    m_pages.clear();
+    m_recent.clear();
+    // The first page's last ID is not kept per row; pages below are found
+    // from the top again, through the ID index.
+    m_pageKeys.clear();
+    if (!first.isEmpty()) {
+        m_pages.insert(0, std::move(first));
+        m_recent.append(0);
+    }
+    endInsertRows();
+    return true;
+}
+
+DeliveryListModel::Row DeliveryListModel::readRow(const QSqlQuery &q)
+{
+    Row r;
+    for (int c = 0; c < int(r.size()); ++c)
+        r[c] = q.value(c + 1).toString();
+    // Totals are stored with two decimals; show them that way.
+    r[2] = Money::parse(r[2]).value_or(Money()).toText();
+    return r;
 }
 
 QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
@@ -138,19 +214,11 @@ QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
     rows.reserve(size);
     QList<qint64> ids;
     if (ADOHelper::GetQuery(q,
-                            QStringLiteral("SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, "
-                                           "CustomerRealName, CustomerPhone, CustomerAddress, Remark, CreateRealName "
-                                           "FROM tb_DeliveryMain")
-                                + where + order + QStringLiteral(" LIMIT ?"),
+                            RowQuery + where + order + QStringLiteral(" LIMIT ?"),
                             params)) {
         while (q.next()) {
             ids << q.value(0).toLongLong();
-            Row r;
-            for (int c = 0; c < int(r.size()); ++c)
-                r[c] = q.value(c + 1).toString();
-            // Totals are stored with two decimals; show them that way.
-            r[2] = Money::parse(r[2]).value_or(Money()).toText();
-            rows.append(std::move(r));
+            rows.append(readRow(q));
         }
     }
     if (upwards) {

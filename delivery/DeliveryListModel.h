@@ -11,6 +11,8 @@
 
 #include <array>
 
+class QSqlQuery;
+
 // The history list: stored notes of a period, newest first. Rows are read a
 // page at a time as they come into view, so a shop's years of notes open as
 // quickly as a day's and only the pages in use are held in memory.
@@ -27,8 +29,10 @@ public:
     // Reads the count of the period anew and drops every cached page.
     bool reload(int filter);
     // A note was just stored from the entry tab (added, or an existing one
-    // changed): the rows are read again, the count kept without reading
-    // every note again.
+    // changed): the count is kept without reading every note again. A note
+    // added to "全部单据" goes in above the first row and into the first
+    // page where that is held; otherwise the rows are read again. Notes
+    // stored meanwhile by another PC make it count afresh.
     void noteStored(bool added);
     int filter() const { return m_bounds.filter; }
     // The period the list was read for, as counted in noteCount().
@@ -56,12 +60,16 @@ private:
     using Row = std::array<QString, ColumnCount - 1>;
     const QVector<Row> *page(int pageIndex) const;
     QVector<Row> readPage(int pageIndex) const;
+    static Row readRow(const QSqlQuery &q);
+    void readNewestId();
+    bool insertNewest();
 
     QStringList m_headers = headers();
     DeliveryPeriod::Bounds m_bounds;
     QString m_where;          // the period's condition, fixed at reload
     QVariantList m_params;
     int m_count = 0;
+    qint64 m_newestId = 0; // of the newest note when the list was counted
     mutable QHash<int, QVector<Row>> m_pages;
     mutable QList<int> m_recent;   // least recently used first
     // The first and last ID of every page read since the reload. Pages are

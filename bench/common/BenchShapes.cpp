@@ -188,16 +188,21 @@ void salesYearRaw(benchmark::State &state)
     state.counters["rows"] = double(rows);
 }
 
-void salesYearWindow(benchmark::State &state)
+void setSalesYear(TfrmStatSale &w, int style)
 {
-    TfrmStatSale w;
     w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryDate"))->setChecked(true);
     w.findChild<QCheckBox *>(QStringLiteral("chkDeliveryNO"))->setChecked(false);
     w.findChild<QCheckBox *>(QStringLiteral("chkCustomerName"))->setChecked(false);
     w.findChild<QCheckBox *>(QStringLiteral("chkCreateRealName"))->setChecked(false);
-    w.findChild<QComboBox *>(QStringLiteral("cbShowStyle"))->setCurrentIndex(0);
+    w.findChild<QComboBox *>(QStringLiteral("cbShowStyle"))->setCurrentIndex(style);
     w.findChild<QDateEdit *>(QStringLiteral("deBegein"))->setDate(year().begin);
     w.findChild<QDateEdit *>(QStringLiteral("deEnd"))->setDate(year().end);
+}
+
+void salesYearWindow(benchmark::State &state)
+{
+    TfrmStatSale w;
+    setSalesYear(w, 0);
     auto *stat = w.findChild<QPushButton *>(QStringLiteral("btnStat"));
     auto *grid = w.findChild<ListGrid *>(QStringLiteral("sg1"));
     for (auto _ : state)

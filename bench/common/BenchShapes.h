@@ -29,5 +29,8 @@ void historyOpenRaw(benchmark::State &state);
 void salesYear(benchmark::State &state);
 void salesYearRaw(benchmark::State &state);
 void salesYearWindow(benchmark::State &state);
+// The sales window set to 2025 and no other condition, shown in the given
+// display style (0 the list, 1 bars …).
+void setSalesYear(class TfrmStatSale &w, int style);
 
 } // namespace BenchShapes

@@ -90,6 +90,29 @@ private slots:
         QCOMPARE(g.cell(100001, 1), QString()); // padded
     }
 
+    // Clearing a block of lines (the entry grid after a store) is one change
+    // notice over the block; cells outside it stay, and an empty block says
+    // nothing.
+    void clearCellsIsOneChange()
+    {
+        Fixture f(50);
+        QSignalSpy changed(f.grid.gridModel(), &QAbstractItemModel::dataChanged);
+        f.grid.clearCells(2, 49, 1, 2);
+        QCOMPARE(changed.count(), 1);
+        const auto args = changed.takeFirst();
+        QCOMPARE(args.at(0).toModelIndex(), f.grid.gridModel()->index(1, 1));
+        QCOMPARE(args.at(1).toModelIndex(), f.grid.gridModel()->index(48, 2));
+        QCOMPARE(f.grid.rowTexts(1), QStringList({QStringLiteral("1"), QStringLiteral("品1"), QStringLiteral("10")}));
+        QCOMPARE(f.grid.rowTexts(2), QStringList({QStringLiteral("2"), QString(), QString()}));
+        QCOMPARE(f.grid.rowTexts(50), QStringList({QStringLiteral("50"), QStringLiteral("品50"), QStringLiteral("500")}));
+        f.grid.clearCells(2, 49, 1, 2);
+        QCOMPARE(changed.count(), 0);
+        f.grid.clearCells(10, 900, 1, 9); // past the grid: only what exists
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(f.grid.cell(50, 1), QString());
+        QCOMPARE(f.grid.cell(50, 0), QStringLiteral("50"));
+    }
+
     void columnsKeepCellsAndWidths()
     {
         Fixture f;

@@ -7,6 +7,7 @@
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "ListGrid.h"
+#include "Money.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
@@ -240,6 +241,8 @@ private slots:
         QTest::addColumn<int>("filter");
         QTest::addColumn<QString>("action");
         QTest::newRow("all, new note") << 0 << "add";
+        QTest::newRow("all, two new notes") << 0 << "add-twice";
+        QTest::newRow("all, new note, another stored elsewhere first") << 0 << "add-after-other";
         QTest::newRow("all, note dated last year") << 0 << "add-old";
         QTest::newRow("all, note changed") << 0 << "edit";
         QTest::newRow("month, new note") << 2 << "add";
@@ -277,28 +280,46 @@ private slots:
             entry.findChild<QDateEdit *>(QStringLiteral("edtDeliveryDate"))->setDate(QDate(2026, 1, 9));
             entry.findChild<QPushButton *>(QStringLiteral("btnEdit"))->click();
         } else {
-            entry.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"))->setEditText(QStringLiteral("华星商行"));
-            if (action == QLatin1String("add-old"))
-                entry.findChild<QDateEdit *>(QStringLiteral("edtDeliveryDate"))->setDate(QDate(2025, 6, 1));
-            entry.lineGrid()->setCell(1, 1, QStringLiteral("铜球阀 DN20"));
-            entry.lineGrid()->setCell(1, 3, QStringLiteral("2"));
-            entry.lineGrid()->setCell(1, 4, QStringLiteral("38"));
-            entry.findChild<QPushButton *>(QStringLiteral("btnOnlyAdd"))->click();
+            if (action == QLatin1String("add-after-other")) {
+                // Another PC on the same database stores a note meanwhile.
+                DeliveryNote other;
+                other.deliveryNo = QStringLiteral("X0001");
+                other.deliveryDate = QDateTime(QDate(2026, 3, 6), QTime(8, 0));
+                other.lines << DeliveryLine{QStringLiteral("铜球阀 DN20"), QStringLiteral("只"), QStringLiteral("1"),
+                                            QStringLiteral("38"), {}};
+                QVERIFY(DeliveryStore::AddNote(other).ok);
+            }
+            for (int k = action == QLatin1String("add-twice") ? 2 : 1; k > 0; --k) {
+                entry.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"))->setEditText(QStringLiteral("华星商行"));
+                if (action == QLatin1String("add-old"))
+                    entry.findChild<QDateEdit *>(QStringLiteral("edtDeliveryDate"))->setDate(QDate(2025, 6, 1));
+                entry.lineGrid()->setCell(1, 1, QStringLiteral("铜球阀 DN20"));
+                entry.lineGrid()->setCell(1, 3, QString::number(k + 1));
+                entry.lineGrid()->setCell(1, 4, QStringLiteral("38"));
+                entry.findChild<QPushButton *>(QStringLiteral("btnOnlyAdd"))->click();
+            }
         }
         QCOMPARE(env.sink.messages.size(), 0);
 
         QSqlQuery q;
         QVERIFY(ADOHelper::GetQuery(q,
-                                    QStringLiteral("SELECT DeliveryNO FROM tb_DeliveryMain")
+                                    QStringLiteral("SELECT DeliveryNO, CustomerName, TotalMoney FROM tb_DeliveryMain")
                                         + (filter ? QStringLiteral(" WHERE DeliveryDate >= '2026-03-01'") : QString())
                                         + QStringLiteral(" ORDER BY ID DESC")));
         QStringList want;
-        while (q.next())
+        QStringList top;
+        while (q.next()) {
             want << q.value(0).toString();
+            if (top.isEmpty())
+                top << q.value(1).toString() << Money::parse(q.value(2).toString()).value_or(Money()).toText();
+        }
         QCOMPARE(history.caption(), QStringLiteral("【送货单记录：%1】").arg(want.size()));
         QCOMPARE(model->rowCount(), want.size());
         for (int r = want.size() - 1; r >= 0; --r)
             QCOMPARE(model->deliveryNo(r), want.at(r));
+        // The newest row reads as the table has it, not only its number.
+        QCOMPARE(model->data(model->index(0, DeliveryListModel::CustomerName)).toString(), top.value(0));
+        QCOMPARE(model->data(model->index(0, DeliveryListModel::TotalMoney)).toString(), top.value(1));
         QCOMPARE(history.selectedNumber(), want.value(0));
     }
 
