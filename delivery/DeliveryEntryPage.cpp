@@ -113,6 +113,14 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
             if (r >= 1 && r < m_sgSelectProduct->rows())
                 m_sgSelectProduct->setCurrentCell(r, 2);
             e->accept();
+        } else if (e->key() == Qt::Key_Delete && e->modifiers() == Qt::NoModifier &&
+                   !m_sgSelectProduct->isVisible()) {
+            // Delete on a line (not in its editor) empties it, as the menu's
+            // "清空选中行数据" does: the keyboard way out of a line begun by mistake.
+            const int r = m_sgAdd->currentRow();
+            if (r >= 1)
+                cleanRows(r, r);
+            e->accept();
         }
     });
     connect(m_sgSelectProduct, &ListGrid::cellClicked, this, [this](int row, int) {
@@ -222,6 +230,8 @@ void DeliveryEntryPage::buildUi()
     m_pmAdd = named(new QMenu(this), QStringLiteral("pmAdd"));
     QAction *cleanRow = m_pmAdd->addAction(QStringLiteral("清空选中行数据(&D)"));
     cleanRow->setObjectName(QStringLiteral("mnCleanSGInput"));
+    cleanRow->setShortcut(QKeySequence(Qt::Key_Delete)); // shown in the menu; the grid handles the key itself
+    cleanRow->setShortcutContext(Qt::WidgetShortcut);
     QAction *cleanAll = m_pmAdd->addAction(QStringLiteral("清空所有行数据(&C)"));
     cleanAll->setObjectName(QStringLiteral("mnCleanSGAllInput"));
     connect(cleanRow, &QAction::triggered, this, [this] {

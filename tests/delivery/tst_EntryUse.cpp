@@ -341,6 +341,31 @@ private slots:
         QCOMPARE(e.text("edtTotalMoney"), QStringLiteral("0.00"));
     }
 
+    // Delete on a line empties it and the totals follow; inside a cell's
+    // editor Delete stays an editing key.
+    void deleteEmptiesTheLine()
+    {
+        TestEnv env;
+        Entry e;
+        e.typeLine(1, QStringLiteral("扳手"), QStringLiteral("2"), QStringLiteral("5"));
+        e.typeLine(2, QStringLiteral("水管"), QStringLiteral("1"), QStringLiteral("3"));
+        QCOMPARE(e.text("edtTotalMoney"), QStringLiteral("13.00"));
+        e.grid()->setFocus();
+        e.grid()->setCurrentCell(1, 4);
+        key(Qt::Key_F2); // editing the price: Delete removes a character only
+        key(Qt::Key_Home);
+        key(Qt::Key_Delete);
+        key(Qt::Key_Escape);
+        QCOMPARE(e.grid()->cell(1, 1), QStringLiteral("扳手"));
+        e.grid()->setCurrentCell(1, 3);
+        key(Qt::Key_Delete);
+        for (int c = 1; c <= 6; ++c)
+            QCOMPARE(e.grid()->cell(1, c), QString());
+        QCOMPARE(e.grid()->cell(2, 1), QStringLiteral("水管"));
+        QCOMPARE(e.text("edtTotalMoney"), QStringLiteral("3.00"));
+        QCOMPARE(env.sink.messages.size(), 0);
+    }
+
     // The picker opens just below the cell typed into, or above it near the
     // bottom, whether the cell was reached by mouse or by keys; the cell is
     // never covered.
