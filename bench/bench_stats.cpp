@@ -15,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 #include <QApplication>
+#include <QPushButton>
 #include <QSqlQuery>
 
 namespace

@@ -3,6 +3,8 @@
 
 #include <benchmark/benchmark.h>
 
+class TfrmStatSale;
+
 // The work the local and the server benchmarks both measure, written once so
 // the two kinds are compared on the same shapes. Each is a benchmark body:
 // the executables register them under their own names.
@@ -31,6 +33,6 @@ void salesYearRaw(benchmark::State &state);
 void salesYearWindow(benchmark::State &state);
 // The sales window set to 2025 and no other condition, shown in the given
 // display style (0 the list, 1 bars …).
-void setSalesYear(class TfrmStatSale &w, int style);
+void setSalesYear(TfrmStatSale &w, int style);
 
 } // namespace BenchShapes
