@@ -73,6 +73,21 @@ QRect keptInside(QRect r, const QRect &area)
     return r;
 }
 
+// What the frame (title bar, borders) adds. A window not yet mapped has no
+// frame to ask about; the window manager will give it the same as the
+// program's windows already shown, so borrow theirs.
+QSize frameOf(const QWidget *w)
+{
+    const auto extra = [](const QWidget *x) { return (x->frameGeometry().size() - x->size()).expandedTo(QSize(0, 0)); };
+    QSize frame = extra(w);
+    if (!frame.isEmpty() || (w->windowFlags() & Qt::FramelessWindowHint))
+        return frame;
+    for (const QWidget *other : QApplication::topLevelWidgets())
+        if (other != w && other->isVisible() && !(other->windowFlags() & Qt::FramelessWindowHint))
+            frame = frame.expandedTo(extra(other));
+    return frame;
+}
+
 class Watcher : public QObject
 {
 protected:
@@ -115,8 +130,7 @@ void place(QWidget *w)
     if (!screen)
         return;
     const QRect area = usableArea(screen->availableGeometry());
-    // What the frame (title bar, borders) adds, when the desktop already told.
-    const QSize frame = (w->frameGeometry().size() - w->size()).expandedTo(QSize(0, 0));
+    const QSize frame = frameOf(w);
     const QRect room(area.topLeft(), area.size() - frame);
 
     // The window may never be made larger than the screen takes.
