@@ -177,6 +177,16 @@ QStringList visibleCaptions(QWidget *window)
     return out;
 }
 
+// A language file of that name whose every value is its key marked «…», so
+// a text that went through the language file shows it.
+bool writeMarkedLanguage(const QString &name)
+{
+    QList<QPair<QString, QString>> marked;
+    for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
+        marked.append({kv.first, QStringLiteral("«") + kv.first + QStringLiteral("»")});
+    return IniHelper::WriteIniStrings(LanguageHelper::Section, marked, LanguageHelper::LanguageFile(name));
+}
+
 void loginAsAdmin()
 {
     GlobalHelper::CurrentUserName = QStringLiteral("admin");
@@ -236,11 +246,8 @@ private slots:
             TestEnv env;
             QVERIFY2(env.ok(), qPrintable(env.error()));
             loginAsAdmin();
-            QList<QPair<QString, QString>> marked;
-            for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
-                marked.append({kv.first, QStringLiteral("«") + kv.first + QStringLiteral("»")});
             const QString name = QStringLiteral("Marked");
-            QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section, marked, LanguageHelper::LanguageFile(name)));
+            QVERIFY(writeMarkedLanguage(name));
             QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), name));
             LanguageHelper::InitCurrentLanguage();
             std::unique_ptr<QWidget> w(f.make());
@@ -270,11 +277,7 @@ private slots:
             QVERIFY2(env.ok(), qPrintable(env.error()));
             loginAsAdmin();
             LanguageHelper::InitCurrentLanguage();
-            QList<QPair<QString, QString>> marked;
-            for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
-                marked.append({kv.first, QStringLiteral("«") + kv.first + QStringLiteral("»")});
-            QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section, marked,
-                                               LanguageHelper::LanguageFile(QStringLiteral("Marked"))));
+            QVERIFY(writeMarkedLanguage(QStringLiteral("Marked")));
             std::unique_ptr<QWidget> w(f.make());
             QVERIFY(LanguageHelper::SwitchLanguage(QStringLiteral("Marked")));
             QStringList stale;
@@ -304,11 +307,7 @@ private slots:
         QVERIFY2(env.ok(), qPrintable(env.error()));
         loginAsAdmin();
         LanguageHelper::InitCurrentLanguage();
-        QList<QPair<QString, QString>> marked;
-        for (const auto &kv : IniHelper::ReadSection(LanguageHelper::Section, shippedFile()))
-            marked.append({kv.first, QStringLiteral("«") + kv.first + QStringLiteral("»")});
-        QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section, marked,
-                                           LanguageHelper::LanguageFile(QStringLiteral("Marked"))));
+        QVERIFY(writeMarkedLanguage(QStringLiteral("Marked")));
         TfrmProduct w;
         w.show();
         auto *list = w.findChild<QGroupBox *>(QStringLiteral("gbList"));
