@@ -2,18 +2,43 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QFile>
+#include <QFileInfo>
 #include <QLockFile>
+#include <QSocketNotifier>
+#include <QStandardPaths>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// The address of a socket path; false when the path does not fit.
+bool addressOf(const QString &path, sockaddr_un *addr)
+{
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memset(addr, 0, sizeof *addr);
+    addr->sun_family = AF_UNIX;
+    if (bytes.isEmpty() || size_t(bytes.size()) >= sizeof addr->sun_path)
+        return false;
+    std::memcpy(addr->sun_path, bytes.constData(), size_t(bytes.size()));
+    return true;
+}
+
+} // namespace
 
 InstanceGuard::InstanceGuard(QObject *parent) : QObject(parent) {}
 
 InstanceGuard::~InstanceGuard()
 {
-    if (m_server)
-        m_server->close();
+    delete m_notifier;
+    if (m_listener >= 0) {
+        ::close(m_listener);
+        ::unlink(QFile::encodeName(m_socketPath).constData());
+    }
     if (m_lock)
         m_lock->unlock();
 }
@@ -27,6 +52,16 @@ QString InstanceGuard::serverName(const QString &dataDir)
     return QStringLiteral("kaidan-") + QString::fromLatin1(h);
 }
 
+QString InstanceGuard::socketPath(const QString &dataDir)
+{
+    // The runtime folder is the user's own (0700); Qt makes one when the
+    // desktop gives none.
+    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (dir.isEmpty())
+        dir = QDir::tempPath();
+    return dir + QLatin1Char('/') + serverName(dataDir) + QStringLiteral(".sock");
+}
+
 InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
 {
     m_lock = std::make_unique<QLockFile>(QDir(dataDir).filePath(QStringLiteral("kaidan.lock")));
@@ -36,31 +71,13 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
         // It names this machine and process; nobody else needs to read it.
         QFile::setPermissions(QDir(dataDir).filePath(QStringLiteral("kaidan.lock")),
                               QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const QString name = serverName(dataDir);
-        QLocalServer::removeServer(name);
-        m_server = new QLocalServer(this);
-        m_server->setSocketOptions(QLocalServer::UserAccessOption);
-        if (m_server->listen(name)) {
-            connect(m_server, &QLocalServer::newConnection, this, [this] {
-                while (QLocalSocket *s = m_server->nextPendingConnection()) {
-                    connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-                    s->disconnectFromServer();
-                }
-                emit raiseRequested();
-            });
-        }
+        listen(socketPath(dataDir));
         return m_outcome = Outcome::Acquired;
     }
 
     if (m_lock->error() == QLockFile::LockFailedError) {
-        QLocalSocket s;
-        s.connectToServer(serverName(dataDir));
-        if (s.waitForConnected(1000)) {
-            s.write("raise\n");
-            s.waitForBytesWritten(1000);
-            s.disconnectFromServer();
+        if (askToRaise(socketPath(dataDir)))
             return m_outcome = Outcome::OtherRaised;
-        }
         m_error = QStringLiteral("砚溪开单宝已在使用这个数据目录，不能同时打开两次：\n%1")
                       .arg(QDir::toNativeSeparators(dataDir));
     } else {
@@ -69,4 +86,52 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
     }
     m_lock.reset();
     return m_outcome = Outcome::Refused;
+}
+
+void InstanceGuard::listen(const QString &path)
+{
+    // Without the socket the program still runs; a second start is then
+    // refused with a message instead of raising this one.
+    sockaddr_un addr;
+    if (!addressOf(path, &addr))
+        return;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0)
+        return;
+    // The lock is ours, so a socket left here belongs to a program that died.
+    ::unlink(addr.sun_path);
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0) {
+        ::close(fd);
+        return;
+    }
+    ::chmod(addr.sun_path, S_IRUSR | S_IWUSR);
+    m_listener = fd;
+    m_socketPath = path;
+    m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, [this] {
+        bool asked = false;
+        for (int c; (c = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC)) >= 0;) {
+            ::close(c);
+            asked = true;
+        }
+        if (asked)
+            emit raiseRequested();
+    });
+}
+
+bool InstanceGuard::askToRaise(const QString &path)
+{
+    sockaddr_un addr;
+    if (!addressOf(path, &addr))
+        return false;
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const bool reached = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
+    if (reached) {
+        const ssize_t sent = ::write(fd, "raise\n", 6);
+        Q_UNUSED(sent); // the connection itself is the request
+    }
+    ::close(fd);
+    return reached;
 }

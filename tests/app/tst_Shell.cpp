@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "FileChecks.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "InstanceGuard.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLockFile>
 #include <QMenu>
@@ -19,6 +21,11 @@
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTest>
+
+#include <cstring>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using MessageSink::Kind;
 
@@ -421,8 +428,29 @@ private slots:
         QVERIFY(lock.open(QIODevice::WriteOnly));
         lock.write("2147480000\nkaidan\n" + QSysInfo::machineHostName().toUtf8() + "\n");
         lock.close();
-        InstanceGuard guard;
-        QCOMPARE(guard.acquire(env.dir()), InstanceGuard::Outcome::Acquired);
+        // And the socket of that dead program, still on disk.
+        const QString path = InstanceGuard::socketPath(env.dir());
+        {
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            sockaddr_un addr{};
+            addr.sun_family = AF_UNIX;
+            std::strncpy(addr.sun_path, QFile::encodeName(path).constData(), sizeof addr.sun_path - 1);
+            ::unlink(addr.sun_path);
+            QVERIFY(::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0);
+            ::close(fd);
+        }
+        {
+            InstanceGuard guard;
+            QCOMPARE(guard.acquire(env.dir()), InstanceGuard::Outcome::Acquired);
+            QCOMPARE(modeOf(path), 0600); // only this user may ask it to come forward
+            QSignalSpy raised(&guard, &InstanceGuard::raiseRequested);
+            InstanceGuard second; // reaches the new program, not the dead one's socket
+            QCOMPARE(second.acquire(env.dir()), InstanceGuard::Outcome::OtherRaised);
+            QVERIFY(raised.wait(2000));
+        }
+        QVERIFY(!QFileInfo::exists(path)); // gone with the program
+        InstanceGuard after;
+        QCOMPARE(after.acquire(env.dir()), InstanceGuard::Outcome::Acquired);
     }
 };
 
