@@ -47,7 +47,7 @@ QStringList fillStatements(int notes)
                        " ARRAY['螺丝','螺母','垫片','水管','弯头','三通','阀门','角钢','钢板','扎带','膨胀螺栓','合页',"
                        "'铆钉','法兰','球阀','软管'] AS item,"
                        " ARRAY['M4*10','M6*20','M8*30','DN15','DN20','DN25','4分','6分','1寸','50mm','100mm','2.5mm',"
-                       "'3*40','5*50'] AS spec,"
+                       "'3*40','5*50'] AS size,"
                        " ARRAY['个','只','箱','包','米','根','公斤','件','套','卷'] AS unit,"
                        " ARRAY['杭州','宁波','温州','嘉兴','湖州','绍兴','金华','台州','丽水','衢州'] AS city,"
                        " ARRAY['五金','建材','水暖','机电','装饰','电器','工贸','贸易'] AS trade");
@@ -60,7 +60,7 @@ QStringList fillStatements(int notes)
             .arg(customer, arrays),
         QStringLiteral("INSERT INTO tb_Product (ID, Code, Name, Unit, Price, Remark)"
                        " SELECT p + 1, 'P' || lpad(p::text, 6, '0'), a.mat[p % 10 + 1] || a.item[p / 10 % 16 + 1] || ' '"
-                       " || a.spec[p / 160 % 14 + 1] || ' ' || (p / 2240) || '型', a.unit[p % 10 + 1],"
+                       " || a.size[p / 160 % 14 + 1] || ' ' || (p / 2240) || '型', a.unit[p % 10 + 1],"
                        " (abs(hashint4(p)) % 100000) / 100.0, '' FROM generate_series(0, 99999) p, (SELECT %1) a"
                        " ORDER BY p")
             .arg(arrays),
