@@ -77,27 +77,33 @@ QString languageDir() { return pathInData(QStringLiteral("Language")); }
 
 namespace {
 
+// Adds to a section of file the entries it lacks (keys compared without
+// regard to case), leaving the rest as it is: one read and at most one
+// rewrite. False when the file cannot be written.
+bool addMissing(const QString &section, const QList<QPair<QString, QString>> &entries, const QString &file)
+{
+    QSet<QString> present;
+    for (const auto &kv : IniHelper::ReadSection(section, file))
+        present.insert(kv.first.toCaseFolded());
+    QList<QPair<QString, QString>> missing;
+    for (const auto &kv : entries)
+        if (!present.contains(kv.first.toCaseFolded()))
+            missing.append(kv);
+    return missing.isEmpty() || IniHelper::WriteIniStrings(section, missing, file);
+}
+
 bool topUpLanguageFile(const QString &shipped, const QString &own)
 {
     QFile f(shipped);
     if (!f.open(QIODevice::ReadOnly))
         return true;
-    QStringList sections;
     for (const QByteArray &line : f.readAll().split('\n')) {
         const QString t = QString::fromUtf8(line).trimmed();
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']')))
-            sections << t.mid(1, t.size() - 2);
-    }
-    for (const QString &section : sections) {
-        QSet<QString> present;
-        for (const auto &kv : IniHelper::ReadSection(section, own))
-            present.insert(kv.first.toCaseFolded());
-        QList<QPair<QString, QString>> missing;
-        for (const auto &kv : IniHelper::ReadSection(section, shipped))
-            if (!present.contains(kv.first.toCaseFolded()))
-                missing.append(kv);
-        if (!missing.isEmpty() && !IniHelper::WriteIniStrings(section, missing, own))
-            return false;
+        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
+            const QString section = t.mid(1, t.size() - 2);
+            if (!addMissing(section, IniHelper::ReadSection(section, shipped), own))
+                return false;
+        }
     }
     return true;
 }
@@ -126,6 +132,12 @@ SeedResult seedDataDir()
         return r;
     }
 
+    const auto cannotWrite = [&r](const QString &file) {
+        r.ok = false;
+        r.error = QStringLiteral("无法写入文件：%1\n请检查数据目录是否可写、磁盘是否已满。")
+                      .arg(QDir::toNativeSeparators(file));
+        return r;
+    };
     const QString seedRoot = QStringLiteral(":/seed/Data");
     QDirIterator it(seedRoot, QDir::Files, QDirIterator::Subdirectories);
     while (it.hasNext()) {
@@ -136,21 +148,13 @@ SeedResult seedDataDir()
             // Texts added to the program since the folder was made would
             // show untranslated; the shipped language files lend the
             // missing entries, and the user's own wording stays.
-            if (rel.startsWith(QStringLiteral("Language/")) && !topUpLanguageFile(src, dst)) {
-                r.ok = false;
-                r.error = QStringLiteral("无法写入文件：%1\n请检查数据目录是否可写、磁盘是否已满。")
-                              .arg(QDir::toNativeSeparators(dst));
-                return r;
-            }
+            if (rel.startsWith(QStringLiteral("Language/")) && !topUpLanguageFile(src, dst))
+                return cannotWrite(dst);
             continue;
         }
         makeDir(QFileInfo(dst).absolutePath());
-        if (!QFile::copy(src, dst)) {
-            r.ok = false;
-            r.error = QStringLiteral("无法写入文件：%1\n请检查数据目录是否可写、磁盘是否已满。")
-                          .arg(QDir::toNativeSeparators(dst));
-            return r;
-        }
+        if (!QFile::copy(src, dst))
+            return cannotWrite(dst);
         // Resource copies come out read-only; data files belong to the user alone.
         QFile::setPermissions(dst, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         ++r.copied;
@@ -159,15 +163,10 @@ SeedResult seedDataDir()
     // A settings file carried over from an older installation may lack keys
     // that later code expects to exist; add them without touching the rest.
     const QString cfg = configFile();
-    QSet<QString> present;
-    for (const auto &kv : IniHelper::ReadSection(QStringLiteral("Main"), cfg))
-        present.insert(kv.first.toCaseFolded());
-    QList<QPair<QString, QString>> missing;
+    QList<QPair<QString, QString>> defaults;
     for (const ConfigKeys::Entry &e : ConfigKeys::mainEntries())
-        if (!present.contains(e.key.toCaseFolded()))
-            missing.append({e.key, e.defaultValue()});
-    // One read and at most one rewrite, however many keys are missing.
-    if (!missing.isEmpty() && !IniHelper::WriteIniStrings(QStringLiteral("Main"), missing, cfg)) {
+        defaults.append({e.key, e.defaultValue()});
+    if (!addMissing(QStringLiteral("Main"), defaults, cfg)) {
         r.ok = false;
         r.error = QStringLiteral("无法写入设置文件：%1").arg(QDir::toNativeSeparators(cfg));
     }
