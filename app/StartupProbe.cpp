@@ -1,19 +1,17 @@
 #include "StartupProbe.h"
 
+#include "FirstPaint.h"
 #include "MessageSink.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 
 namespace StartupProbe
 {
@@ -44,33 +42,6 @@ qint64 g_loginMs = -1;
     std::fflush(stdout);
     std::_Exit(0);
 }
-
-// Calls back once, after the watched window's first paint has gone to the screen.
-class FirstPaint : public QObject
-{
-public:
-    FirstPaint(QWidget *window, std::function<void()> then)
-        : QObject(window), m_window(window), m_then(std::move(then))
-    {
-        window->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_window && event->type() == QEvent::Paint && !m_seen) {
-            m_seen = true;
-            // The paint is flushed when this event is done; act after it.
-            QTimer::singleShot(0, this, [this] { m_then(); });
-        }
-        return false;
-    }
-
-private:
-    QWidget *m_window;
-    std::function<void()> m_then;
-    bool m_seen = false;
-};
 
 // A message box during a probed start (a refused login, say) would wait for
 // a hand that never comes: the run ends instead, saying why.
@@ -112,15 +83,15 @@ void typeAndEnter(QWidget *login)
 void watchLogin(QWidget *login)
 {
     if (stage() == Stage::Login)
-        new FirstPaint(login, [] { stop("login"); });
+        afterFirstPaint(login, [] { stop("login"); });
     else if (stage() == Stage::Main)
-        new FirstPaint(login, [login] { typeAndEnter(login); });
+        afterFirstPaint(login, [login] { typeAndEnter(login); });
 }
 
 void watchMain(QWidget *mainWindow)
 {
     if (stage() == Stage::Main)
-        new FirstPaint(mainWindow, [] { stop("main"); });
+        afterFirstPaint(mainWindow, [] { stop("main"); });
 }
 
 } // namespace StartupProbe

@@ -11,6 +11,7 @@
 #include "Database.h"
 #include "DesktopOpen.h"
 #include "DatabaseCheck.h"
+#include "FirstPaint.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
@@ -91,6 +92,13 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
     // The look before the widgets: each is then styled once as it is made,
     // not made and then styled all over again.
     applySavedLook();
+    // The file check reads the whole file on a thread of its own, which would
+    // otherwise compete with the first paint for the processor and the disk.
+    afterFirstPaint(this, [this] {
+        startDatabaseCheck();
+        if (m_createAfterPaint)
+            createNextWindow();
+    });
 
     m_pgc1 = new QTabWidget(this);
     m_pgc1->setObjectName(QStringLiteral("pgc1"));
@@ -259,21 +267,6 @@ void TfrmMain::createWindows()
 void TfrmMain::createWindowsLater()
 {
     m_createAfterPaint = true;
-}
-
-bool TfrmMain::event(QEvent *event)
-{
-    const bool done = QMainWindow::event(event);
-    if (event->type() == QEvent::Paint && !m_paintedOnce) {
-        m_paintedOnce = true;
-        // Both run once the painted window has gone to the screen. The check
-        // reads the whole file on a thread of its own, which would otherwise
-        // compete with the first paint for the processor and the disk.
-        QTimer::singleShot(0, this, &TfrmMain::startDatabaseCheck);
-        if (m_createAfterPaint)
-            QTimer::singleShot(0, this, &TfrmMain::createNextWindow);
-    }
-    return done;
 }
 
 void TfrmMain::createNextWindow()

@@ -56,7 +56,6 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool event(QEvent *event) override;
 
 private:
     void buildMenus();
@@ -104,7 +103,6 @@ private:
     DeliveryHookup *m_delivery = nullptr;
     DatabaseCheck *m_dbCheck = nullptr;
     bool m_shownOnce = false;
-    bool m_paintedOnce = false;
     bool m_createAfterPaint = false;
     int m_nextWindow = 0; // of the registered windows, the next one to make after the paint
     bool m_skipCloseBackup = false;
