@@ -1,5 +1,6 @@
 #include "FirstPaint.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QTimer>
 #include <QWidget>
@@ -12,14 +13,18 @@ public:
     FirstPaint(QWidget *window, std::function<void()> then)
         : QObject(window), m_window(window), m_then(std::move(then))
     {
-        window->installEventFilter(this);
+        // A window whose children cover it whole gets no paint of its own, so
+        // the first paint of anything in it counts; watched only until then.
+        qApp->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == m_window && event->type() == QEvent::Paint && !m_seen) {
+        if (event->type() == QEvent::Paint && !m_seen && watched->isWidgetType()
+            && static_cast<QWidget *>(watched)->window() == m_window) {
             m_seen = true;
+            qApp->removeEventFilter(this);
             // The paint is flushed when this event is done; act after it.
             QTimer::singleShot(0, this, [this] { m_then(); });
         }

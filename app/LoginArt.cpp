@@ -7,19 +7,17 @@
 namespace LoginArt
 {
 
-QPixmap background(const QSize &size)
+void paintBackground(QPainter &p, const QSize &size)
 {
-    QPixmap pm(size.expandedTo(QSize(1, 1)));
-    QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const qreal w = pm.width();
-    const qreal h = pm.height();
+    const qreal w = size.width();
+    const qreal h = size.height();
 
     QLinearGradient sky(0, 0, 0, h);
     sky.setColorAt(0.0, QColor(0x14, 0x2a, 0x4a));
     sky.setColorAt(0.55, QColor(0x2d, 0x5f, 0x7c));
     sky.setColorAt(1.0, QColor(0x9c, 0xc3, 0xc9));
-    p.fillRect(pm.rect(), sky);
+    p.fillRect(QRect(QPoint(0, 0), size), sky);
 
     // Two ranges of hills, the nearer one darker.
     auto hills = [&](qreal base, qreal amp, qreal waves, QColor c) {
@@ -59,16 +57,12 @@ QPixmap background(const QSize &size)
         const qreal r = 0.6 + rng.bounded(1.2);
         p.drawEllipse(QPointF(x, y), r, r);
     }
-    return pm;
 }
 
-QPixmap panel(const QSize &size)
+void paintPanel(QPainter &p, const QSize &size)
 {
-    QPixmap pm(size);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF r = QRectF(pm.rect()).adjusted(1, 1, -1, -1);
+    const QRectF r = QRectF(QPoint(0, 0), size).adjusted(1, 1, -1, -1);
 
     QLinearGradient stone(0, 0, 0, r.height());
     stone.setColorAt(0, QColor(0x1e, 0x33, 0x48, 235));
@@ -107,10 +101,15 @@ QPixmap panel(const QSize &size)
     // A thin rule above the buttons.
     p.setPen(QPen(QColor(0x8f, 0xb8, 0xc8, 70), 1));
     p.drawLine(QPointF(40, 180), QPointF(r.width() - 40, 180));
-    return pm;
 }
 
 } // namespace LoginArt
+
+void ArtPicture::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    m_paint(p, size());
+}
 
 PictureButton::PictureButton(Kind kind, QWidget *parent) : QAbstractButton(parent), m_kind(kind)
 {

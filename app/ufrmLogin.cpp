@@ -41,19 +41,19 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     setWindowTitle(QStringLiteral("登录"));
     setModal(true);
 
-    m_imgBackground = new QLabel(this);
+    // The backdrop covers every pixel, so neither it nor the window clears first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    m_imgBackground = new ArtPicture(LoginArt::paintBackground, this);
     m_imgBackground->setObjectName(QStringLiteral("imgBackground"));
-    m_imgBackground->setScaledContents(true);
+    m_imgBackground->setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_spnlLoginUI = new QWidget(this);
     m_spnlLoginUI->setObjectName(QStringLiteral("spnlLoginUI"));
     m_spnlLoginUI->resize(379, 277);
 
-    m_imgLoginUI = new QLabel(m_spnlLoginUI);
+    m_imgLoginUI = new ArtPicture(LoginArt::paintPanel, m_spnlLoginUI);
     m_imgLoginUI->setObjectName(QStringLiteral("imgLoginUI"));
     m_imgLoginUI->setGeometry(0, -1, 379, 278);
-    m_imgLoginUI->setScaledContents(true);
-    m_imgLoginUI->setPixmap(LoginArt::panel(QSize(379, 278)));
 
     m_sLabel2 = whiteLabel(QStringLiteral("sLabel2"), QStringLiteral("用户名"), QRect(61, 76, 45, 16), m_spnlLoginUI);
     m_cbUserName = new QComboBox(m_spnlLoginUI);
@@ -125,8 +125,6 @@ void TfrmLogin::placePanel()
 void TfrmLogin::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    if (m_imgBackground->pixmap().size() != size())
-        m_imgBackground->setPixmap(LoginArt::background(size()));
     placePanel();
 }
 

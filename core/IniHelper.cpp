@@ -5,7 +5,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLocale>
+#include <QMutex>
 #include <QSaveFile>
 #include <QSet>
 #include <QTemporaryFile>
@@ -13,6 +15,7 @@
 #include <cstdio>
 
 #include <climits>
+#include <sys/stat.h>
 
 namespace IniHelper {
 
@@ -41,7 +44,7 @@ struct IniFile {
     bool readable = true;
 };
 
-IniFile load(const QString &path)
+IniFile readFile(const QString &path)
 {
     IniFile f;
     QFile file(path);
@@ -64,6 +67,74 @@ IniFile load(const QString &path)
     if (!f.lines.isEmpty() && f.lines.last().isEmpty())
         f.lines.removeLast();
     return f;
+}
+
+// Which file is on disk under a name. Every write here renames a new file
+// into place, so a write changes the inode even within one clock tick.
+struct Stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    timespec mtime{};
+    timespec ctime{};
+    bool operator==(const Stamp &o) const
+    {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec
+               && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec
+               && ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+bool stampOf(const QString &path, Stamp *out)
+{
+    struct stat st;
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    *out = {st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    return true;
+}
+
+struct Cached {
+    Stamp stamp;
+    IniFile file;
+};
+
+QMutex cacheLock;
+QHash<QString, Cached> &cache()
+{
+    static QHash<QString, Cached> c;
+    return c;
+}
+
+// The settings and language files are read for nearly every window and
+// text; each is parsed once and again only after it changed on disk.
+IniFile load(const QString &path)
+{
+    Stamp before;
+    if (!stampOf(path, &before))
+        return readFile(path);
+    {
+        QMutexLocker lock(&cacheLock);
+        const auto it = cache().constFind(path);
+        if (it != cache().constEnd() && it->stamp == before)
+            return it->file;
+    }
+    IniFile f = readFile(path);
+    Stamp after;
+    // A file that changed while it was read is not kept.
+    if (f.readable && stampOf(path, &after) && after == before) {
+        QMutexLocker lock(&cacheLock);
+        if (cache().size() >= 32)
+            cache().clear();
+        cache().insert(path, {before, f});
+    }
+    return f;
+}
+
+void forget(const QString &path)
+{
+    QMutexLocker lock(&cacheLock);
+    cache().remove(path);
 }
 
 // True for a section header line; its name goes to *name.
@@ -191,6 +262,7 @@ void setKey(IniFile &f, const QString &section, const QString &key, const QStrin
 // disk; relaxed ones skip that wait, for values that are cheap to lose.
 bool save(const IniFile &f, const QString &path, Durability durability)
 {
+    forget(path);
     const bool isNew = !QFileInfo::exists(path);
     const QString eol = f.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text = f.lines.join(eol);
