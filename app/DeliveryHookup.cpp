@@ -3,6 +3,7 @@
 #include "DeliveryEntryPage.h"
 #include "DeliveryHistoryPage.h"
 #include "LanguageNotifier.h"
+#include "PageTabs.h"
 #include "PrintService.h"
 #include "ufrmDeliveryNO.h"
 #include "ufrmMain.h"
@@ -19,13 +20,13 @@ DeliveryHookup::DeliveryHookup(TfrmMain *main)
     main->tsEdit()->layout()->addWidget(m_entry);
     main->tsHistory()->layout()->addWidget(m_history);
 
-    QTabWidget *tabs = main->pageControl();
+    PageTabs *tabs = main->pageControl();
     connect(main, &TfrmMain::formShown, this, [this] {
         m_entry->prepare();
         m_history->prepare();
     });
     auto setCaption = [this, tabs](const QString &caption) {
-        tabs->setTabText(tabs->indexOf(m_main->tsHistory()), caption);
+        tabs->setTabCaption(tabs->indexOf(m_main->tsHistory()), caption);
     };
     connect(m_history, &DeliveryHistoryPage::captionChanged, this, setCaption);
     // The caption carries a count, so it is worded here rather than by the

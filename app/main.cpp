@@ -13,7 +13,6 @@
 #include "StartupProbe.h"
 
 #include <QApplication>
-#include <QIcon>
 
 int main(int argc, char *argv[])
 {
@@ -30,7 +29,6 @@ int main(int argc, char *argv[])
     QApplication::setApplicationVersion(QStringLiteral(KAIDAN_VERSION));
     // The login window closing must not end the run before the main window exists.
     QApplication::setQuitOnLastWindowClosed(false);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kaidan.svg")));
     // Matches the desktop entry, so the taskbar groups the windows under its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("cn.yanxi.kaidan"));
 

@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "Clock.h"
 #include "ConfigKeys.h"
+#include "FirstPaint.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
@@ -14,8 +15,10 @@
 #include "StartupProbe.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -204,6 +207,9 @@ void TfrmLogin::actLoginExecute()
 bool ShowLogin()
 {
     auto *login = new TfrmLogin;
+    // Drawing the icon from its SVG first loads the SVG module: it can wait
+    // until the login is on screen. Every window made later has it at once.
+    afterFirstPaint(login, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kaidan.svg"))); });
     StartupProbe::watchLogin(login);
     MessageSink::setParentWindow(login);
     const bool ok = login->exec() == QDialog::Accepted;

@@ -18,6 +18,7 @@
 #include "LanguageNotifier.h"
 #include "Looks.h"
 #include "MessageSink.h"
+#include "PageTabs.h"
 #include "ufrmDatabaseBackup.h"
 #include "WindowRegistry.h"
 
@@ -100,7 +101,7 @@ TfrmMain::TfrmMain(QWidget *parent) : QMainWindow(parent)
             createNextWindow();
     });
 
-    m_pgc1 = new QTabWidget(this);
+    m_pgc1 = new PageTabs(this);
     m_pgc1->setObjectName(QStringLiteral("pgc1"));
     m_pgc1->setAccessibleName(QStringLiteral("送货单"));
     m_tsEdit = makePage(QStringLiteral("tsEdit"), m_pgc1);

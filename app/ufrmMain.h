@@ -1,4 +1,6 @@
 #pragma once
+#include "PageTabs.h"
+
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
@@ -8,7 +10,6 @@ class DeliveryHookup;
 class QAction;
 class QLabel;
 class QMenu;
-class QTabWidget;
 class QToolButton;
 
 // The main window: the two delivery-note pages, the menus that open every
@@ -33,7 +34,7 @@ public:
     QWidget *madeWindow(const QString &name) const { return m_windows.value(name); }
 
     // The page control and its two pages, for the entry and history pages.
-    QTabWidget *pageControl() const { return m_pgc1; }
+    PageTabs *pageControl() const { return m_pgc1; }
     QWidget *tsEdit() const { return m_tsEdit; }
     QWidget *tsHistory() const { return m_tsHistory; }
 
@@ -93,7 +94,7 @@ private:
     QList<QAction *> m_languageItems;
     QString m_skinName;
 
-    QTabWidget *m_pgc1;
+    PageTabs *m_pgc1;
     QWidget *m_tsEdit;
     QWidget *m_tsHistory;
     QToolButton *m_calcItem;

@@ -15,12 +15,14 @@
 #include "GlobalHelper.h"
 #include "ListGrid.h"
 #include "MessageSink.h"
+#include "PageTabs.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -60,7 +62,7 @@ struct KeptMessages : MessageSink::Sink {
 // current, its list read once (as after a look at it) and hidden.
 struct DeliveryTabs {
     KeptMessages messages;
-    QTabWidget pages; // before the pages, so it outlives them
+    PageTabs pages; // before the pages, so it outlives them
     DeliveryEntryPage entry;
     DeliveryHistoryPage history;
     DeliveryTabs()
@@ -71,7 +73,7 @@ struct DeliveryTabs {
         pages.addTab(&entry, QStringLiteral("送货单编辑"));
         pages.addTab(&history, history.caption());
         QObject::connect(&history, &DeliveryHistoryPage::captionChanged, &pages,
-                         [this](const QString &caption) { pages.setTabText(1, caption); });
+                         [this](const QString &caption) { pages.setTabCaption(1, caption); });
         pages.resize(1280, 800);
         pages.show();
         entry.prepare();
@@ -88,15 +90,34 @@ struct DeliveryTabs {
 // The whole user path of 新增: a 50-line note on screen, the button pressed,
 // the note stored, the entry cleared and painted with the next number, the
 // history's count and list brought up to date behind its tab (its caption
-// painted). Compare with BM_Store50Lines_Raw.
+// painted). A raw store of the same rows (BM_Store50Lines_Raw's) runs between
+// any two presses, so the two meet the same disk and load: window_ms, raw_ms
+// and their ratio x come from those pairs. The raw note is taken out again
+// before the press: a note from elsewhere makes the history count anew.
 void BM_Store50Lines_Window(benchmark::State &state)
 {
     DeliveryTabs tabs;
     const DeliveryNote n = BenchShapes::fiftyLineNote();
     ListGrid *grid = tabs.entry.lineGrid();
     auto *add = tabs.entry.findChild<QPushButton *>(QStringLiteral("btnOnlyAdd"));
+    qint64 windowNs = 0, rawNs = 0, pairs = 0;
+    QElapsedTimer timer;
     for (auto _ : state) {
         state.PauseTiming();
+        QString rawNo;
+        timer.start();
+        const QString rawError = BenchShapes::storeFiftyLinesRawOnce(&rawNo);
+        rawNs += timer.nsecsElapsed();
+        if (!rawError.isEmpty()) {
+            state.SkipWithError(qPrintable(rawError));
+            break;
+        }
+        for (const char *table : {"tb_DeliveryDetail", "tb_DeliveryMain"}) {
+            QSqlQuery del(Database::connection());
+            del.prepare(QStringLiteral("DELETE FROM %1 WHERE DeliveryNO = ?").arg(QLatin1String(table)));
+            del.addBindValue(rawNo);
+            del.exec();
+        }
         tabs.entry.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"))->setEditText(n.customerName);
         // The date the cleanup at the end removes.
         tabs.entry.findChild<QDateEdit *>(QStringLiteral("edtDeliveryDate"))->setDate(n.deliveryDate.date());
@@ -109,14 +130,22 @@ void BM_Store50Lines_Window(benchmark::State &state)
         }
         QCoreApplication::processEvents();
         state.ResumeTiming();
+        timer.start();
         add->click();
         QCoreApplication::processEvents();
+        windowNs += timer.nsecsElapsed();
+        ++pairs;
         if (!tabs.messages.last.isEmpty()) {
             state.SkipWithError(qPrintable(tabs.messages.last));
             break;
         }
     }
     state.counters["notes"] = tabs.history.model()->noteCount();
+    if (pairs > 0 && rawNs > 0) {
+        state.counters["window_ms"] = windowNs / 1e6 / pairs;
+        state.counters["raw_ms"] = rawNs / 1e6 / pairs;
+        state.counters["x"] = double(windowNs) / double(rawNs);
+    }
 }
 
 // One keystroke in the product cell of the shown entry tab, painted: 0 a

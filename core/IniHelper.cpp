@@ -10,12 +10,16 @@
 #include <QMutex>
 #include <QSaveFile>
 #include <QSet>
-#include <QTemporaryFile>
 
-#include <cstdio>
-
+#include <atomic>
+#include <cerrno>
 #include <climits>
+#include <cstdio>
+#include <ctime>
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace IniHelper {
 
@@ -97,13 +101,32 @@ bool stampOf(const QString &path, Stamp *out)
 struct Cached {
     Stamp stamp;
     IniFile file;
+    bool trusted = false;
 };
+
+// A file changed in place within the file system's clock tick of an earlier
+// change keeps its stamp. One read within two seconds of a change is not
+// kept as the file's last word; once older, any later change shows.
+bool settled(const Stamp &stamp)
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec - stamp.mtime.tv_sec > 2;
+}
 
 QMutex cacheLock;
 QHash<QString, Cached> &cache()
 {
     static QHash<QString, Cached> c;
     return c;
+}
+
+void keep(const QString &path, const Stamp &stamp, const IniFile &f, bool trusted)
+{
+    QMutexLocker lock(&cacheLock);
+    if (cache().size() >= 32 && !cache().contains(path))
+        cache().clear();
+    cache().insert(path, {stamp, f, trusted});
 }
 
 // The settings and language files are read for nearly every window and
@@ -116,18 +139,14 @@ IniFile load(const QString &path)
     {
         QMutexLocker lock(&cacheLock);
         const auto it = cache().constFind(path);
-        if (it != cache().constEnd() && it->stamp == before)
+        if (it != cache().constEnd() && it->trusted && it->stamp == before)
             return it->file;
     }
     IniFile f = readFile(path);
     Stamp after;
     // A file that changed while it was read is not kept.
-    if (f.readable && stampOf(path, &after) && after == before) {
-        QMutexLocker lock(&cacheLock);
-        if (cache().size() >= 32)
-            cache().clear();
-        cache().insert(path, {before, f});
-    }
+    if (f.readable && stampOf(path, &after) && after == before)
+        keep(path, before, f, settled(before));
     return f;
 }
 
@@ -135,6 +154,22 @@ void forget(const QString &path)
 {
     QMutexLocker lock(&cacheLock);
     cache().remove(path);
+}
+
+// What was just written is what the next read would find: kept as such, so
+// a value written and read back at once (the note counter) costs no read.
+// Written under a new inode, it is told apart from any later write here.
+void remember(const QString &path, IniFile f)
+{
+    Stamp now;
+    if (!stampOf(path, &now))
+        return;
+    // Written back as UTF-8, keeping only a byte-order mark.
+    if (f.encoding != TextCodec::Encoding::Utf8Bom)
+        f.encoding = TextCodec::Encoding::Utf8;
+    f.exists = true;
+    f.readable = true;
+    keep(path, now, f, true);
 }
 
 // True for a section header line; its name goes to *name.
@@ -269,14 +304,28 @@ bool save(const IniFile &f, const QString &path, Durability durability)
     text += eol;
     const QByteArray bytes = TextCodec::encode(text, f.encoding);
     if (durability == Durability::Relaxed) {
-        QTemporaryFile tmp(path + QStringLiteral(".XXXXXX"));
-        tmp.setAutoRemove(true);
-        if (!tmp.open() || tmp.write(bytes) != bytes.size() || !tmp.flush())
+        const QByteArray native = QFile::encodeName(path);
+        struct stat st;
+        const mode_t mode = ::stat(native.constData(), &st) == 0 ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR);
+        static std::atomic<unsigned> serial{0};
+        const QByteArray tmp = native + '.' + QByteArray::number(qint64(::getpid())) + '.' + QByteArray::number(++serial);
+        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd < 0)
             return false;
-        tmp.setPermissions(isNew ? QFileDevice::ReadOwner | QFileDevice::WriteOwner : QFile::permissions(path));
-        if (::rename(QFile::encodeName(tmp.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        bool ok = ::fchmod(fd, mode) == 0;
+        for (qsizetype done = 0; ok && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            ok = n > 0;
+            done += n;
+        }
+        ok = ::close(fd) == 0 && ok;
+        if (!ok || ::rename(tmp.constData(), native.constData()) != 0) {
+            ::unlink(tmp.constData());
             return false;
-        tmp.setAutoRemove(false);
+        }
+        remember(path, f);
         return true;
     }
     QSaveFile out(path);
@@ -290,6 +339,7 @@ bool save(const IniFile &f, const QString &path, Durability durability)
         return false;
     if (isNew)
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    remember(path, f);
     return true;
 }
 

@@ -11,6 +11,7 @@
 #include "ufrmStatSale.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
@@ -102,14 +103,21 @@ void storeFiftyLines(benchmark::State &state)
     }
 }
 
-void storeFiftyLinesRaw(benchmark::State &state)
+QString storeFiftyLinesRawOnce(QString *no)
 {
-    const DeliveryNote n = fiftyLineNote();
+    static const DeliveryNote n = fiftyLineNote();
     // The library runs a benchmark several times: numbers go on across runs.
     static int serial = 0;
+    const QString number = QStringLiteral("RAW%1-%2").arg(++serial).arg(QCoreApplication::applicationPid());
+    if (no)
+        *no = number;
+    return storeRaw(n, number);
+}
+
+void storeFiftyLinesRaw(benchmark::State &state)
+{
     for (auto _ : state) {
-        const QString no = QStringLiteral("RAW%1").arg(++serial) + QString::number(quintptr(&state));
-        const QString error = storeRaw(n, no);
+        const QString error = storeFiftyLinesRawOnce();
         if (!error.isEmpty()) {
             state.SkipWithError(qPrintable(error));
             break;

@@ -19,6 +19,8 @@ void storeFiftyLines(benchmark::State &state);
 // The same rows by plain prepared inserts in one transaction on the same
 // connection: the baseline of a store.
 void storeFiftyLinesRaw(benchmark::State &state);
+// One such raw store under a fresh number (put in *no): an error text, or empty.
+QString storeFiftyLinesRawOnce(QString *no = nullptr);
 
 // The history opened on all notes: count and the first 50 rows through the
 // list model; and the same rows by plain statements.

@@ -233,6 +233,46 @@ private slots:
         QCOMPARE(QDir(AppPaths::dataDir()).entryList({QStringLiteral("Config.ini.*")}, QDir::Files | QDir::Hidden).size(), 0);
     }
 
+    // Files are kept parsed between reads, but never past a change on disk:
+    // a write here, a file put in the old one's place, a file rewritten where
+    // it is (at once, to the same size), or a file taken away.
+    void changesOnDiskAreRead_data()
+    {
+        QTest::addColumn<int>("change");
+        QTest::newRow("written here") << 0;
+        QTest::newRow("rewritten in place, same size") << 1;
+        QTest::newRow("replaced by another file") << 2;
+        QTest::newRow("removed") << 3;
+    }
+    void changesOnDiskAreRead()
+    {
+        QFETCH(int, change);
+        TestEnv env(false);
+        const QString file = env.path(QStringLiteral("c.ini"));
+        const QString main = QStringLiteral("Main"), key = QStringLiteral("k"), none = QStringLiteral("<none>");
+        writeBytes(file, "[Main]\nk=one\n");
+        QCOMPARE(ReadIniString(main, key, none, file), QStringLiteral("one"));
+        QCOMPARE(ReadIniString(main, key, none, file), QStringLiteral("one"));
+        switch (change) {
+        case 0:
+            QVERIFY(WriteIniString(main, key, QStringLiteral("two"), file));
+            break;
+        case 1:
+            writeBytes(file, "[Main]\nk=two\n");
+            break;
+        case 2: {
+            const QString other = env.path(QStringLiteral("d.ini"));
+            writeBytes(other, "[Main]\nk=two\n");
+            QVERIFY(QFile::remove(file));
+            QVERIFY(QFile::rename(other, file));
+            break;
+        }
+        default:
+            QVERIFY(QFile::remove(file));
+        }
+        QCOMPARE(ReadIniString(main, key, none, file), change == 3 ? none : QStringLiteral("two"));
+    }
+
     void seedAddsMissingKeysOnly()
     {
         TestEnv env(false);
