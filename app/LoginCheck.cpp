@@ -6,7 +6,10 @@
 #include "PasswordHash.h"
 
 #include <QCryptographicHash>
+#include <QElapsedTimer>
 #include <QSqlQuery>
+
+#include <future>
 
 namespace LoginCheck
 {
@@ -16,7 +19,12 @@ QString foldedName(const QString &name)
     return name.normalized(QString::NormalizationForm_KC).toCaseFolded();
 }
 
-Result check(const QString &userName, const QString &password)
+namespace
+{
+qint64 g_lastHashMs = 0;
+}
+
+Result check(const QString &userName, const QString &password, const std::function<void()> &meanwhile)
 {
     Result r;
     QSqlQuery q;
@@ -32,18 +40,45 @@ Result check(const QString &userName, const QString &password)
     // A name typed in full-width letters ("ａｄｍｉｎ", as a Chinese input
     // method gives) or another case is the same name. Older data may hold
     // names differing only so; the first whose password matches logs in.
+    struct Account {
+        QString userName, realName, power, hash;
+    };
+    QList<Account> named;
     while (q.next()) {
-        if (foldedName(q.value(0).toString()) != typed)
-            continue;
-        if (PasswordHash::verify(q.value(3).toString(), pwd)) {
-            r.outcome = Outcome::LoggedIn;
-            r.userName = q.value(0).toString();
-            r.realName = q.value(1).toString();
-            r.power = q.value(2).toString();
-            return r;
-        }
+        if (foldedName(q.value(0).toString()) == typed)
+            named.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     }
+    g_lastHashMs = 0;
+    if (named.isEmpty())
+        return r;
+    QStringList hashes;
+    for (const Account &a : std::as_const(named))
+        hashes << a.hash;
+    auto comparing = std::async(std::launch::async, [hashes, pwd] {
+        QElapsedTimer t;
+        t.start();
+        qsizetype match = -1;
+        for (qsizetype i = 0; i < hashes.size() && match < 0; ++i)
+            if (PasswordHash::verify(hashes[i], pwd))
+                match = i;
+        return std::make_pair(match, t.elapsed());
+    });
+    if (meanwhile)
+        meanwhile();
+    const auto [match, ms] = comparing.get();
+    g_lastHashMs = ms;
+    if (match < 0)
+        return r;
+    r.outcome = Outcome::LoggedIn;
+    r.userName = named[match].userName;
+    r.realName = named[match].realName;
+    r.power = named[match].power;
     return r;
+}
+
+qint64 lastHashMs()
+{
+    return g_lastHashMs;
 }
 
 bool adminPasswordEmpty()

@@ -1,6 +1,8 @@
 #pragma once
 #include <QString>
 
+#include <functional>
+
 // Checks a user name and password against the account table.
 namespace LoginCheck
 {
@@ -19,7 +21,11 @@ QString foldedName(const QString &name);
 
 // The name is compared without letter case or width; only active accounts count.
 // The password is checked against the stored hash here, never in SQL.
-Result check(const QString &userName, const QString &password);
+// The hash comparison (slow on purpose) runs on another thread; meanwhile,
+// if given, runs here in the meantime, once, when there is a hash to check.
+Result check(const QString &userName, const QString &password, const std::function<void()> &meanwhile = {});
+// How long the last check spent comparing hashes, in milliseconds.
+qint64 lastHashMs();
 
 // True while the built-in admin still logs in without a password. The answer
 // is remembered in the settings (HintSection / HintKey) until the stored

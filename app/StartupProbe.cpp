@@ -1,11 +1,11 @@
 #include "StartupProbe.h"
 
 #include "FirstPaint.h"
+#include "LoginCheck.h"
 #include "MessageSink.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QWidget>
@@ -67,11 +67,11 @@ void typeAndEnter(QWidget *login)
     }
     user->setEditText(QString::fromLocal8Bit(qgetenv("KAIDAN_PROBE_USER")));
     pwd->setText(QString::fromLocal8Bit(qgetenv("KAIDAN_PROBE_PASSWORD")));
-    QElapsedTimer t;
-    t.start();
     QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     QCoreApplication::sendEvent(pwd, &press);
-    g_loginMs = t.elapsed();
+    // The password check alone, slow on purpose: what else the login does
+    // (the main window is built meanwhile) counts as start-up.
+    g_loginMs = LoginCheck::lastHashMs();
     if (login->isVisible()) {
         std::fprintf(stderr, "kaidan: probe: the login was refused\n");
         std::_Exit(3);

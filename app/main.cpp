@@ -14,6 +14,8 @@
 
 #include <QApplication>
 
+#include <memory>
+
 int main(int argc, char *argv[])
 {
     QStringList args;
@@ -39,29 +41,36 @@ int main(int argc, char *argv[])
 
     LanguageHelper::InitCurrentLanguage();
     QtTranslations::install(GlobalHelper::CurrentLanguage);
-    if (!ShowLogin()) {
+    // The main window is built while the password is checked, which takes a
+    // moment on purpose on another core; it is shown only after a login.
+    std::unique_ptr<TfrmMain> mainWindow;
+    auto buildMain = [&mainWindow] {
+        if (!mainWindow)
+            mainWindow = std::make_unique<TfrmMain>();
+    };
+    if (!ShowLogin(buildMain)) {
+        mainWindow.reset();
         Database::close();
         return 0;
     }
+    buildMain();
 
-    int rc = 0;
-    {
-        TfrmMain mainWindow;
-        MessageSink::setParentWindow(&mainWindow);
-        QObject::connect(&guard, &InstanceGuard::raiseRequested, &mainWindow, [&mainWindow] {
-            if (mainWindow.isMinimized())
-                mainWindow.showNormal();
-            mainWindow.raise();
-            mainWindow.activateWindow();
-        });
-        StartupProbe::watchMain(&mainWindow);
-        WindowCatalog::registerAll();
-        WindowPlacement::install();
-        mainWindow.createWindowsLater();
-        mainWindow.show();
-        rc = app.exec();
-        MessageSink::setParentWindow(nullptr);
-    }
+    TfrmMain &w = *mainWindow;
+    MessageSink::setParentWindow(&w);
+    QObject::connect(&guard, &InstanceGuard::raiseRequested, &w, [&w] {
+        if (w.isMinimized())
+            w.showNormal();
+        w.raise();
+        w.activateWindow();
+    });
+    StartupProbe::watchMain(&w);
+    WindowCatalog::registerAll();
+    WindowPlacement::install();
+    w.createWindowsLater();
+    w.show();
+    const int rc = app.exec();
+    MessageSink::setParentWindow(nullptr);
+    mainWindow.reset();
     Database::close();
     return rc;
 }

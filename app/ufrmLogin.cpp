@@ -22,17 +22,37 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QScreen>
 
 namespace
 {
 
+// Typed password characters show as "*".
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    explicit StarPasswordStyle(QObject *owner) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+// Colours and the password star by palette and style hint rather than style
+// sheets: the login is the first thing painted, and a style sheet on any one
+// widget costs a second style machinery at start-up.
 QLabel *whiteLabel(const QString &name, const QString &text, const QRect &place, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
     l->setObjectName(name);
     l->setGeometry(place);
-    l->setStyleSheet(QStringLiteral("color: white; background: transparent;"));
+    QPalette pal = l->palette();
+    pal.setColor(QPalette::WindowText, Qt::white);
+    l->setPalette(pal);
     return l;
 }
 
@@ -71,7 +91,7 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     m_edtPWD = new QLineEdit(m_spnlLoginUI);
     m_edtPWD->setObjectName(QStringLiteral("edtPWD"));
     m_edtPWD->setEchoMode(QLineEdit::Password);
-    m_edtPWD->setStyleSheet(QStringLiteral("lineedit-password-character: 42;")); // "*"
+    m_edtPWD->setStyle(new StarPasswordStyle(m_edtPWD));
     m_edtPWD->setGeometry(120, 118, 200, 24);
     m_edtPWD->setToolTip(QStringLiteral("初始密码为空"));
     m_edtPWD->setAccessibleName(QStringLiteral("密码"));
@@ -173,7 +193,10 @@ void TfrmLogin::actLoginExecute()
         return;
     }
     const QString typedName = m_cbUserName->currentText();
-    const LoginCheck::Result r = LoginCheck::check(typedName, m_edtPWD->text());
+    const LoginCheck::Result r = LoginCheck::check(typedName, m_edtPWD->text(), [this] {
+        if (auto work = std::exchange(m_whileChecking, {}))
+            work();
+    });
     switch (r.outcome) {
     case LoginCheck::Outcome::QueryFailed:
         // The error box has been shown; the user may simply try again.
@@ -204,9 +227,10 @@ void TfrmLogin::actLoginExecute()
     IniHelper::WriteIniString(QString::fromLatin1(ConfigKeys::Main), QStringLiteral("LastLogin"), typedName);
 }
 
-bool ShowLogin()
+bool ShowLogin(std::function<void()> whileChecking)
 {
     auto *login = new TfrmLogin;
+    login->setWhileChecking(std::move(whileChecking));
     // Drawing the icon from its SVG first loads the SVG module: it can wait
     // until the login is on screen. Every window made later has it at once.
     afterFirstPaint(login, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kaidan.svg"))); });

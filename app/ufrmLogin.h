@@ -2,6 +2,8 @@
 #include <QDateTime>
 #include <QDialog>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLabel;
@@ -21,6 +23,8 @@ public:
     QLineEdit *passwordEdit() const { return m_edtPWD; }
     // An administrator got in without a password; the program offers to set one.
     bool passwordUnset() const { return m_passwordUnset; }
+    // Work done once, on the first try, while the password is being checked.
+    void setWhileChecking(std::function<void()> work) { m_whileChecking = std::move(work); }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -46,8 +50,10 @@ private:
     int m_failures = 0;    // failed tries in a row
     QDateTime m_retryAt;   // no try is checked before this
     bool m_passwordUnset = false;
+    std::function<void()> m_whileChecking;
 };
 
 // Runs the login as a modal dialog; true only after a successful login,
-// which has fixed the current user.
-bool ShowLogin();
+// which has fixed the current user. whileChecking, if given, runs once during
+// the first password check (see TfrmLogin::setWhileChecking).
+bool ShowLogin(std::function<void()> whileChecking = {});

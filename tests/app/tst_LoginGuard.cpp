@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QTest>
+#include <QThread>
 
 using MessageSink::Kind;
 
@@ -160,6 +161,48 @@ private slots:
         QCOMPARE(dlg.result(), int(QDialog::Accepted));
         QCOMPARE(GlobalHelper::CurrentUserName, QStringLiteral("admin"));
         QVERIFY(!dlg.passwordUnset());
+    }
+
+    // The main window is built while a password is checked: that work runs
+    // once, on the first try with a known name, on the window's own thread,
+    // and never decides the outcome.
+    void workWhileCheckingRunsOnce_data()
+    {
+        QTest::addColumn<QString>("firstName");
+        QTest::addColumn<QString>("firstPassword");
+        QTest::addColumn<int>("runsAfterFirst");
+        QTest::newRow("right password") << QStringLiteral("admin") << QStringLiteral("k3y") << 1;
+        QTest::newRow("wrong password") << QStringLiteral("admin") << QStringLiteral("guess") << 1;
+        QTest::newRow("unknown name") << QStringLiteral("nobody") << QStringLiteral("k3y") << 0;
+    }
+    void workWhileCheckingRunsOnce()
+    {
+        QFETCH(QString, firstName);
+        QFETCH(QString, firstPassword);
+        QFETCH(int, runsAfterFirst);
+        TestEnv env;
+        setPassword(QStringLiteral("admin"), QStringLiteral("k3y"));
+        GlobalHelper::CurrentUserName.clear();
+        int runs = 0;
+        bool onWindowThread = true;
+        TfrmLogin dlg;
+        dlg.setWhileChecking([&] {
+            ++runs;
+            onWindowThread = onWindowThread && QThread::currentThread() == dlg.thread();
+        });
+        dlg.show();
+        tryLogin(dlg, firstName, firstPassword);
+        QCOMPARE(runs, runsAfterFirst);
+        const bool right = firstName == QLatin1String("admin") && firstPassword == QLatin1String("k3y");
+        QCOMPARE(dlg.result(), right ? int(QDialog::Accepted) : int(QDialog::Rejected));
+        if (!right) {
+            tryLogin(dlg, QStringLiteral("admin"), QStringLiteral("k3y"));
+            QCOMPARE(dlg.result(), int(QDialog::Accepted));
+            QCOMPARE(runs, 1);
+        }
+        QCOMPARE(GlobalHelper::CurrentUserName, QStringLiteral("admin"));
+        QVERIFY(onWindowThread);
+        QVERIFY(LoginCheck::lastHashMs() >= 0);
     }
 
     // Names typed in full-width letters, as a Chinese input method may give
