@@ -26,7 +26,7 @@ const QString kPassword = QStringLiteral("bench-pass");
 
 struct Run {
     double wallMs = -1;  // process started → first paint reported
-    double loginMs = 0;  // of that, the login after Enter (the password check)
+    double loginMs = 0;  // of that, the password check, as the program timed it
 };
 
 // One fresh process until it reports its first paint; wall < 0 on failure.
