@@ -48,6 +48,7 @@ Result check(const QString &userName, const QString &password, const std::functi
         if (foldedName(q.value(0).toString()) == typed)
             named.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString()});
     }
+    q.finish(); // the work done meanwhile may use the connection
     g_lastHashMs = 0;
     if (named.isEmpty())
         return r;

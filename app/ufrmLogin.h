@@ -23,7 +23,8 @@ public:
     QLineEdit *passwordEdit() const { return m_edtPWD; }
     // An administrator got in without a password; the program offers to set one.
     bool passwordUnset() const { return m_passwordUnset; }
-    // Work done once, on the first try, while the password is being checked.
+    // Work done once, during the first check of a password (a try with an
+    // unknown name checks none).
     void setWhileChecking(std::function<void()> work) { m_whileChecking = std::move(work); }
 
 protected:
