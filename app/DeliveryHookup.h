@@ -14,7 +14,6 @@ class DeliveryHookup : public QObject {
 public:
     explicit DeliveryHookup(TfrmMain *main);
 
-
     DeliveryEntryPage *entry() const { return m_entry; }
     DeliveryHistoryPage *history() const { return m_history; }
 

@@ -52,15 +52,12 @@ Result check(const QString &userName, const QString &password, const std::functi
     g_lastHashMs = 0;
     if (named.isEmpty())
         return r;
-    QStringList hashes;
-    for (const Account &a : std::as_const(named))
-        hashes << a.hash;
-    auto comparing = std::async(std::launch::async, [hashes, pwd] {
+    auto comparing = std::async(std::launch::async, [named, pwd] {
         QElapsedTimer t;
         t.start();
         qsizetype match = -1;
-        for (qsizetype i = 0; i < hashes.size() && match < 0; ++i)
-            if (PasswordHash::verify(hashes[i], pwd))
+        for (qsizetype i = 0; i < named.size() && match < 0; ++i)
+            if (PasswordHash::verify(named[i].hash, pwd))
                 match = i;
         return std::make_pair(match, t.elapsed());
     });

@@ -86,22 +86,22 @@ QVariant bindable(const QVariant &v)
     return v;
 }
 
+// A statement the user stopped is no error to report.
+void reportFailure(const QString &operation, const QSqlError &error)
+{
+    if (!LongQuery::cancelling())
+        ShowErrorBox(operation, typeName(error), message(error));
+}
+
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QString &operation)
 {
     q = QSqlQuery(Database::connection());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
-        return false;
-    }
-    BindValues(q, params);
-    if (!q.exec()) {
-        // A statement the user stopped is no error to report.
-        if (!LongQuery::cancelling())
-            ShowErrorBox(operation, typeName(q.lastError()), message(q.lastError()));
-        return false;
-    }
-    return true;
+    QSqlError error;
+    if (RunPrepared(q, sql, params, &error))
+        return true;
+    reportFailure(operation, error);
+    return false;
 }
 
 // A read: under a LongQuery on the server kind it runs where 取消 can stop it.
@@ -110,8 +110,7 @@ bool select(QSqlQuery &q, const QString &sql, const QVariantList &params, const 
     QSqlError error;
     if (LongQuery::select(q, sql, params, &error))
         return true;
-    if (!LongQuery::cancelling())
-        ShowErrorBox(operation, typeName(error), message(error));
+    reportFailure(operation, error);
     return false;
 }
 

@@ -94,17 +94,9 @@ bool addMissing(const QString &section, const QList<QPair<QString, QString>> &en
 
 bool topUpLanguageFile(const QString &shipped, const QString &own)
 {
-    QFile f(shipped);
-    if (!f.open(QIODevice::ReadOnly))
-        return true;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        const QString t = QString::fromUtf8(line).trimmed();
-        if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
-            const QString section = t.mid(1, t.size() - 2);
-            if (!addMissing(section, IniHelper::ReadSection(section, shipped), own))
-                return false;
-        }
-    }
+    for (const QString &section : IniHelper::SectionNames(shipped))
+        if (!addMissing(section, IniHelper::ReadSection(section, shipped), own))
+            return false;
     return true;
 }
 

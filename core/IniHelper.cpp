@@ -150,12 +150,6 @@ IniFile load(const QString &path)
     return f;
 }
 
-void forget(const QString &path)
-{
-    QMutexLocker lock(&cacheLock);
-    cache().remove(path);
-}
-
 // What was just written is what the next read would find: kept as such, so
 // a value written and read back at once (the note counter) costs no read.
 // Written under a new inode, it is told apart from any later write here.
@@ -297,7 +291,6 @@ void setKey(IniFile &f, const QString &section, const QString &key, const QStrin
 // disk; relaxed ones skip that wait, for values that are cheap to lose.
 bool save(const IniFile &f, const QString &path, Durability durability)
 {
-    forget(path);
     const bool isNew = !QFileInfo::exists(path);
     const QString eol = f.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text = f.lines.join(eol);
@@ -537,6 +530,17 @@ QList<QPair<QString, QString>> ReadSection(const QString &section, const QString
             out.append({k, unquote(raw)});
         }
     }
+    return out;
+}
+
+QStringList SectionNames(const QString &fileName)
+{
+    QStringList out;
+    const IniFile f = load(resolvePath(fileName));
+    QString sec;
+    for (const QString &line : f.lines)
+        if (sectionOf(line, &sec) && !out.contains(sec, Qt::CaseInsensitive))
+            out << sec;
     return out;
 }
 

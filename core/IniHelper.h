@@ -37,6 +37,8 @@ bool KeyExists(const QString &section, const QString &key, const QString &fileNa
 // All keys of a section in file order (first occurrence of each key), for
 // files read as a whole such as language files.
 QList<QPair<QString, QString>> ReadSection(const QString &section, const QString &fileName);
+// The file's section names in file order, each once (compared without case).
+QStringList SectionNames(const QString &fileName);
 
 // Several keys of one section in one atomic rewrite.
 bool WriteIniStrings(const QString &section, const QList<QPair<QString, QString>> &values,

@@ -93,9 +93,13 @@ int ListGrid::headingWidth(const QTableView *view, int col)
 void ListGrid::keepHeadingsWhole(QTableView *view)
 {
     auto widen = [view](int first, int last) {
-        for (int c = std::max(0, first); c <= last && c < view->model()->columnCount(); ++c)
-            if (!view->isColumnHidden(c) && view->columnWidth(c) < headingWidth(view, c))
-                view->setColumnWidth(c, headingWidth(view, c));
+        for (int c = std::max(0, first); c <= last && c < view->model()->columnCount(); ++c) {
+            if (view->isColumnHidden(c))
+                continue;
+            const int needed = headingWidth(view, c);
+            if (view->columnWidth(c) < needed)
+                view->setColumnWidth(c, needed);
+        }
     };
     QAbstractItemModel *m = view->model();
     QObject::connect(m, &QAbstractItemModel::headerDataChanged, view,

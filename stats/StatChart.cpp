@@ -127,8 +127,6 @@ void StatChart::rebuild()
     c->legend()->hide();
     c->setTitle(QString());
     m_drawn = 0;
-    m_bars.clear();
-    m_barSeries = nullptr;
     m_axisPoints.clear();
     m_axisSeries = nullptr;
     if (m_style != Values) {
@@ -183,8 +181,6 @@ void StatChart::buildBar(QChart *c)
             QToolTip::hideText();
     });
     m_drawn = int(pts.size());
-    m_bars = pts;
-    m_barSeries = series;
     m_axisPoints = pts;
     m_axisSeries = series;
 }
@@ -192,9 +188,10 @@ void StatChart::buildBar(QChart *c)
 QStringList StatChart::valueMarks() const
 {
     QStringList out;
-    if (m_style != Bar || !m_barSeries || m_bars.size() > MaxValueMarks)
+    // With bars, the points along the axis are the bars drawn.
+    if (m_style != Bar || !m_axisSeries || m_axisPoints.size() > MaxValueMarks)
         return out;
-    for (const ChartPoint &p : m_bars)
+    for (const ChartPoint &p : m_axisPoints)
         out << StatQuery::moneyText(p.cents);
     return out;
 }
@@ -209,10 +206,10 @@ void StatChart::drawForeground(QPainter *painter, const QRectF &rect)
     painter->setPen(Qt::black);
     const QFontMetrics fm(painter->font());
     for (int i = 0; i < marks.size(); ++i) {
-        const QPointF top = chart()->mapToPosition(QPointF(i, yuan(m_bars[i].cents)), m_barSeries);
+        const QPointF top = chart()->mapToPosition(QPointF(i, yuan(m_axisPoints[i].cents)), m_axisSeries);
         const QPointF at = chart()->mapToScene(top);
         const int w = fm.horizontalAdvance(marks[i]);
-        const qreal y = m_bars[i].cents >= 0 ? at.y() - 4 : at.y() + fm.ascent() + 4;
+        const qreal y = m_axisPoints[i].cents >= 0 ? at.y() - 4 : at.y() + fm.ascent() + 4;
         painter->drawText(QPointF(at.x() - w / 2.0, y), marks[i]);
     }
     painter->restore();

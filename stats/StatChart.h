@@ -67,9 +67,7 @@ private:
 
     QVector<ChartPoint> m_points;
     bool m_hasResult = false; // 统计 has run at least once
-    QVector<ChartPoint> m_bars;                      // the bars drawn, for their value marks
-    QAbstractSeries *m_barSeries = nullptr; // owned by the chart
-    QVector<ChartPoint> m_axisPoints;        // the points along the category axis
+    QVector<ChartPoint> m_axisPoints;        // the points along the category axis (with bars: the bars)
     QAbstractSeries *m_axisSeries = nullptr; // their series, for mapping positions
     QString m_axisTitle;
     bool m_ranked = false;
