@@ -16,6 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QShortcut>
 #include <QTableView>
 #include <QToolButton>
@@ -153,6 +154,7 @@ void DeliveryHistoryPage::LoadTemplateNames()
 void DeliveryHistoryPage::LoadDeliveryList()
 {
     m_model->reload(qMax(0, m_cbbListFilter->currentIndex()));
+    m_newestPending = false;
     if (m_model->rowCount() > 0)
         m_sgList->selectRow(0);
 }
@@ -160,8 +162,19 @@ void DeliveryHistoryPage::LoadDeliveryList()
 void DeliveryHistoryPage::showStoredNote(bool added)
 {
     m_model->noteStored(added);
-    if (m_model->rowCount() > 0)
+    // A new current row makes the row header place all its rows again (half
+    // a millisecond at a million notes); behind its tab the list waits.
+    m_newestPending = !isVisible();
+    if (!m_newestPending && m_model->rowCount() > 0)
         m_sgList->selectRow(0);
+}
+
+void DeliveryHistoryPage::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_newestPending && m_model->rowCount() > 0)
+        m_sgList->selectRow(0);
+    m_newestPending = false;
 }
 
 QString DeliveryHistoryPage::caption() const
@@ -177,6 +190,8 @@ void DeliveryHistoryPage::cbbListFilterChange(int index)
 
 QString DeliveryHistoryPage::selectedNumber() const
 {
+    if (m_newestPending)
+        return m_model->rowCount() > 0 ? m_model->deliveryNo(0) : QString();
     const QModelIndex i = m_sgList->currentIndex();
     return i.isValid() ? m_model->deliveryNo(i.row()) : QString();
 }

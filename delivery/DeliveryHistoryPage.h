@@ -38,6 +38,9 @@ signals:
     void printRequested(const QString &deliveryNo, const QString &templateName);
     void notesDeleted();
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void buildUi();
     void LoadTemplateNames();
@@ -56,4 +59,5 @@ private:
     QMenu *m_pmList;
     DeliveryListModel *m_model;
     bool m_loadingTemplates = false;
+    bool m_newestPending = false; // select the newest note when next shown
 };

@@ -321,6 +321,10 @@ private slots:
         QCOMPARE(model->data(model->index(0, DeliveryListModel::CustomerName)).toString(), top.value(0));
         QCOMPARE(model->data(model->index(0, DeliveryListModel::TotalMoney)).toString(), top.value(1));
         QCOMPARE(history.selectedNumber(), want.value(0));
+        // Stored behind its tab, the list shows the newest note chosen.
+        history.show();
+        QCOMPARE(history.list()->currentIndex().row(), 0);
+        QCOMPARE(history.selectedNumber(), want.value(0));
     }
 
     void deleteAskFirst()
