@@ -27,8 +27,7 @@ namespace
 QLineEdit *passwordEdit(QWidget *parent, const char *name, const QString &label)
 {
     QLineEdit *e = MakeEdit(parent, name, label);
-    e->setEchoMode(QLineEdit::Password);
-    e->setStyleSheet(QStringLiteral("lineedit-password-character: 42")); // '*'
+    ShowPasswordAsStars(e);
     return e;
 }
 

@@ -13,6 +13,7 @@
 #include "PasswordHash.h"
 #include "ufrmSetPassword.h"
 #include "StartupProbe.h"
+#include "ToolWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -22,29 +23,14 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QProxyStyle>
 #include <QScreen>
 
 namespace
 {
 
-// Typed password characters show as "*".
-class StarPasswordStyle : public QProxyStyle
-{
-public:
-    explicit StarPasswordStyle(QObject *owner) { setParent(owner); }
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == SH_LineEdit_PasswordCharacter)
-            return '*';
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
-// Colours and the password star by palette and style hint rather than style
-// sheets: the login is the first thing painted, and a style sheet on any one
-// widget costs a second style machinery at start-up.
+// Colours by palette rather than style sheets: the login is the first thing
+// painted, and a style sheet on any one widget costs a second style
+// machinery at start-up.
 QLabel *whiteLabel(const QString &name, const QString &text, const QRect &place, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -90,8 +76,7 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     m_sLabel3 = whiteLabel(QStringLiteral("sLabel3"), QStringLiteral("密   码"), QRect(61, 121, 42, 16), m_spnlLoginUI);
     m_edtPWD = new QLineEdit(m_spnlLoginUI);
     m_edtPWD->setObjectName(QStringLiteral("edtPWD"));
-    m_edtPWD->setEchoMode(QLineEdit::Password);
-    m_edtPWD->setStyle(new StarPasswordStyle(m_edtPWD));
+    ShowPasswordAsStars(m_edtPWD);
     m_edtPWD->setGeometry(120, 118, 200, 24);
     m_edtPWD->setToolTip(QStringLiteral("初始密码为空"));
     m_edtPWD->setAccessibleName(QStringLiteral("密码"));

@@ -7,6 +7,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
@@ -90,6 +91,30 @@ QLineEdit *MakeEdit(QWidget *parent, const char *name, const QString &accessible
     e->setObjectName(QString::fromLatin1(name));
     e->setAccessibleName(accessibleName);
     return e;
+}
+
+namespace
+{
+
+class StarPasswordStyle : public QProxyStyle
+{
+public:
+    explicit StarPasswordStyle(QObject *owner) { setParent(owner); }
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
+
+void ShowPasswordAsStars(QLineEdit *edit)
+{
+    edit->setEchoMode(QLineEdit::Password);
+    edit->setStyle(new StarPasswordStyle(edit));
 }
 
 QComboBox *MakeCombo(QWidget *parent, const char *name, const QString &accessibleName, bool editable)

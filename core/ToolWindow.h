@@ -46,4 +46,8 @@ void OnRowPicked(ListGrid *grid, QObject *context, const std::function<void(int 
 QLabel *MakeLabel(QWidget *parent, const char *name, const QString &text);
 QPushButton *MakeButton(QWidget *parent, const char *name, const QString &text);
 QLineEdit *MakeEdit(QWidget *parent, const char *name, const QString &accessibleName);
+// Hides what is typed, one "*" for each character. Set by a style hint, not a
+// style sheet: the login is the first window painted, and a style sheet on
+// one widget sets up a second style machinery before that paint.
+void ShowPasswordAsStars(QLineEdit *edit);
 QComboBox *MakeCombo(QWidget *parent, const char *name, const QString &accessibleName, bool editable);
