@@ -24,10 +24,19 @@ def rows(path):
                b.get("error_message", ""))
 
 
+def ms(v):
+    return f"{v:,.0f} ms" if v >= 100 else (f"{v:.1f} ms" if v >= 10 else f"{v:.3g} ms")
+
+
+def order(path):
+    m = re.search(r"([^/]*)-(\d+)\.json$", path)
+    return (m.group(1), int(m.group(2))) if m else (path, 0)
+
+
 def main():
-    table = [r for p in sys.argv[1:] for r in rows(p)]
+    table = [r for p in sorted(sys.argv[1:], key=order) for r in rows(p)]
     head = ("benchmark", "ours", "baseline", "ratio (median)", "min–max", "target", "met")
-    lines = [head] + [(n, f"{o:.3g} ms", f"{b:.3g} ms", f"{x:.2f}×", f"{lo:.2f}–{hi:.2f}", t, m)
+    lines = [head] + [(n, ms(o), ms(b), f"{x:.2f}×", f"{lo:.2f}–{hi:.2f}", t, m)
                       for n, o, b, x, lo, hi, t, m, _ in table]
     widths = [max(len(str(l[i])) for l in lines) for i in range(len(head))]
     print("| " + " | ".join(h.ljust(w) for h, w in zip(head, widths)) + " |")
