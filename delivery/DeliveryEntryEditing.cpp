@@ -58,7 +58,8 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
         if (!ADOHelper::ShowConfirmBox(
                 QStringLiteral("正在修改送货单 %1。\n\n要把界面上的内容另存为一张新的送货单吗？新单使用新的单号和当前的日期时间，"
                                "送货单 %1 保持不变。\n\n选【是】另存为新单，选【否】取消（要保存修改请按【修改】）。")
-                    .arg(m_loadedNo)))
+                    .arg(m_loadedNo),
+                /*defaultYes=*/false))
             return false;
         note.deliveryNo = GlobalHelper::MakeDeliveryNO();
         note.deliveryDate = Clock::now();
@@ -131,7 +132,8 @@ void DeliveryEntryPage::btnCleanClick()
     if (m_sgAdd->isEditing())
         m_sgAdd->setFocus(); // the cell being typed counts too
     if (hasFilledLines()
-        && !ADOHelper::ShowConfirmBox(QStringLiteral("界面上的送货单明细尚未保存，清空后不能恢复。\n\n确定要清空吗？")))
+        && !ADOHelper::ShowConfirmBox(QStringLiteral("界面上的送货单明细尚未保存，清空后不能恢复。\n\n确定要清空吗？"),
+                                     /*defaultYes=*/false))
         return;
     if (isEditMode()) {
         endEditMode();
@@ -216,5 +218,5 @@ bool DeliveryEntryPage::hasUnsavedChanges() const
 
 bool DeliveryEntryPage::confirmDiscard()
 {
-    return !hasUnsavedChanges() || ADOHelper::ShowConfirmBox(QStringLiteral("当前送货单尚未保存，是否放弃？"));
+    return !hasUnsavedChanges() || ADOHelper::ShowConfirmBox(QStringLiteral("当前送货单尚未保存，是否放弃？"), /*defaultYes=*/false);
 }

@@ -1,15 +1,18 @@
 #include "DeliveryEntryPage.h"
 
+#include "DataNotifier.h"
 #include "EntryColumns.h"
 #include "EntryKeyFlow.h"
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
+#include "GridModel.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
 #include "Clock.h"
 #include "Money.h"
 #include "ProductPicker.h"
+#include "TextLimits.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -34,11 +37,7 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
 
     connect(m_cbbCustomerName, &QComboBox::currentTextChanged, this, &DeliveryEntryPage::cbbCustomerNameChange);
     connect(m_imgRefreshCustomer, &QToolButton::clicked, this, &DeliveryEntryPage::LoadCustomerNames);
-    connect(m_imgRefreshRemarkMain, &QToolButton::clicked, this, [this] {
-        const QString text = m_cbbRemarkMain->currentText();
-        GlobalHelper::BindRecentNames(GlobalHelper::RemarkTable, m_cbbRemarkMain);
-        m_cbbRemarkMain->setEditText(text);
-    });
+    connect(m_imgRefreshRemarkMain, &QToolButton::clicked, this, &DeliveryEntryPage::reloadRemarks);
     connect(m_edtTotalMoney, &QLineEdit::textChanged, this, &DeliveryEntryPage::showTotalWords);
     connect(m_chkUpdateCurTime, &QCheckBox::clicked, this, [](bool on) {
         IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("UpdateCurTime"), on);
@@ -68,6 +67,32 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
     connect(m_keys, &EntryKeyFlow::takeRequested, this, &DeliveryEntryPage::takeProduct);
     connect(m_keys, &EntryKeyFlow::pickerCloseRequested, this, &DeliveryEntryPage::hidePicker);
     connect(m_keys, &EntryKeyFlow::cleanLineRequested, this, [this](int row) { cleanRows(row, row); });
+    connect(m_keys, &EntryKeyFlow::textFull, this, [this](const QString &column, int max) {
+        status(QStringLiteral("提示: %1最多 %2 个字！").arg(column).arg(max));
+    });
+    // Customers and remarks added or renamed in their windows complete here
+    // at once; products are searched afresh at every key anyway.
+    connect(DataNotifier::instance(), &DataNotifier::tableChanged, this, [this](const QString &table) {
+        if (table == QLatin1String("tb_Customer"))
+            LoadCustomerNames();
+        else if (table == QLatin1String("tb_Remark"))
+            reloadRemarks();
+    });
+    // Names and remarks are capped where they are typed; the status line
+    // says which field is full.
+    const QList<QPair<QLineEdit *, QString>> capped = {
+        {m_cbbCustomerName->lineEdit(), QStringLiteral("客户名称")},
+        {m_edtCustomerRealName, QStringLiteral("联系人")},
+        {m_edtCustomerPhone, QStringLiteral("客户电话")},
+        {m_edtCustomerAddress, QStringLiteral("送货地址")},
+        {m_cbbRemarkMain->lineEdit(), QStringLiteral("送货单备注")}};
+    for (const auto &[field, name] : capped) {
+        field->setMaxLength(TextLimits::Name);
+        connect(field, &QLineEdit::inputRejected, this, [this, field, name] {
+            if (field->text().size() >= field->maxLength())
+                status(QStringLiteral("提示: %1最多 %2 个字！").arg(LanguageHelper::Text(name)).arg(field->maxLength()));
+        });
+    }
     connect(m_sgAdd, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &p) { m_pmAdd->popup(m_sgAdd->viewport()->mapToGlobal(p)); });
 
@@ -105,11 +130,15 @@ void DeliveryEntryPage::prepare()
     GlobalHelper::BindRecentNames(GlobalHelper::RemarkTable, m_cbbRemarkMain);
     LoadCustomerNames();
     m_sgAdd->setCurrentCell(1, ColProduct);
+    // What the user types first after logging in is the customer. Also once
+    // the window has settled: showing it hands the focus to its first control.
+    m_cbbCustomerName->setFocus();
+    QTimer::singleShot(0, m_cbbCustomerName, [this] { m_cbbCustomerName->setFocus(); });
 }
 
 void DeliveryEntryPage::showTotalWords()
 {
-    const auto m = Money::parse(m_edtTotalMoney->text());
+    const auto m = Money::parse(m_edtTotalMoney->text().remove(QLatin1Char(',')));
     m_edtTotalMoneyBig->setText(m ? GlobalHelper::MoneyToChinese(*m, m_capitalStyle) : QString());
 }
 
@@ -128,6 +157,13 @@ void DeliveryEntryPage::changeEvent(QEvent *event)
 }
 
 void DeliveryEntryPage::setDeliveryNumber(const QString &number) { m_edtDeliveryNO->setText(number); }
+
+void DeliveryEntryPage::reloadRemarks()
+{
+    const QString text = m_cbbRemarkMain->currentText();
+    GlobalHelper::BindRecentNames(GlobalHelper::RemarkTable, m_cbbRemarkMain);
+    m_cbbRemarkMain->setEditText(text);
+}
 
 void DeliveryEntryPage::LoadCustomerNames()
 {
@@ -266,7 +302,8 @@ void DeliveryEntryPage::recalc()
     const LineTotals t = GlobalHelper::CalcLineAndTotal(lines, m_capitalStyle);
     for (int r = 1; r <= LineRows; ++r)
         m_sgAdd->setCell(r, ColAmount, t.amounts.value(r - 1));
-    m_edtTotalMoney->setText(t.totalText.isEmpty() ? QStringLiteral("0.00") : t.totalText);
+    // Shown grouped (11,140.00): it is read, never typed.
+    m_edtTotalMoney->setText(GridModel::groupedNumber(t.totalText.isEmpty() ? QStringLiteral("0.00") : t.totalText));
     status(t.ok() ? QStringLiteral("提示:") : t.message);
 }
 

@@ -68,6 +68,7 @@ private:
     void buildUi();
     void InitGridHeaders();
     void cbbCustomerNameChange(const QString &text);
+    void reloadRemarks();
     void sgAddClickCell(int row, int col);
     void showPicker();
     void hidePicker();

@@ -2,6 +2,7 @@
 
 #include "EntryColumns.h"
 #include "ProductPicker.h"
+#include "TextLimits.h"
 #include "TwoDecimalValidator.h"
 
 #include <QAbstractItemDelegate>
@@ -51,6 +52,12 @@ bool EntryKeyFlow::eventFilter(QObject *watched, QEvent *event)
         auto *key = static_cast<QKeyEvent *>(event);
         if (watched == m_productEditor && productEditorKey(key))
             return true;
+        if (watched == m_productEditor && key->key() == Qt::Key_Escape) {
+            // No picker to close: Esc leaves the cell with what was typed,
+            // never a line without its name.
+            commitEditor(m_productEditor);
+            return true;
+        }
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
             commitEditor(watched == m_productEditor ? m_productEditor.data() : editorOf(static_cast<QWidget *>(watched)));
             moveToNextCell();
@@ -70,6 +77,16 @@ void EntryKeyFlow::onEditorCreated(QWidget *editor, int row, int col)
     // already queued a commit of its own for an editor closed by then.)
     QWidget *keys = editor;
     QTimer::singleShot(0, keys, [this, keys] { keys->installEventFilter(this); });
+    QLineEdit *text = line;
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        text = combo->lineEdit();
+    if (text && (col == ColProduct || col == ColUnit || col == ColRemark)) {
+        text->setMaxLength(TextLimits::Name);
+        connect(text, &QLineEdit::inputRejected, this, [this, text, col] {
+            if (text->text().size() >= text->maxLength())
+                emit textFull(m_lines->headings().value(col), text->maxLength());
+        });
+    }
     if (col == ColNum || col == ColPrice) {
         if (line) {
             line->setValidator(new TwoDecimalValidator(line));

@@ -28,6 +28,7 @@ signals:
     void takeRequested();                     // Enter while the picker shows
     void pickerCloseRequested();
     void cleanLineRequested(int row);
+    void textFull(const QString &column, int maxLength); // a cell's text is as long as it may be
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

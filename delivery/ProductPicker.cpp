@@ -33,6 +33,9 @@ ProductPicker::ProductPicker(QWidget *parent) : ListGrid(parent)
         setColumnAlignment(c, aligns[c]);
     resize(843, 330);
     CustomerPrices::PickerColumn::setup(this);
+    // Prices read, not typed: grouped as everywhere they are only shown.
+    gridModel()->setColumnGrouped(PickPrice, true);
+    gridModel()->setColumnGrouped(CustomerPrices::PickerColumn::Column, true);
 
     // Products listed as the picker is scrolled get their last price too.
     connect(gridModel(), &QAbstractItemModel::rowsInserted, this,

@@ -48,6 +48,7 @@ struct Sheet {
     bool cancelled = false;  // the progress function asked to stop
     QString error;           // user-facing, names the file
     Rows rows;               // row 0 is the sheet's first row
+    int sheetCount = 1;      // sheets in the workbook; only the first is read
 };
 
 // Every cell as text: numbers in their shortest form (2, 2.5), dates as

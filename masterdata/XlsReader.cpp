@@ -38,6 +38,9 @@ Sheet ReadXls(const QString &path, const ReadOptions &options)
                       .arg(fileLabel(path));
         return s;
     }
+    unsigned int sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) == FREEXL_OK)
+        s.sheetCount = int(qMax(1u, sheets));
     unsigned int rows = 0;
     unsigned short cols = 0;
     if (freexl_select_active_worksheet(handle, 0) != FREEXL_OK ||

@@ -119,6 +119,7 @@ QString joinPath(const QString &base, const QString &target)
 struct WorkbookInfo {
     QString sheetPath;
     bool date1904 = false;
+    int sheets = 0;
 };
 
 // Path of the first worksheet inside the archive, and the date system.
@@ -128,6 +129,8 @@ WorkbookInfo workbookInfo(Zip &zip, qint64 limit)
     QString rid;
     const auto small = [limit] { return limit; };
     pump(zip, QStringLiteral("xl/workbook.xml"), nullptr, small, [&](QXmlStreamReader &x) {
+        if (x.tokenType() == QXmlStreamReader::EndElement && x.name() == QLatin1String("sheets"))
+            return false; // the date system and the sheets are read
         if (x.tokenType() != QXmlStreamReader::StartElement)
             return true;
         if (x.name() == QLatin1String("workbookPr")) {
@@ -135,10 +138,11 @@ WorkbookInfo workbookInfo(Zip &zip, qint64 limit)
             const QStringView v = a.value(QLatin1String("date1904"));
             info.date1904 = v == QLatin1String("1") || v == QLatin1String("true");
         } else if (x.name() == QLatin1String("sheet")) {
-            for (const QXmlStreamAttribute &a : x.attributes())
-                if (a.name() == QLatin1String("id"))
-                    rid = a.value().toString();
-            return false; // the date system comes before the sheets
+            // The first sheet is the one read; the others are only counted.
+            if (++info.sheets == 1)
+                for (const QXmlStreamAttribute &a : x.attributes())
+                    if (a.name() == QLatin1String("id"))
+                        rid = a.value().toString();
         }
         return true;
     });
@@ -466,6 +470,7 @@ Sheet ReadXlsx(const QString &path, const ReadOptions &options)
         }
     }
     s.rows = builder.finish();
+    s.sheetCount = qMax(1, wb.sheets);
     s.ok = true;
     return s;
 }

@@ -292,16 +292,20 @@ private slots:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("second dot kept, refused on storing") << "1.5.2"
-                                                             << "1.5.2";
+        // Typed characters only: a second point, a minus after the first
+        // character and anything that is no digit are dropped as typed.
+        QTest::newRow("second dot and late minus dropped") << "1.5.2a-"
+                                                           << "1.52";
         QTest::newRow("leading minus") << "-3"
                                        << "-3";
-        QTest::newRow("letters dropped") << "a1b,2"
-                                         << "1,2";
+        QTest::newRow("letters and separators dropped") << "a1b,2e+"
+                                                        << "12";
         QTest::newRow("full-width digits") << QStringLiteral("１２．５")
                                            << QStringLiteral("１２．５");
-        QTest::newRow("exponent kept, refused on storing") << "1e308"
-                                                           << "1e308";
+        QTest::newRow("full-width second point") << QStringLiteral("１.５．２－")
+                                                 << QStringLiteral("１.５２");
+        QTest::newRow("three decimals kept, refused on storing") << "2.005"
+                                                                 << "2.005";
     }
     void priceKeys()
     {
