@@ -263,7 +263,9 @@ private slots:
         writeFile(dir + QStringLiteral("/Upper.INI"), "");
         writeFile(dir + QStringLiteral("/notes.txt"), "");
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/folder.ini")));
-        QCOMPARE(GetLanguageList(), (QStringList{QStringLiteral("English"), DefaultLanguage}));
+        // A user's file saved as Upper.INI is a language too, found under its own name.
+        QCOMPARE(GetLanguageList(), (QStringList{QStringLiteral("English"), QStringLiteral("Upper"), DefaultLanguage}));
+        QCOMPARE(LanguageFile(QStringLiteral("Upper")), dir + QStringLiteral("/Upper.INI"));
         QDir(dir).removeRecursively();
         QCOMPARE(GetLanguageList(), QStringList());
     }
