@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "DeliveryNumber.h"
 #include "DeliveryStore.h"
 #include "EntryColumns.h"
 #include "GlobalHelper.h"

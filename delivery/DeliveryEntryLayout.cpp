@@ -27,8 +27,6 @@ using namespace EntryColumns;
 
 namespace {
 
-enum Col { ColNo, ColProduct, ColUnit, ColNum, ColPrice, ColAmount, ColRemark, ColCount };
-
 QLabel *label(const QString &name, const QString &text, QWidget *buddy)
 {
     auto *l = new QLabel(text);

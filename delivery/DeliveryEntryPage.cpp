@@ -3,6 +3,7 @@
 #include "DataNotifier.h"
 #include "EntryColumns.h"
 #include "EntryKeyFlow.h"
+#include "DeliveryNumber.h"
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
 #include "GridModel.h"
@@ -86,7 +87,9 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
         {m_edtCustomerPhone, QStringLiteral("客户电话")},
         {m_edtCustomerAddress, QStringLiteral("送货地址")},
         {m_cbbRemarkMain->lineEdit(), QStringLiteral("送货单备注")}};
-    for (const auto &[field, name] : capped) {
+    for (const auto &cap : capped) {
+        QLineEdit *field = cap.first;
+        const QString name = cap.second;
         field->setMaxLength(TextLimits::Name);
         connect(field, &QLineEdit::inputRejected, this, [this, field, name] {
             if (field->text().size() >= field->maxLength())
@@ -130,10 +133,10 @@ void DeliveryEntryPage::prepare()
     GlobalHelper::BindRecentNames(GlobalHelper::RemarkTable, m_cbbRemarkMain);
     LoadCustomerNames();
     m_sgAdd->setCurrentCell(1, ColProduct);
-    // What the user types first after logging in is the customer. Also once
-    // the window has settled: showing it hands the focus to its first control.
+    // What the user types first after logging in is the customer: the
+    // window gives the keys to this control when it becomes active, not to
+    // the first one in its chain (the tab bar).
     m_cbbCustomerName->setFocus();
-    QTimer::singleShot(0, m_cbbCustomerName, [this] { m_cbbCustomerName->setFocus(); });
 }
 
 void DeliveryEntryPage::showTotalWords()

@@ -268,7 +268,7 @@ void DeliveryHistoryPage::deleteAll()
                                    .arg(r.count)
                                    .arg(n));
     else
-        status(QStringLiteral("已删除 %1 张送货单").arg(r.count));
+        ADOHelper::ShowDoneBox(QStringLiteral("已删除 %1 张送货单。").arg(r.count));
     LoadDeliveryList();
     emit notesDeleted();
 }

@@ -42,6 +42,14 @@ ProductPicker::ProductPicker(QWidget *parent) : ListGrid(parent)
             [this](const QModelIndex &, int first) { m_lastPrices.annotate(this, customer(), first + 1); });
 }
 
+void ProductPicker::hideEvent(QHideEvent *event)
+{
+    ListGrid::hideEvent(event);
+    // Kept only while the list is open: another PC may have stored a note
+    // since, and the line takes its price fresh, so the column must too.
+    m_lastPrices = CustomerPrices::PickerColumn();
+}
+
 void ProductPicker::search(const QString &text)
 {
     GlobalHelper::SearchProducts(this, text);

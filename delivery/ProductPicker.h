@@ -37,6 +37,9 @@ public:
     // The current match; none when the list holds only its heading.
     std::optional<PickedProduct> current() const;
 
+protected:
+    void hideEvent(QHideEvent *event) override;
+
 private:
     QString customer() const { return m_customer ? m_customer() : QString(); }
 

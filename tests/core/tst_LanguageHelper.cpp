@@ -270,6 +270,22 @@ private slots:
         QCOMPARE(GetLanguageList(), QStringList());
     }
 
+    // A settings file that cannot be written does not undo the switch: the
+    // language is in use for this run, and the caller learns it is not kept.
+    void switchNotRemembered()
+    {
+        TestEnv env(false);
+        QFile::remove(AppPaths::configFile());
+        QVERIFY(QDir().mkpath(AppPaths::configFile())); // a folder where the file should be
+        bool remembered = true;
+        QVERIFY(SwitchLanguage(QStringLiteral("English"), &remembered));
+        QVERIFY(!remembered);
+        QCOMPARE(GlobalHelper::CurrentLanguage, QStringLiteral("English"));
+        QVERIFY(!SwitchLanguage(QStringLiteral("../evil"), &remembered));
+        QCOMPARE(GlobalHelper::CurrentLanguage, QStringLiteral("English"));
+        GlobalHelper::CurrentLanguage = DefaultLanguage;
+    }
+
     void readAndWriteEntries()
     {
         TestEnv env(false);

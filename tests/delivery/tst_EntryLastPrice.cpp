@@ -93,6 +93,44 @@ private slots:
         QVERIFY(!page.findChild<QLabel *>(QStringLiteral("lblMsg"))->text().startsWith(QStringLiteral("上次价格")));
     }
 
+    // A last price changed by another PC since the picker was last open is
+    // what the picker shows next time, as it is what the line takes.
+    void pickerColumnIsNotStale()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        loginAs(GlobalHelper::PowerAdmin);
+        ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('HX', '华星商行')"));
+        ADOHelper::InsertData(QStringLiteral(
+            "INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES ('LS8', '不锈钢螺丝 M8', '个', 0.5)"));
+        DeliveryNote earlier;
+        earlier.deliveryDate = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
+        earlier.customerName = QStringLiteral("华星商行");
+        earlier.lines << DeliveryLine{QStringLiteral("不锈钢螺丝 M8"), QStringLiteral("个"), QStringLiteral("100"),
+                                      QStringLiteral("0.45"), QString()};
+        QVERIFY(DeliveryStore::AddNote(earlier).ok);
+
+        DeliveryEntryPage page;
+        showForCustomer(page);
+        ListGrid *grid = page.lineGrid();
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        keys(QStringLiteral("ls"));
+        QCOMPARE(page.picker()->cell(1, CustomerPrices::PickerColumn::Column), QStringLiteral("0.45"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!page.picker()->isVisible());
+
+        // Another PC stores a note at a new price: only the table changes here.
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_CustomerPrice SET PriceCents = 55")) > 0);
+        grid->setCurrentCell(2, 1);
+        keys(QStringLiteral("ls"));
+        QVERIFY(page.picker()->isVisible());
+        QCOMPARE(page.picker()->cell(1, CustomerPrices::PickerColumn::Column), QStringLiteral("0.55"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(grid->cell(2, 4), QStringLiteral("0.55"));
+    }
+
     // The picker lists the first rows at once and the rest as it is
     // scrolled: in the end every matching product, newest first, numbered
     // without a gap, with the last price also on rows listed late.
