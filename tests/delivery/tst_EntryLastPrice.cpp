@@ -44,13 +44,9 @@ class TestEntryLastPrice : public QObject
         QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
     }
 
-private slots:
-    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
-
-    void pickerAndLineTakeTheLastPrice()
+    // 华星商行 bought the screw at 0.45 where the list says 0.50.
+    static DeliveryStore::Result boughtBefore()
     {
-        TestEnv env;
-        QVERIFY(env.ok());
         loginAs(GlobalHelper::PowerAdmin);
         ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('HX', '华星商行')"));
         ADOHelper::InsertData(QStringLiteral(
@@ -60,7 +56,17 @@ private slots:
         earlier.customerName = QStringLiteral("华星商行");
         earlier.lines << DeliveryLine{QStringLiteral("不锈钢螺丝 M8"), QStringLiteral("个"), QStringLiteral("100"),
                                       QStringLiteral("0.45"), QString()};
-        const DeliveryStore::Result stored = DeliveryStore::AddNote(earlier);
+        return DeliveryStore::AddNote(earlier);
+    }
+
+private slots:
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
+
+    void pickerAndLineTakeTheLastPrice()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        const DeliveryStore::Result stored = boughtBefore();
         QVERIFY(stored.ok);
 
         DeliveryEntryPage page;
@@ -99,16 +105,7 @@ private slots:
     {
         TestEnv env;
         QVERIFY(env.ok());
-        loginAs(GlobalHelper::PowerAdmin);
-        ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('HX', '华星商行')"));
-        ADOHelper::InsertData(QStringLiteral(
-            "INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES ('LS8', '不锈钢螺丝 M8', '个', 0.5)"));
-        DeliveryNote earlier;
-        earlier.deliveryDate = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
-        earlier.customerName = QStringLiteral("华星商行");
-        earlier.lines << DeliveryLine{QStringLiteral("不锈钢螺丝 M8"), QStringLiteral("个"), QStringLiteral("100"),
-                                      QStringLiteral("0.45"), QString()};
-        QVERIFY(DeliveryStore::AddNote(earlier).ok);
+        QVERIFY(boughtBefore().ok);
 
         DeliveryEntryPage page;
         showForCustomer(page);

@@ -481,7 +481,7 @@ private slots:
     }
 
     // A typed product that matches nothing leaves no empty picker open, and
-    // the text is kept as typed.
+    // the text is kept as typed, whether the cell is left by Enter or Esc.
     void noMatchNoPicker()
     {
         TestEnv env;
@@ -496,6 +496,19 @@ private slots:
         key(Qt::Key_Return);
         QCOMPARE(e.grid()->cell(1, 1), QStringLiteral("螺母"));
         QCOMPARE(e.grid()->currentCol(), 2);
+
+        // Esc closes the picker when it shows, and otherwise leaves the cell
+        // with what was typed (never a line without its name).
+        e.grid()->setCurrentCell(2, 1);
+        type(QStringLiteral("螺"));
+        QVERIFY(e.page.picker()->isVisible());
+        key(Qt::Key_Escape);
+        QVERIFY(!e.page.picker()->isVisible());
+        QVERIFY(e.grid()->isEditing());
+        type(QStringLiteral("帽"));
+        key(Qt::Key_Escape);
+        QVERIFY(!e.grid()->isEditing());
+        QCOMPARE(e.grid()->cell(2, 1), QStringLiteral("螺帽"));
     }
 
     // Picking by keys or mouse, and moving on by Enter, closes every editor
@@ -560,27 +573,6 @@ private slots:
         QCOMPARE(defaults, QStringList{QStringLiteral("否(&N)")});
         QCOMPARE(e.grid()->cell(action == 1 ? 2 : 1, 1), QStringLiteral("扳手"));
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain")).toInt(), 1);
-    }
-
-    // Esc in 名称及规格 closes the picker when it shows, and otherwise
-    // leaves the cell with what was typed.
-    void escapeKeepsTheTypedName()
-    {
-        TestEnv env;
-        addProduct(QStringLiteral("LS"), QStringLiteral("螺丝"), QStringLiteral("2"));
-        Entry e;
-        e.grid()->setFocus();
-        e.grid()->setCurrentCell(1, 1);
-        type(QStringLiteral("螺"));
-        QVERIFY(e.page.picker()->isVisible());
-        key(Qt::Key_Escape);                       // the picker only
-        QVERIFY(!e.page.picker()->isVisible());
-        QVERIFY(e.grid()->isEditing());
-        type(QStringLiteral("帽"));
-        key(Qt::Key_Escape);                       // no picker: the text stays
-        QCoreApplication::processEvents();
-        QVERIFY(!e.grid()->isEditing());
-        QCOMPARE(e.grid()->cell(1, 1), QStringLiteral("螺帽"));
     }
 
     // After the page is made ready the keys go to 客户名称.
