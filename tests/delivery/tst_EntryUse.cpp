@@ -17,6 +17,7 @@
 #include "TestRunner.h"
 
 #include <QApplication>
+#include <functional>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>

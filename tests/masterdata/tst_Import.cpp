@@ -5,6 +5,7 @@
 #include "FormDriver.h"
 #include "ImportRun.h"
 #include "ImportTemplates.h"
+#include "NameKey.h"
 #include "PyFixture.h"
 #include "QueryRows.h"
 #include "ServerDatabase.h"
@@ -280,9 +281,11 @@ private slots:
                 QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
                 db.setDatabaseName(path);
                 db.open();
+                NameKey::registerSqlFunction(db);
                 QSqlQuery q(db);
                 q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-                q.exec(QStringLiteral("UPDATE tb_Product SET Price = Price"));
+                // A real change, so a batch that had read before it is out of date.
+                q.exec(QStringLiteral("INSERT INTO tb_ProductUnit(Name) VALUES('桶')"));
                 locked = true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(700));
                 q.exec(QStringLiteral("COMMIT"));
