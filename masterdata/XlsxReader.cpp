@@ -1,6 +1,8 @@
 #include "XlsxReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <QLocale>
 #include <QSet>
 #include <QXmlStreamReader>
 
