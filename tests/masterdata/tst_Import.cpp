@@ -151,7 +151,7 @@ private slots:
                                              {"", "铁钉", "", "=1e20", ""}}
                                 << QList<int>{1, 4, 1} << QStringList{"螺丝|12.5"}
                                 << QStringList{"3:单价“3.456”最多只能有两位小数", "4:单价为空",
-                                               "5:单价“十元”不是有效的数字", "6:已存在", "7:单价“1e+20”超出范围"};
+                                               "5:单价“十元”不是有效的数字", "6:与第 2 行重复", "7:单价“1e+20”超出范围"};
         // Typed into text cells the way the grid and the product window take them.
         QTest::newRow("price forms") << P
                                      << SheetRows{ProductHead,
@@ -405,7 +405,7 @@ private slots:
         QCOMPARE(imported.count(), 1);
         ListGrid *fails = d.get<ListGrid>("sgFail");
         QCOMPARE(fails->rowTexts(1), (QStringList{"3", "垫片", "单价为空"}));
-        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "已存在"}));
+        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "与第 2 行重复"}));
         // A screen reader hears the counts and the result, not only captions.
         QCOMPARE(d.get<QLabel>("lblSuccessCount")->accessibleName(), QStringLiteral("保存成功：1"));
         QCOMPARE(d.get<QLabel>("lblFailCount")->accessibleName(), QStringLiteral("保存失败：1"));
@@ -479,7 +479,7 @@ wb.save(sys.argv[1])
         QCOMPARE(fails->dataRows(), 4);
         const QString unreadable = QStringLiteral(" 的公式没有可读取的结果（请在 Excel 中打开并保存后再导入）");
         QCOMPARE(fails->rowTexts(1), (QStringList{"3", "垫片", "D3" + unreadable}));
-        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "已存在"}));
+        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "与第 2 行重复"}));
         QCOMPARE(fails->rowTexts(3), (QStringList{"5", "扳手", "单价“#DIV/0!”不是有效的数字"}));
         QCOMPARE(fails->rowTexts(4), (QStringList{"6", "铁钉", "E6" + unreadable}));
     }
