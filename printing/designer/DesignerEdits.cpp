@@ -1,5 +1,7 @@
 #include "DesignerEdits.h"
 
+#include "ADOHelper.h"
+
 #include "DesignerCommands.h"
 #include "DesignerDocument.h"
 #include "report/Fr3Io.h"
@@ -74,13 +76,13 @@ QString addBand(DesignerDocument &doc, const QString &pageName, Report::BandKind
         if (owner && !owner->childName.isEmpty())
             owner = nullptr;
     }
-    doc.undoStack()->beginMacro(QStringLiteral("添加带区 %1").arg(name));
+    doc.beginMacro(QStringLiteral("添加带区 %1").arg(name));
     push(doc, true, page->name, int(page->children.size()), name, Report::Fr3::writeNode(*band));
     if (owner) {
         const QString ownerName = owner->name;
         doc.change(ownerName, QString(), [&](Report::Node &n) { n.as<Report::Band>()->childName = name; });
     }
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return name;
 }
 
@@ -91,14 +93,14 @@ bool removeBand(DesignerDocument &doc, const QString &name)
     if (!parent || !bandNode(doc, name))
         return false;
     auto *page = parent->as<Report::Page>();
-    doc.undoStack()->beginMacro(QStringLiteral("删除带区 %1").arg(name));
+    doc.beginMacro(QStringLiteral("删除带区 %1").arg(name));
     if (page)
         for (Report::Band *b : page->bands())
             if (b->childName == name && b->name != name)
                 doc.change(b->name, QString(), [](Report::Node &n) { n.as<Report::Band>()->childName.clear(); });
     const QString parentName = doc.parentOf(name, &index)->name;
     push(doc, false, parentName, index, name, doc.snapshot(name));
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return true;
 }
 
@@ -122,10 +124,10 @@ bool moveBand(DesignerDocument &doc, const QString &name, int step)
         return false;
     const QString parentName = parent->name;
     const QByteArray xml = doc.snapshot(name);
-    doc.undoStack()->beginMacro(step < 0 ? QStringLiteral("上移带区") : QStringLiteral("下移带区"));
+    doc.beginMacro(step < 0 ? QStringLiteral("上移带区") : QStringLiteral("下移带区"));
     push(doc, false, parentName, index, name, xml);
     push(doc, true, parentName, target, name, xml);
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return true;
 }
 
@@ -140,17 +142,17 @@ bool editBand(DesignerDocument &doc, const QString &name, const Report::Band &ed
         for (Report::Band *b : page->bands())
             if (b->childName == name && b->name != name)
                 pointing << b->name;
-    doc.undoStack()->beginMacro(QStringLiteral("带区属性"));
+    doc.beginMacro(QStringLiteral("带区属性"));
     doc.replace(name, edited, QString());
     for (const QString &p : pointing)
         doc.change(p, QString(), [&](Report::Node &n) { n.as<Report::Band>()->childName = newName; });
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return true;
 }
 
 void placeObjects(DesignerDocument &doc, const QHash<QString, Placement> &placements, const QString &what)
 {
-    doc.undoStack()->beginMacro(what);
+    doc.beginMacro(what);
     QStringList names = placements.keys();
     names.sort(); // the same order every time, so undo and the saved file are reproducible
     for (const QString &name : names) {
@@ -171,7 +173,7 @@ void placeObjects(DesignerDocument &doc, const QHash<QString, Placement> &placem
         push(doc, false, fromName, index, name, doc.snapshot(name));
         push(doc, true, p.band, int(to->children.size()), name, Report::Fr3::writeNode(*moved));
     }
-    doc.undoStack()->endMacro();
+    doc.endMacro();
 }
 
 QByteArray copyObjects(const DesignerDocument &doc, const QStringList &names)
@@ -192,7 +194,16 @@ QStringList pasteObjects(DesignerDocument &doc, const QString &band, const QByte
     std::unique_ptr<Report::Node> clip = Report::Fr3::readNode(fragment);
     if (!clip || clip->elementName() != ClipTag)
         return out;
-    doc.undoStack()->beginMacro(what);
+    const int adding = int(std::count_if(clip->children.cbegin(), clip->children.cend(),
+                                         [](const auto &c) { return c->template as<Report::View>() != nullptr; }));
+    if (doc.objectCount() + adding > DesignerDocument::MaxObjects) {
+        ADOHelper::ShowWarningBox(QStringLiteral("一个模板最多 %1 个对象，已有 %2 个，放不下要粘贴的 %3 个。")
+                                      .arg(DesignerDocument::MaxObjects)
+                                      .arg(doc.objectCount())
+                                      .arg(adding));
+        return out;
+    }
+    doc.beginMacro(what);
     for (auto &c : clip->children) {
         auto *v = c->as<Report::View>();
         if (!v)
@@ -203,7 +214,7 @@ QStringList pasteObjects(DesignerDocument &doc, const QString &band, const QByte
         if (!name.isEmpty())
             out << name;
     }
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return out;
 }
 

@@ -138,9 +138,10 @@ void TfrmDesigner::buildToolBar()
                       const std::function<void()> &slot) { return addTool(m_toolBar, name, text, key, slot); };
     add(QStringLiteral("actSave"), QStringLiteral("保存"), QKeySequence::Save, [this] { save(); });
     m_toolBar->addSeparator();
-    QAction *u = add(QStringLiteral("actUndo"), QStringLiteral("撤销"), QKeySequence::Undo, [undo] { undo->undo(); });
+    QAction *u =
+        add(QStringLiteral("actUndo"), QStringLiteral("撤销"), QKeySequence::Undo, [this] { m_doc->undo(); });
     QAction *r = add(QStringLiteral("actRedo"), QStringLiteral("重做"), QKeySequence(Qt::CTRL | Qt::Key_Y),
-                     [undo] { undo->redo(); });
+                     [this] { m_doc->redo(); });
     u->setEnabled(false);
     r->setEnabled(false);
     connect(undo, &QUndoStack::canUndoChanged, u, &QAction::setEnabled);

@@ -198,7 +198,7 @@ QStringList TfrmDesigner::duplicateSelected()
     }
     const double step = Report::mmToPx(m_scene->gridMm());
     QStringList names;
-    m_doc->undoStack()->beginMacro(QStringLiteral("再制"));
+    m_doc->beginMacro(QStringLiteral("再制"));
     for (const QString &n : selected) {
         Report::Band *band = m_doc->bandOf(n);
         if (!band)
@@ -207,7 +207,7 @@ QStringList TfrmDesigner::duplicateSelected()
         names << Edits::pasteObjects(*m_doc, bandName, Edits::copyObjects(*m_doc, {n}), QPointF(step, step),
                                      QStringLiteral("再制"));
     }
-    m_doc->undoStack()->endMacro();
+    m_doc->endMacro();
     m_scene->selectNames(names);
     return names;
 }

@@ -329,13 +329,14 @@ private slots:
         TestEnv env;
         QVERIFY(PrintFixture::insertNote(NoteNO, 1));
         setIni(QStringLiteral("isPortrait"), QStringLiteral("0"));
-        // 20 rows and the remark down the right edge do not fit a turned A4:
-        // it prints as designed, on one page.
+        // A4 turns: its rows break sooner, the remark down the right edge
+        // ends at the foot of the turned page, and the printer is told.
         auto doc = PrintService::prepare(NoteNO, QStringLiteral("A4纸张（固定行数）"));
         QVERIFY(doc);
-        QCOMPARE(doc->pages[0].paperSize, QSizeF(210, 297));
+        QCOMPARE(doc->pages[0].paperSize, QSizeF(297, 210));
+        QVERIFY(doc->pages[0].landscape);
         QCOMPARE(doc->pages.size(), 1);
-        QCOMPARE(doc->notices.size(), 1);
+        QVERIFY(doc->notices.isEmpty());
         doc = PrintService::prepare(NoteNO, Third); // landscape already
         QVERIFY(doc);
         QCOMPARE(doc->pages[0].paperSize, QSizeF(241, 93));
