@@ -6,6 +6,7 @@
 #include "DesignerDocument.h"
 #include "report/Fr3Io.h"
 
+#include <QHash>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -216,6 +217,39 @@ QStringList pasteObjects(DesignerDocument &doc, const QString &band, const QByte
     }
     doc.endMacro();
     return out;
+}
+
+bool reorder(DesignerDocument &doc, const QStringList &names, bool front)
+{
+    // Per band, the chosen objects in their present order.
+    QHash<QString, QList<QPair<int, QString>>> byBand;
+    for (const QString &n : names) {
+        int index = -1;
+        Report::Node *parent = doc.parentOf(n, &index);
+        if (parent && parent->as<Report::Band>() && doc.node(n)->as<Report::View>())
+            byBand[parent->name] << qMakePair(index, n);
+    }
+    bool moved = false;
+    doc.beginMacro(front ? QStringLiteral("置前") : QStringLiteral("置后"));
+    for (auto it = byBand.begin(); it != byBand.end(); ++it) {
+        QList<QPair<int, QString>> &list = *it;
+        std::sort(list.begin(), list.end());
+        for (int k = 0; k < list.size(); ++k) {
+            const QString &name = list[k].second;
+            int index = -1;
+            Report::Node *band = doc.parentOf(name, &index);
+            const int last = int(band->children.size()) - 1;
+            const int target = front ? last : k;
+            if (index == target)
+                continue;
+            const QByteArray xml = doc.snapshot(name);
+            push(doc, false, it.key(), index, name, xml);
+            push(doc, true, it.key(), target, name, xml);
+            moved = true;
+        }
+    }
+    doc.endMacro();
+    return moved;
 }
 
 QPointF freeSpot(const Report::Band &band, const QSizeF &size, double step)

@@ -189,6 +189,17 @@ QStringList TfrmDesigner::paste()
     return names;
 }
 
+void TfrmDesigner::reorderSelected(bool front)
+{
+    const QStringList selected = m_scene->selectedNames();
+    if (selected.isEmpty()) {
+        showStatus(QStringLiteral("提示: 请先选择对象！"));
+        return;
+    }
+    Edits::reorder(*m_doc, selected, front);
+    m_scene->selectNames(selected);
+}
+
 QStringList TfrmDesigner::duplicateSelected()
 {
     const QStringList selected = m_scene->selectedNames();

@@ -6,6 +6,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QSvgRenderer>
+#include <QtMath>
 #include <QXmlStreamReader>
 
 namespace Report

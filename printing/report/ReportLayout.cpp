@@ -244,8 +244,7 @@ private:
             // Every row but the last leaves room for "续下页"; the last one
             // goes over with the footer rather than leave it alone.
             const bool full = !fits(h + (last ? 0 : StripMm));
-            const bool strandsFooter = last && !master.fixedRows && !fits(h + m_footerMm) &&
-                                       h + m_footerMm <= freshPageRoom() + 0.01;
+            const bool strandsFooter = last && !fits(h + m_footerMm) && h + m_footerMm <= freshPageRoom() + 0.01;
             if (onPage > 0 && (ruleBreak || full || strandsFooter)) {
                 newPage();
                 onPage = 0;

@@ -3,6 +3,7 @@
 #include "PreparedReport.h"
 #include "ReportModel.h"
 
+#include <QDate>
 #include <QHash>
 #include <QImage>
 #include <QStringList>

@@ -97,7 +97,7 @@ QRectF textBox(const PreparedItem &it, double dpi)
     QRectF r(0, 0, it.rect.width() * k, it.rect.height() * k);
     if (it.rotation == 90 || it.rotation == 270)
         r = QRectF(0, 0, r.height(), r.width());
-    const double gapX = CellPaddingMm * k, gapY = 0.15 * k;
+    const double gapX = CellPaddingMm * k, gapY = 0.1 * k;
     return r.adjusted(gapX, gapY, -gapX, -gapY);
 }
 
@@ -205,7 +205,7 @@ FittedText fitIn(const PreparedItem &it, const QRectF &inner, QPaintDevice *dev)
     FittedText out;
     out.points = it.fontPoints;
     QString text = plainText(it.text);
-    if (text.isEmpty())
+    if (text.isEmpty() || it.fontPoints <= 0)
         return out;
     const double minPt = qMin(it.fontPoints, MinPoints);
     const double width = inner.width(), height = inner.height();

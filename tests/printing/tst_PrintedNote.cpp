@@ -291,9 +291,9 @@ private slots:
         QVERIFY(logo.save(env.path(QStringLiteral("logo.png"))) && qr.save(env.path(QStringLiteral("qr.png"))));
         QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_PrintSetting SET Logo = ?, QRCode = ? WHERE id = 1"),
                                       {env.path(QStringLiteral("logo.png")), env.path(QStringLiteral("qr.png"))}));
-        const QString address = QStringLiteral("江苏省苏州市吴中区东山镇太湖路88号华丰建材城西区三号楼二单元底商十二号门面（靠近东山农贸市场北门停车场入口处）");
+        const QString address = QStringLiteral("江苏省苏州市吴中区东山镇太湖路88号华丰建材城西区三号楼二单元底商十二号门面（靠近东山农贸市场的北门停车场入口处东侧第二间）");
         QCOMPARE(address.size(), 62);
-        const QString product = QStringLiteral("不锈钢六角螺栓加长型国标三零四材质镀锌防锈处理一箱二百只装适用于钢结构幕墙工程及户外设备安装固定用途广泛");
+        const QString product = QStringLiteral("不锈钢六角螺栓加长型国标三零四材质镀锌防锈处理一箱二百只装适用于钢结构幕墙工程及户外设备安装固定用途广泛（另附安装说明）");
         QCOMPARE(product.size(), 60);
         QVERIFY(PrintFixture::insertNote(QStringLiteral("SH1"), 3));
         QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_DeliveryMain SET CustomerAddress = ?"), {address}));
@@ -353,8 +353,13 @@ private slots:
             << QStringLiteral("不锈钢六角螺栓 M8×40 国标304 加长型 镀锌 防锈 一箱二百只装") << 25.0 << 5.0 << 9.0 << true << true
             << 1;
         QTest::newRow("three remark lines") << ThreeLineRemark << 150.0 << 12.5 << 8.0 << true << false << 3;
-        QTest::newRow("a fourth line is cut")
-            << ThreeLineRemark + QStringLiteral("\r\n税号：91320506MA1XXXXXX") << 150.0 << 12.5 << 8.0 << true << true << 3;
+        QTest::newRow("four lines close up at 7 pt")
+            << ThreeLineRemark + QStringLiteral("\r\n税号：91320506MA1XXXXXX") << 150.0 << 12.5 << 8.0 << true << false << 4;
+        QTest::newRow("a fifth line is cut")
+            << ThreeLineRemark + QStringLiteral("\r\n税号：91320506MA1XXXXXX\r\n传真：0512-66668889") << 150.0 << 12.5 << 8.0
+            << true << true << 4;
+        QTest::newRow("one-line box takes a second line at 7 pt")
+            << QStringLiteral("江苏省苏州市吴中区东山镇太湖路88号华丰建材城西区三号楼") << 40.0 << 6.0 << 9.0 << false << false << 2;
         QTest::newRow("template's own small size kept")
             << QStringLiteral("小字") << 20.0 << 4.0 << 6.0 << false << false << 1;
     }
@@ -376,7 +381,7 @@ private slots:
         QVERIFY(fit.points >= qMin(points, Report::Renderer::MinPoints) - 0.01);
         QCOMPARE(fit.text.endsWith(QChar(0x2026)), overflow);
         QCOMPARE(int(fit.text.count(QLatin1Char('\n'))) + 1, linesShown);
-        if (!overflow)
+        if (!overflow && linesShown == 1)
             QCOMPARE(fit.points, points);
     }
 

@@ -242,7 +242,7 @@ private slots:
                         return; // a later answer's dialog
                     auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("edtName"));
                     edit->selectAll();
-                    QTest::keyClicks(edit, names.takeFirst());
+                    edit->insert(names.takeFirst()); // as the input method puts Chinese text in
                     if (start >= 0)
                         dlg->findChild<QComboBox *>(QStringLiteral("cbbStart"))->setCurrentIndex(start);
                     QTest::mouseClick(dlg->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
