@@ -22,6 +22,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioCounters.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -100,15 +102,7 @@ void BM_PasteObjects(benchmark::State &state)
         times.push_back(ours);
         ratios.push_back(ours / bare);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    state.counters["paste_s"] = median(times);
-    state.counters["paste_max_s"] = *std::max_element(times.begin(), times.end());
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_min"] = *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = *std::max_element(ratios.begin(), ratios.end());
+    setRatioCounters(state, "paste_s", times, ratios);
 }
 
 // Resident memory after pasting up to the per-template cap.

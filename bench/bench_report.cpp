@@ -16,6 +16,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include "RatioCounters.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -139,14 +141,7 @@ void BM_PreviewLongTexts(benchmark::State &state)
         longTimes.push_back(big);
         ratios.push_back(big / base);
     }
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v.empty() ? 0.0 : v[v.size() / 2];
-    };
-    state.counters["long_s"] = median(longTimes);
-    state.counters["ratio"] = median(ratios);
-    state.counters["ratio_min"] = ratios.empty() ? 0 : *std::min_element(ratios.begin(), ratios.end());
-    state.counters["ratio_max"] = ratios.empty() ? 0 : *std::max_element(ratios.begin(), ratios.end());
+    setRatioCounters(state, "long_s", longTimes, ratios);
 }
 
 } // namespace
