@@ -22,7 +22,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RatioCounters.h"
+#include "Paired.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -95,14 +95,14 @@ double barePaste(const QByteArray &clip)
 void BM_PasteObjects(benchmark::State &state)
 {
     const QByteArray clip = clipboardOf(int(state.range(0)));
-    std::vector<double> times, ratios;
+    std::vector<double> ours, bare;
     for (auto _ : state) {
-        const double bare = barePaste(clip);
-        const double ours = designerPaste(clip);
-        times.push_back(ours);
-        ratios.push_back(ours / bare);
+        bare.push_back(barePaste(clip) * 1e9);
+        ours.push_back(designerPaste(clip) * 1e9);
     }
-    setRatioCounters(state, "paste_s", times, ratios);
+    // The targets are absolute (500 objects under 1 s, 2,000 under 5 s); the
+    // ratio to the bare tree insert is for reading.
+    Paired::report(state, ours, bare, 0);
 }
 
 // Resident memory after pasting up to the per-template cap.

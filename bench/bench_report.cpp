@@ -16,7 +16,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "RatioCounters.h"
+#include "Paired.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -134,14 +134,13 @@ double previewSeconds(const QString &no)
 // the ratio. Target: under one second.
 void BM_PreviewLongTexts(benchmark::State &state)
 {
-    std::vector<double> longTimes, ratios;
+    std::vector<double> longNs, shortNs;
     for (auto _ : state) {
-        const double base = previewSeconds(ShortNO);
-        const double big = previewSeconds(LongNO);
-        longTimes.push_back(big);
-        ratios.push_back(big / base);
+        shortNs.push_back(previewSeconds(ShortNO) * 1e9);
+        longNs.push_back(previewSeconds(LongNO) * 1e9);
     }
-    setRatioCounters(state, "long_s", longTimes, ratios);
+    // The target is absolute (ours_ms under 1,000); the ratio is for reading.
+    Paired::report(state, longNs, shortNs, 0);
 }
 
 } // namespace
