@@ -23,7 +23,9 @@
 #include <cerrno>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 namespace BackupStore
@@ -43,8 +45,10 @@ bool copyOwnerOnly(const QString &from, const QString &to, QString *why = nullpt
     QFile in(from);
     QFile out(to);
     const auto fail = [why](const QFile &f) {
+        // A short write sets no error text; the system's code says why.
+        const int cause = errno;
         if (why)
-            *why = SafeWrite::plainReason(f.errorString());
+            *why = SafeWrite::isNoRoom(cause) ? SafeWrite::diskFullText() : SafeWrite::plainReason(f.errorString());
         return false;
     };
     if (!in.open(QIODevice::ReadOnly))
@@ -52,6 +56,7 @@ bool copyOwnerOnly(const QString &from, const QString &to, QString *why = nullpt
     if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, SafeWrite::ownerOnly()))
         return fail(out);
     QByteArray chunk;
+    errno = 0;
     while (!(chunk = in.read(1 << 20)).isEmpty())
         if (out.write(chunk) != chunk.size())
             return fail(out);
@@ -163,6 +168,18 @@ void removeSidecars(const QString &db)
     QFile::remove(db + QStringLiteral("-shm"));
 }
 
+// The page check of a fresh copy, on a thread of its own for a large file;
+// meanwhile the progress box keeps moving (without a measure).
+QString checkCopy(const QString &file, const Progress &progress)
+{
+    if (!progress)
+        return DatabaseCheck::run(file);
+    auto check = std::async(std::launch::async, [file] { return DatabaseCheck::run(file); });
+    while (check.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        progress(0, 0);
+    return check.get();
+}
+
 void removeStaging(const QString &staging)
 {
     QFile::remove(staging);
@@ -262,7 +279,7 @@ BackupResult backup(const QString &folder, const Progress &progress)
     }
     // A copy of a damaged database is no backup: it is kept under a name that
     // says so, never counted as a good one, and the user learns which is.
-    const QString problem = DatabaseCheck::run(temp);
+    const QString problem = checkCopy(temp, progress);
     if (!problem.isEmpty()) {
         const QString damaged = damagedName(target);
         r.damaged = true;
