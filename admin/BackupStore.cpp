@@ -169,14 +169,14 @@ void removeSidecars(const QString &db)
 }
 
 // The page check of a fresh copy, on a thread of its own for a large file;
-// meanwhile the progress box keeps moving (without a measure).
-QString checkCopy(const QString &file, const Progress &progress)
+// meanwhile the progress box is told again where the copy ended, so it paints.
+QString checkCopy(const QString &file, const std::function<void()> &meanwhile)
 {
-    if (!progress)
+    if (!meanwhile)
         return DatabaseCheck::run(file);
     auto check = std::async(std::launch::async, [file] { return DatabaseCheck::run(file); });
     while (check.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
-        progress(0, 0);
+        meanwhile();
     return check.get();
 }
 
@@ -270,8 +270,15 @@ BackupResult backup(const QString &folder, const Progress &progress)
         r.error = QStringLiteral("无法在备份目录中创建文件：%1").arg(native(temp));
         return r;
     }
+    qint64 lastDone = 0, lastTotal = 0;
+    const Progress copying = [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+        if (progress)
+            progress(done, total);
+    };
     QString copyError;
-    if (!writeCopy(temp, progress, &copyError)) {
+    if (!writeCopy(temp, copying, &copyError)) {
         r.error = QStringLiteral("写入备份文件失败：%1\n%2").arg(native(target), SafeWrite::plainReason(copyError));
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
@@ -279,7 +286,8 @@ BackupResult backup(const QString &folder, const Progress &progress)
     }
     // A copy of a damaged database is no backup: it is kept under a name that
     // says so, never counted as a good one, and the user learns which is.
-    const QString problem = checkCopy(temp, progress);
+    const QString problem =
+        checkCopy(temp, progress ? std::function<void()>([&] { progress(lastDone, lastTotal); }) : nullptr);
     if (!problem.isEmpty()) {
         const QString damaged = damagedName(target);
         r.damaged = true;

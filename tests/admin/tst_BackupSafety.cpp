@@ -17,6 +17,8 @@
 
 #include <sqlite3.h>
 
+#include <functional>
+
 namespace
 {
 
@@ -53,10 +55,18 @@ void damagePages()
     QVERIFY(!DatabaseCheck::run(path).isEmpty());
 }
 
-// Runs SQL on a file through its own SQLite handle.
-bool sql(sqlite3 *db, const char *text)
+// Runs statements on a file through a SQLite handle of its own, then, while
+// that handle is still open, whatever is to be done meanwhile.
+bool onFile(const QString &file, const QList<const char *> &statements, const std::function<void()> &meanwhile = {})
 {
-    return sqlite3_exec(db, text, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3 *db = nullptr;
+    bool ok = sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr) == SQLITE_OK;
+    for (const char *sql : statements)
+        ok = ok && sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (ok && meanwhile)
+        meanwhile();
+    sqlite3_close(db);
+    return ok;
 }
 
 bool copy(const QString &from, const QString &to)
@@ -126,26 +136,25 @@ private slots:
         QVERIFY(taken.ok);
         const QString src = env.path(QStringLiteral("other/Data.db"));
         QVERIFY(QDir().mkpath(QFileInfo(src).absolutePath()));
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(taken.file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                 SQLITE_OK);
-        QVERIFY(sql(db, "PRAGMA journal_mode=WAL"));
-        QVERIFY(sql(db, "PRAGMA wal_autocheckpoint=0"));
-        QVERIFY(sql(db, "INSERT INTO tb_Remark (Name) VALUES ('只在日志里')"));
         // Copied while the writer still holds the log, as a user copies a
         // folder of a program that was still running.
-        QVERIFY(copy(taken.file, src));
-        QVERIFY(copy(taken.file + QStringLiteral("-wal"), src + QStringLiteral("-wal")));
-        sqlite3_close(db);
+        bool copied = false;
+        QVERIFY(onFile(taken.file,
+                       {"PRAGMA journal_mode=WAL", "PRAGMA wal_autocheckpoint=0",
+                        "UPDATE tb_PrintSetting SET DeliveryTitle = '只在日志里' WHERE id = 1"},
+                       [&] {
+                           copied = copy(taken.file, src)
+                                    && copy(taken.file + QStringLiteral("-wal"), src + QStringLiteral("-wal"));
+                       }));
+        QVERIFY(copied);
 
         const BackupStore::RestoreResult r = BackupStore::restore(src, env.path(QStringLiteral("safety")));
         QVERIFY2(r.ok, qPrintable(r.error));
-        QCOMPARE(count(QStringLiteral("tb_Remark")), 6);
+        QCOMPARE(count(QStringLiteral("tb_Remark")), 5);
         QSqlQuery q;
-        QVERIFY(ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_Remark WHERE Name = ?"),
-                                    {QStringLiteral("只在日志里")}));
+        QVERIFY(ADOHelper::GetQuery(q, QStringLiteral("SELECT DeliveryTitle FROM tb_PrintSetting WHERE id = 1")));
         QVERIFY(q.next());
-        QCOMPARE(q.value(0).toInt(), 1);
+        QCOMPARE(q.value(0).toString(), QStringLiteral("只在日志里"));
         QCOMPARE(QDir(QFileInfo(src).absolutePath()).entryList(QDir::Files),
                  (QStringList{QStringLiteral("Data.db"), QStringLiteral("Data.db-wal")}));
         QCOMPARE(QDir(AppPaths::dataDir()).entryList({QStringLiteral("Data.db.restoring*")}, QDir::Files),
@@ -159,12 +168,7 @@ private slots:
         TestEnv env;
         const BackupStore::BackupResult taken = BackupStore::backup(env.path(QStringLiteral("kept")));
         QVERIFY(taken.ok);
-        sqlite3 *db = nullptr;
-        QCOMPARE(sqlite3_open_v2(QFile::encodeName(taken.file).constData(), &db, SQLITE_OPEN_READWRITE, nullptr),
-                 SQLITE_OK);
-        QVERIFY(sql(db, "DROP TABLE tb_LoginFailure"));
-        QVERIFY(sql(db, "PRAGMA user_version = 5"));
-        sqlite3_close(db);
+        QVERIFY(onFile(taken.file, {"DROP TABLE tb_LoginFailure", "PRAGMA user_version = 5"}));
         const BackupStore::RestoreResult r = BackupStore::restore(taken.file, env.path(QStringLiteral("safety")));
         QVERIFY2(r.ok, qPrintable(r.error));
         QCOMPARE(count(QStringLiteral("tb_LoginFailure")), 0);
