@@ -78,8 +78,13 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
     }
 
     if (m_lock->error() == QLockFile::LockFailedError) {
-        if (askToRaise(socketPath(dataDir)))
-            return m_outcome = Outcome::OtherRaised;
+        // A program that has just taken the lock opens its socket a moment
+        // later: two starts at once wait that moment instead of refusing.
+        for (int tries = 0; tries < 20; ++tries) {
+            if (askToRaise(socketPath(dataDir)))
+                return m_outcome = Outcome::OtherRaised;
+            ::usleep(50 * 1000);
+        }
         m_error = QStringLiteral("砚溪开单宝已在使用这个数据目录，不能同时打开两次：\n%1")
                       .arg(QDir::toNativeSeparators(dataDir));
     } else {
