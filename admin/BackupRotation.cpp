@@ -1,12 +1,13 @@
 #include "BackupRotation.h"
 
 #include "AppPaths.h"
+#include "BackupStore.h"
 #include "IniHelper.h"
+#include "SafeWrite.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 namespace BackupRotation
 {
@@ -22,7 +23,8 @@ QStringList readRecord()
     QStringList out;
     for (const QByteArray &line : f.readAll().split('\n')) {
         const QString path = QString::fromUtf8(line).trimmed();
-        if (!path.isEmpty() && !out.contains(path))
+        // A copy that failed its check never counts among the backups kept.
+        if (!path.isEmpty() && !out.contains(path) && !BackupStore::isDamagedName(path))
             out << path;
     }
     return out;
@@ -30,12 +32,10 @@ QStringList readRecord()
 
 bool writeRecord(const QStringList &files)
 {
-    QSaveFile f(recordFile());
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
+    QByteArray text;
     for (const QString &path : files)
-        f.write(path.toUtf8() + '\n');
-    return f.commit();
+        text += path.toUtf8() + '\n';
+    return SafeWrite::writeFile(recordFile(), text, SafeWrite::Access::Private);
 }
 
 // Whatever the record says, only a file named like a backup is ever deleted.
@@ -69,8 +69,8 @@ QStringList afterAutomaticBackup(const QString &file, int keep)
     for (const QString &path : readRecord())
         if (QFileInfo::exists(path))
             record << path;
-    const QString added = QFileInfo(file).absoluteFilePath();
-    if (!file.isEmpty() && !record.contains(added))
+    const QString added = file.isEmpty() ? QString() : QFileInfo(file).absoluteFilePath();
+    if (!added.isEmpty() && !BackupStore::isDamagedName(added) && !record.contains(added))
         record << added;
 
     QStringList removed;

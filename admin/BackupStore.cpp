@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "Clock.h"
 #include "Database.h"
+#include "DatabaseCheck.h"
 #include "SafeWrite.h"
 #include "ServerBackup.h"
 #include "ServerDatabase.h"
@@ -11,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -18,7 +20,12 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
+#include <cerrno>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <system_error>
 
 namespace BackupStore
@@ -29,19 +36,40 @@ namespace
 
 const QString PartSuffix = QStringLiteral(".part");
 const QString RestoringSuffix = QStringLiteral(".restoring");
+const QString DamagedSuffix = QStringLiteral("_已损坏.bak");
 
-// A copy that is owner-only from its first byte and complete on disk.
-bool copyOwnerOnly(const QString &from, const QString &to)
+// A copy that is owner-only from its first byte and complete on disk; *why
+// says in plain words what stopped it.
+bool copyOwnerOnly(const QString &from, const QString &to, QString *why = nullptr)
 {
     QFile in(from);
     QFile out(to);
-    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::NewOnly, SafeWrite::ownerOnly()))
+    const auto fail = [why](const QFile &f) {
+        // A short write sets no error text; the system's code says why.
+        const int cause = errno;
+        if (why)
+            *why = SafeWrite::isNoRoom(cause) ? SafeWrite::diskFullText() : SafeWrite::plainReason(f.errorString());
         return false;
+    };
+    if (!in.open(QIODevice::ReadOnly))
+        return fail(in);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, SafeWrite::ownerOnly()))
+        return fail(out);
     QByteArray chunk;
+    errno = 0;
     while (!(chunk = in.read(1 << 20)).isEmpty())
         if (out.write(chunk) != chunk.size())
-            return false;
-    return !in.error() && out.flush() && ::fsync(out.handle()) == 0;
+            return fail(out);
+    if (in.error() != QFileDevice::NoError)
+        return fail(in);
+    if (!out.flush())
+        return fail(out);
+    if (::fsync(out.handle()) != 0) {
+        if (why)
+            *why = SafeWrite::reasonOf(errno);
+        return false;
+    }
+    return true;
 }
 
 QString native(const QString &p)
@@ -140,6 +168,51 @@ void removeSidecars(const QString &db)
     QFile::remove(db + QStringLiteral("-shm"));
 }
 
+// The page check of a fresh copy, on a thread of its own for a large file;
+// meanwhile the progress box is told again where the copy ended, so it paints.
+QString checkCopy(const QString &file, const std::function<void()> &meanwhile)
+{
+    if (!meanwhile)
+        return DatabaseCheck::run(file);
+    auto check = std::async(std::launch::async, [file] { return DatabaseCheck::run(file); });
+    while (check.wait_for(std::chrono::milliseconds(50)) != std::future_status::ready)
+        meanwhile();
+    return check.get();
+}
+
+void removeStaging(const QString &staging)
+{
+    QFile::remove(staging);
+    QFile::remove(staging + QStringLiteral("-journal"));
+    removeSidecars(staging);
+}
+
+// The source and, when there is one, its write-ahead log copied byte for
+// byte to staging; SQLite then opens the copy, applies the log and writes
+// it as one file without a log beside it.
+bool stageCopy(const QString &source, const QString &staging, QString *why)
+{
+    if (!copyOwnerOnly(source, staging, why))
+        return false;
+    const QString wal = source + QStringLiteral("-wal");
+    if (!QFileInfo(wal).isFile() || QFileInfo(wal).size() == 0)
+        return true;
+    if (!copyOwnerOnly(wal, staging + QStringLiteral("-wal"), why))
+        return false;
+    sqlite3 *db = nullptr;
+    int rc = sqlite3_open_v2(QFile::encodeName(staging).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK)
+        *why = SafeWrite::plainReason(QString::fromUtf8(sqlite3_errmsg(db)));
+    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) {
+        rc = SQLITE_ERROR;
+        *why = QStringLiteral("无法关闭复制的数据库");
+    }
+    removeSidecars(staging);
+    return rc == SQLITE_OK;
+}
+
 } // namespace
 
 QString backupFileName(const QDateTime &when, int suffix)
@@ -177,7 +250,7 @@ BackupResult backup(const QString &folder, const Progress &progress)
     QString target;
     for (int suffix = 1; suffix < 1000; ++suffix) {
         const QString candidate = QDir(r.folder).filePath(backupFileName(now, suffix));
-        if (!QFileInfo::exists(candidate)) {
+        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(damagedName(candidate))) {
             target = candidate;
             break;
         }
@@ -197,21 +270,81 @@ BackupResult backup(const QString &folder, const Progress &progress)
         r.error = QStringLiteral("无法在备份目录中创建文件：%1").arg(native(temp));
         return r;
     }
-    QString why;
-    if (!writeCopy(temp, progress, &why)) {
-        r.error = QStringLiteral("写入备份文件失败：%1\n%2").arg(native(target), why);
+    qint64 lastDone = 0, lastTotal = 0;
+    const Progress copying = [&](qint64 done, qint64 total) {
+        lastDone = done;
+        lastTotal = total;
+        if (progress)
+            progress(done, total);
+    };
+    QString copyError;
+    if (!writeCopy(temp, copying, &copyError)) {
+        r.error = QStringLiteral("写入备份文件失败：%1\n%2").arg(native(target), SafeWrite::plainReason(copyError));
         QFile::remove(temp);
         QFile::remove(temp + QStringLiteral("-journal"));
         return r;
     }
-    if (!QFile::rename(temp, target)) {
-        r.error = QStringLiteral("写入备份文件失败：%1").arg(native(target));
-        QFile::remove(temp);
+    // A copy of a damaged database is no backup: it is kept under a name that
+    // says so, never counted as a good one, and the user learns which is.
+    const QString problem =
+        checkCopy(temp, progress ? std::function<void()>([&] { progress(lastDone, lastTotal); }) : nullptr);
+    if (!problem.isEmpty()) {
+        const QString damaged = damagedName(target);
+        r.damaged = true;
+        r.file = QFile::rename(temp, damaged) ? damaged : QString();
+        if (r.file.isEmpty())
+            QFile::remove(temp);
+        const QString good = newestGoodBackup({r.folder, folder, fallbackFolder()});
+        r.error = QStringLiteral("数据库已损坏，本次备份没有通过检查（%1）。").arg(problem.section(QLatin1Char('\n'), 0, 0));
+        if (!r.file.isEmpty())
+            r.error += QStringLiteral("\n这份备份已保存为 %1，不计入自动备份，也不会替代以前的备份。").arg(native(r.file));
+        r.error += good.isEmpty() ? QStringLiteral("\n没有找到完好的备份。")
+                                  : QStringLiteral("\n最新的完好备份：%1\n请用【数据恢复】还原它。").arg(native(good));
+        return r;
+    }
+    QString why;
+    if (!SafeWrite::commitWritten(temp, target, SafeWrite::Access::Private, &why)) {
+        r.error = QStringLiteral("写入备份文件失败：%1\n%2").arg(native(target), why);
         return r;
     }
     r.ok = true;
     r.file = target;
     return r;
+}
+
+QString damagedName(const QString &backup)
+{
+    QString name = backup;
+    if (name.endsWith(QLatin1String(".bak")))
+        name.chop(4);
+    return name + DamagedSuffix;
+}
+
+bool isDamagedName(const QString &file)
+{
+    return file.endsWith(DamagedSuffix);
+}
+
+QString newestGoodBackup(const QStringList &folders)
+{
+    QFileInfoList all;
+    QSet<QString> seen;
+    for (const QString &folder : folders) {
+        if (folder.trimmed().isEmpty() || !QFileInfo(folder).isDir())
+            continue;
+        for (const QFileInfo &f : QDir(folder).entryInfoList({QStringLiteral("Data_*.bak")}, QDir::Files))
+            if (!isDamagedName(f.fileName()) && !seen.contains(f.canonicalFilePath())) {
+                seen.insert(f.canonicalFilePath());
+                all << f;
+            }
+    }
+    std::sort(all.begin(), all.end(),
+              [](const QFileInfo &a, const QFileInfo &b) { return a.lastModified() > b.lastModified(); });
+    // Each is checked; a few at most, since the newest good one is near the top.
+    for (qsizetype i = 0; i < all.size() && i < 8; ++i)
+        if (DatabaseCheck::run(all[i].absoluteFilePath()).isEmpty())
+            return all[i].absoluteFilePath();
+    return QString();
 }
 
 RestoreResult restore(const QString &source, const QString &folder, const Progress &progress)
@@ -224,40 +357,45 @@ RestoreResult restore(const QString &source, const QString &folder, const Progre
         r.error = QStringLiteral("所选文件就是正在使用的数据库，无需还原。");
         return r;
     }
-    const Database::OpenResult checked = Database::verifyFile(source);
-    if (!checked.ok) {
-        r.error = checked.error;
+    if (!QFileInfo(source).isFile() || QFileInfo(source).size() == 0) {
+        r.error = QStringLiteral("文件不存在或为空：%1").arg(native(source));
         return r;
     }
 
     // Stage the copy beside the live file, so the final step is a rename
-    // within one file system.
+    // within one file system. The source is never opened where it lies: a
+    // log beside it is copied too and folded into the staged copy, so the
+    // transactions only in the log come along and nothing is left beside
+    // the source.
     const QString staging = live + RestoringSuffix;
-    QFile::remove(staging);
-    if (!copyOwnerOnly(source, staging)) {
-        r.error = QStringLiteral("无法复制备份文件到数据目录：%1").arg(native(staging));
-        QFile::remove(staging);
+    removeStaging(staging);
+    QString why;
+    if (!stageCopy(source, staging, &why)) {
+        r.error = QStringLiteral("无法复制备份文件到数据目录：%1\n%2\n当前数据没有改动。").arg(native(staging), why);
+        removeStaging(staging);
         return r;
     }
     const Database::OpenResult stagedOk = Database::verifyFile(staging);
     if (!stagedOk.ok) {
-        r.error = stagedOk.error;
-        QFile::remove(staging);
+        // The checks name the file the user chose, not our staged copy.
+        r.error = QString(stagedOk.error).replace(native(staging), native(source));
+        removeStaging(staging);
         return r;
     }
 
+    // A damaged database is what a restore mends: its copy, kept under the
+    // name that says so, serves as the safety copy.
     const BackupResult safety = backup(folder, progress);
-    if (!safety.ok) {
+    if (!safety.ok && !(safety.damaged && !safety.file.isEmpty())) {
         r.error = QStringLiteral("无法先备份当前数据，未做还原：%1").arg(safety.error);
-        QFile::remove(staging);
+        removeStaging(staging);
         return r;
     }
     r.safetyCopy = safety.file;
 
     Database::close();
-    QString why;
     if (!replaceFile(staging, live, &why)) {
-        QFile::remove(staging);
+        removeStaging(staging);
         Database::open(live);
         r.error = QStringLiteral("无法替换数据库文件：%1\n%2").arg(native(live), why);
         return r;
@@ -277,7 +415,7 @@ RestoreResult restore(const QString &source, const QString &folder, const Progre
     if (copyOwnerOnly(safety.file, staging) && replaceFile(staging, live, &why)) {
         removeSidecars(live);
     } else {
-        QFile::remove(staging);
+        removeStaging(staging);
         r.error = QStringLiteral("还原的数据库无法打开，原数据保存在：%1").arg(native(safety.file));
     }
     Database::open(live);

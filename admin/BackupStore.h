@@ -22,15 +22,26 @@ struct BackupResult {
     QString file;   // the backup written
     QString folder; // where it went (the fallback when fellBack)
     bool fellBack = false;
+    bool damaged = false; // the copy failed its check: file is kept under damagedName()
     QString error; // user-facing reason when !ok, or why the fallback was used
 };
+
+// Where a copy that failed its check is kept: "Data_…_已损坏.bak". Such a
+// file never counts as a backup (rotation, the newest good backup).
+QString damagedName(const QString &backup);
+bool isDamagedName(const QString &file);
+
+// The newest backup in the folders that passes a quick check; empty when none.
+QString newestGoodBackup(const QStringList &folders);
 
 // Told how far a backup is: done of total units (pages of the database);
 // a total of 0 means the work goes on without a measure (a server tool).
 using Progress = std::function<void(qint64 done, qint64 total)>;
 
 // A consistent copy of the open database (written under a temporary name,
-// then renamed) into folder, created with all missing levels. When the folder
+// checked page by page, then renamed) into folder, created with all missing
+// levels. A copy that fails the check is kept under damagedName() and the
+// result says so and names the newest good backup. When the folder
 // cannot be created the copy goes to fallbackFolder(). Never overwrites: a
 // name already taken gets the next suffix. The embedded database is copied
 // a few megabytes at a time, telling progress after each.

@@ -1,5 +1,7 @@
 #include "InstanceGuard.h"
 
+#include "SafeWrite.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -76,13 +78,22 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
     }
 
     if (m_lock->error() == QLockFile::LockFailedError) {
-        if (askToRaise(socketPath(dataDir)))
-            return m_outcome = Outcome::OtherRaised;
+        // A program that has just taken the lock opens its socket a moment
+        // later: two starts at once wait that moment instead of refusing.
+        for (int tries = 0; tries < 20; ++tries) {
+            if (askToRaise(socketPath(dataDir)))
+                return m_outcome = Outcome::OtherRaised;
+            ::usleep(50 * 1000);
+        }
         m_error = QStringLiteral("砚溪开单宝已在使用这个数据目录，不能同时打开两次：\n%1")
                       .arg(QDir::toNativeSeparators(dataDir));
     } else {
-        m_error =
-            QStringLiteral("无法在数据目录中建立锁文件，请检查目录权限：\n%1").arg(QDir::toNativeSeparators(dataDir));
+        // The lock says only that it failed; a small write says why (a full
+        // disk is no matter of permissions).
+        QString why = SafeWrite::folderProblem(dataDir);
+        if (why.isEmpty())
+            why = QStringLiteral("请检查目录权限");
+        m_error = QStringLiteral("无法在数据目录中建立锁文件（%1）：\n%2").arg(why, QDir::toNativeSeparators(dataDir));
     }
     m_lock.reset();
     return m_outcome = Outcome::Refused;
@@ -129,7 +140,9 @@ bool InstanceGuard::askToRaise(const QString &path)
         return false;
     const bool reached = ::connect(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) == 0;
     if (reached) {
-        const ssize_t sent = ::write(fd, "raise\n", 6);
+        // The running program may close its end at once; a write then must
+        // not end this one by SIGPIPE.
+        const ssize_t sent = ::send(fd, "raise\n", 6, MSG_NOSIGNAL);
         Q_UNUSED(sent); // the connection itself is the request
     }
     ::close(fd);

@@ -1,6 +1,7 @@
 #include "LoginCheck.h"
 
 #include "ADOHelper.h"
+#include "Database.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "PasswordHash.h"
@@ -112,6 +113,67 @@ int waitSeconds(int failures)
         return 0;
     const int doublings = qMin(failures - FreeAttempts, 6);
     return qMin(5 << doublings, 300);
+}
+
+namespace
+{
+const QString StampFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
+// The count is kept quietly: a database that cannot take it must not keep
+// anyone from logging in, nor show an error box at every try.
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &values)
+{
+    if (!q.prepare(sql))
+        return false;
+    for (const QVariant &v : values)
+        q.addBindValue(v);
+    return q.exec();
+}
+} // namespace
+
+Failures failuresOf(const QString &userName)
+{
+    Failures f;
+    QSqlQuery q(Database::connection());
+    if (run(q, QStringLiteral("SELECT Failures, LastFailure FROM tb_LoginFailure WHERE UserKey = ?"),
+            {foldedName(userName)})
+        && q.next()) {
+        f.count = q.value(0).toInt();
+        f.last = QDateTime::fromString(q.value(1).toString(), StampFormat);
+    }
+    return f;
+}
+
+Failures recordFailure(const QString &userName, const QDateTime &when)
+{
+    const QString key = foldedName(userName);
+    Failures f = failuresOf(userName);
+    f.count += 1;
+    f.last = when;
+    const QString stamp = when.toString(StampFormat);
+    QSqlQuery q(Database::connection());
+    if (!run(q, QStringLiteral("UPDATE tb_LoginFailure SET Failures = ?, LastFailure = ? WHERE UserKey = ?"),
+             {f.count, stamp, key})
+        || q.numRowsAffected() == 0)
+        run(q, QStringLiteral("INSERT INTO tb_LoginFailure (UserKey, Failures, LastFailure) VALUES (?, ?, ?)"),
+            {key, f.count, stamp});
+    return f;
+}
+
+void clearFailures(const QString &userName)
+{
+    QSqlQuery q(Database::connection());
+    run(q, QStringLiteral("DELETE FROM tb_LoginFailure WHERE UserKey = ?"), {foldedName(userName)});
+}
+
+QDateTime retryAt(const Failures &failures, const QDateTime &now)
+{
+    const int wait = waitSeconds(failures.count);
+    if (wait == 0 || !failures.last.isValid())
+        return QDateTime();
+    const QDateTime last = failures.last > now ? now : failures.last;
+    const QDateTime at = last.addSecs(wait);
+    return at > now ? at : QDateTime();
 }
 
 } // namespace LoginCheck

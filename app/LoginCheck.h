@@ -1,4 +1,5 @@
 #pragma once
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -39,5 +40,19 @@ inline constexpr char HintKey[] = "Admin";
 // good, so the owner can always get back in.
 constexpr int FreeAttempts = 5;
 int waitSeconds(int failures);
+
+// Failed logins in a row of one user name (compared as at login), kept in
+// the database so a restart does not start them again.
+struct Failures {
+    int count = 0;
+    QDateTime last; // time of the last failure
+};
+Failures failuresOf(const QString &userName);
+// Counts one more failure at `when`; returns the new count and time.
+Failures recordFailure(const QString &userName, const QDateTime &when);
+void clearFailures(const QString &userName);
+// No try of the name is checked before this; invalid when it may try now.
+// A last failure later than now (the clock was put back) counts as now.
+QDateTime retryAt(const Failures &failures, const QDateTime &now);
 
 } // namespace LoginCheck

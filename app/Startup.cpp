@@ -1,9 +1,12 @@
 #include "Startup.h"
 
 #include "AppPaths.h"
+#include "ADOHelper.h"
+#include "BackupProgress.h"
 #include "BackupStore.h"
 #include "ConfigKeys.h"
 #include "Database.h"
+#include "GlobalHelper.h"
 #include "InstanceGuard.h"
 #include "MessageSink.h"
 #include "ServerStartup.h"
@@ -11,6 +14,9 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QSqlQuery>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
@@ -75,12 +81,16 @@ void applyFont()
 bool prepareData(const QString &dataDirOption, InstanceGuard *guard)
 {
     AppPaths::setDataDir(AppPaths::resolveDataDir(dataDirOption));
-    const AppPaths::SeedResult seed = AppPaths::seedDataDir();
-    if (!seed.ok) {
-        std::fprintf(stderr, "kaidan: %s\n", qPrintable(seed.error));
-        MessageSink::show(MessageSink::Kind::Error, MessageSink::programTitle(), seed.error);
+    const auto refuse = [](const QString &error) {
+        std::fprintf(stderr, "kaidan: %s\n", qPrintable(error));
+        MessageSink::show(MessageSink::Kind::Error, MessageSink::programTitle(), error);
         return false;
-    }
+    };
+    const AppPaths::SeedResult made = AppPaths::createDataDir();
+    if (!made.ok)
+        return refuse(made.error);
+    // The folder is seeded only under its lock: two first starts at once
+    // would otherwise write the same files side by side.
     if (guard) {
         switch (guard->acquire(AppPaths::dataDir())) {
         case InstanceGuard::Outcome::Acquired:
@@ -89,11 +99,14 @@ bool prepareData(const QString &dataDirOption, InstanceGuard *guard)
             std::fprintf(stderr, "kaidan: already running on this data folder; brought it to the front.\n");
             return false;
         case InstanceGuard::Outcome::Refused:
-            std::fprintf(stderr, "kaidan: %s\n", qPrintable(guard->error()));
-            MessageSink::show(MessageSink::Kind::Error, MessageSink::programTitle(), guard->error());
-            return false;
+            return refuse(guard->error());
         }
     }
+    const AppPaths::SeedResult seed = AppPaths::seedDataDir();
+    if (!seed.ok)
+        return refuse(seed.error);
+    if (!seed.notice.isEmpty())
+        MessageSink::show(MessageSink::Kind::Warning, MessageSink::programTitle(), seed.notice);
     const Database::OpenResult db = ServerStartup::open();
     if (!db.ok) {
         if (db.error.isEmpty())
@@ -106,7 +119,47 @@ bool prepareData(const QString &dataDirOption, InstanceGuard *guard)
         MessageSink::show(MessageSink::Kind::Warning, MessageSink::programTitle(), db.notice);
     // This instance holds the folder: nothing else can be writing these.
     BackupStore::removeLeftovers({ConfigKeys::backupFolderSetting(), BackupStore::fallbackFolder()});
-    return true;
+    return ensureSomeoneCanLogIn();
+}
+
+namespace {
+std::function<QString(const QString &)> g_chooser;
+
+int activeUsers()
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM tb_User WHERE Status = ?"));
+    q.addBindValue(GlobalHelper::StatusActive);
+    return q.exec() && q.next() ? q.value(0).toInt() : -1;
+}
+} // namespace
+
+void setBackupChooser(std::function<QString(const QString &folder)> chooser)
+{
+    g_chooser = std::move(chooser);
+}
+
+bool ensureSomeoneCanLogIn()
+{
+    if (activeUsers() != 0)
+        return true; // a failed count shows at the login itself
+    const QString folder = ConfigKeys::backupFolderSetting();
+    if (!ADOHelper::ShowConfirmBox(QStringLiteral("数据库中没有任何有效的用户账号，没有人能够登录。\r\r"
+                                                  "是否现在从备份还原数据？选【否】退出程序。")))
+        return false;
+    const QString source =
+        g_chooser ? g_chooser(folder)
+                  : QFileDialog::getOpenFileName(nullptr, QStringLiteral("选择备份文件"),
+                                                 QFileInfo(folder).isDir() ? folder : BackupStore::fallbackFolder(),
+                                                 QStringLiteral("备份文件 (*.bak);;所有文件 (*)"));
+    if (source.isEmpty())
+        return false;
+    const BackupStore::RestoreResult r = BackupProgress::restore(source, folder, nullptr);
+    if (!r.ok) {
+        ADOHelper::ShowWarningBox(QStringLiteral("还原数据失败：\n") + r.error);
+        return false;
+    }
+    return activeUsers() > 0;
 }
 
 } // namespace Startup

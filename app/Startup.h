@@ -2,6 +2,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QApplication;
 class InstanceGuard;
 
@@ -23,5 +25,12 @@ void applyFont();
 // why, or quietly when another running program was brought to the front.
 // The guard takes the folder's lock before the database is opened.
 bool prepareData(const QString &dataDirOption, InstanceGuard *guard = nullptr);
+
+// A database without an active account shows a login nobody can pass: the
+// user is told and offered a restore from a backup. False when the program
+// is to end (declined, or still nobody to log in).
+bool ensureSomeoneCanLogIn();
+// For tests: picks the backup file instead of the file dialog.
+void setBackupChooser(std::function<QString(const QString &folder)> chooser);
 
 } // namespace Startup

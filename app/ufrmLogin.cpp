@@ -171,13 +171,15 @@ void TfrmLogin::imgExitClick()
 void TfrmLogin::actLoginExecute()
 {
     const QDateTime now = Clock::now();
-    if (m_retryAt.isValid() && now < m_retryAt) {
-        const qint64 left = qMax<qint64>(1, (now.msecsTo(m_retryAt) + 999) / 1000);
+    const QString typedName = m_cbUserName->currentText();
+    // Counted per user name in the database, so a restart waits just as long.
+    const QDateTime retryAt = LoginCheck::retryAt(LoginCheck::failuresOf(typedName), now);
+    if (retryAt.isValid()) {
+        const qint64 left = qMax<qint64>(1, (now.msecsTo(retryAt) + 999) / 1000);
         ADOHelper::ShowHintBox(QStringLiteral("登录失败次数过多，请 %1 秒后再试。").arg(left));
         m_edtPWD->setFocus();
         return;
     }
-    const QString typedName = m_cbUserName->currentText();
     const LoginCheck::Result r = LoginCheck::check(typedName, m_edtPWD->text(), [this] {
         if (auto work = std::exchange(m_whileChecking, {}))
             work();
@@ -189,12 +191,11 @@ void TfrmLogin::actLoginExecute()
         return;
     case LoginCheck::Outcome::Refused: {
         // Each failure past the free ones makes the next try wait longer.
-        const int wait = LoginCheck::waitSeconds(++m_failures);
+        const LoginCheck::Failures failed = LoginCheck::recordFailure(typedName, now);
+        const int wait = LoginCheck::waitSeconds(failed.count);
         QString text = QStringLiteral("登录失败，可能存在以下原因：\r\r1、用户名或密码错误；\r2、帐号失效。");
-        if (wait > 0) {
-            m_retryAt = now.addSecs(wait);
-            text += QStringLiteral("\r\r已连续失败 %1 次，请 %2 秒后再试。").arg(m_failures).arg(wait);
-        }
+        if (wait > 0)
+            text += QStringLiteral("\r\r已连续失败 %1 次，请 %2 秒后再试。").arg(failed.count).arg(wait);
         ADOHelper::ShowHintBox(text);
         m_edtPWD->clear();
         m_edtPWD->setFocus();
@@ -203,13 +204,17 @@ void TfrmLogin::actLoginExecute()
     case LoginCheck::Outcome::LoggedIn:
         break;
     }
-    m_failures = 0;
+    LoginCheck::clearFailures(typedName);
     m_passwordUnset = r.power == GlobalHelper::PowerAdmin && PasswordHash::trimPassword(m_edtPWD->text()).isEmpty();
     GlobalHelper::CurrentUserName = r.userName;
     GlobalHelper::CurrentRealName = r.realName;
     GlobalHelper::CurrentPower = r.power;
     accept();
-    IniHelper::WriteIniString(QString::fromLatin1(ConfigKeys::Main), QStringLiteral("LastLogin"), typedName);
+    // A full disk is told now, before notes are entered; the settings file
+    // itself stays as it was.
+    if (!IniHelper::WriteIniString(QString::fromLatin1(ConfigKeys::Main), QStringLiteral("LastLogin"), typedName))
+        ADOHelper::ShowWarningBox(QStringLiteral("无法保存设置文件 Config.ini：%1\n原有设置没有改动。")
+                                      .arg(IniHelper::LastWriteError()));
 }
 
 bool ShowLogin(std::function<void()> whileChecking)

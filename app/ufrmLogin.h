@@ -48,8 +48,6 @@ private:
     PictureButton *m_imgLogin;
     PictureButton *m_imgExit;
     QAction *m_actLogin;
-    int m_failures = 0;    // failed tries in a row
-    QDateTime m_retryAt;   // no try is checked before this
     bool m_passwordUnset = false;
     std::function<void()> m_whileChecking;
 };

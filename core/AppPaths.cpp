@@ -2,8 +2,10 @@
 
 #include "ConfigKeys.h"
 #include "IniHelper.h"
+#include "SafeWrite.h"
 
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -100,34 +102,87 @@ bool topUpLanguageFile(const QString &shipped, const QString &own)
     return true;
 }
 
+// A folder the user already has (say, one passed with --data-dir) keeps the
+// rights the user gave it; folders made here are the user's alone.
+bool makeDir(const QString &dir)
+{
+    if (QFileInfo(dir).isDir())
+        return true;
+    if (!QDir().mkpath(dir))
+        return false;
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return true;
+}
+
+// An empty settings file is what a write cut short by a full disk left in
+// older versions; refilled silently, the note counter, the backup folder and
+// a server set-up would be gone without a word. It is kept for whoever looks
+// into it, and the user is told.
+QString setAsideEmptyConfig(const QString &cfg, QString *error)
+{
+    const QFileInfo info(cfg);
+    if (!info.isFile() || info.size() != 0)
+        return QString();
+    const QString aside =
+        cfg + QStringLiteral(".empty-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    if (!QFile::rename(cfg, aside)) {
+        *error = QStringLiteral("设置文件是空的（0 字节）：%1\n无法把它改名保留。请检查数据目录的权限。")
+                     .arg(QDir::toNativeSeparators(cfg));
+        return QString();
+    }
+    return QStringLiteral("设置文件 %1 是空的（0 字节），可能在写入时被中断或磁盘已满。\n"
+                          "它已改名为 %2 保留，程序改用默认设置（送货单号、备份目录、服务器设置等）。\n"
+                          "请登录后检查这些设置。")
+        .arg(QDir::toNativeSeparators(cfg), QDir::toNativeSeparators(aside));
+}
+
 } // namespace
 
-SeedResult seedDataDir()
+// Files that older versions left to the umask hold the user's data as much
+// as the rest: pictures of the forms, template backups, the backup record.
+void tightenPrivateFiles(const QString &root)
+{
+    const auto ownerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QString pictures = root + QStringLiteral("/Pictures");
+    if (QFileInfo(pictures).isDir()) {
+        QFile::setPermissions(pictures, ownerFile | QFileDevice::ExeOwner);
+        for (const QFileInfo &f : QDir(pictures).entryInfoList(QDir::Files | QDir::Hidden))
+            QFile::setPermissions(f.absoluteFilePath(), ownerFile);
+    }
+    for (const QFileInfo &f : QDir(root + QStringLiteral("/Template")).entryInfoList({QStringLiteral("*.bak")}, QDir::Files))
+        QFile::setPermissions(f.absoluteFilePath(), ownerFile);
+    if (QFileInfo::exists(root + QStringLiteral("/AutoBackups.txt")))
+        QFile::setPermissions(root + QStringLiteral("/AutoBackups.txt"), ownerFile);
+}
+
+SeedResult createDataDir()
 {
     SeedResult r;
     const QString root = dataDir();
-    // A folder the user already has (say, one passed with --data-dir) keeps
-    // the rights the user gave it; folders made here are the user's alone.
-    const QFileDevice::Permissions ownerDir =
-        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-    auto makeDir = [&ownerDir](const QString &dir) {
-        if (QFileInfo(dir).isDir())
-            return true;
-        if (!QDir().mkpath(dir))
-            return false;
-        QFile::setPermissions(dir, ownerDir);
-        return true;
-    };
     if (!makeDir(root)) {
         r.ok = false;
         r.error = QStringLiteral("无法创建数据目录：%1").arg(QDir::toNativeSeparators(root));
+    }
+    return r;
+}
+
+SeedResult seedDataDir()
+{
+    SeedResult r = createDataDir();
+    if (!r.ok)
+        return r;
+    const QString root = dataDir();
+    SafeWrite::removeLeftovers(root);
+    tightenPrivateFiles(root);
+    r.notice = setAsideEmptyConfig(configFile(), &r.error);
+    if (!r.error.isEmpty()) {
+        r.ok = false;
         return r;
     }
 
-    const auto cannotWrite = [&r](const QString &file) {
+    const auto cannotWrite = [&r](const QString &file, const QString &why) {
         r.ok = false;
-        r.error = QStringLiteral("无法写入文件：%1\n请检查数据目录是否可写、磁盘是否已满。")
-                      .arg(QDir::toNativeSeparators(file));
+        r.error = QStringLiteral("无法写入文件：%1\n%2").arg(QDir::toNativeSeparators(file), why);
         return r;
     };
     const QString seedRoot = QStringLiteral(":/seed/Data");
@@ -141,14 +196,13 @@ SeedResult seedDataDir()
             // show untranslated; the shipped language files lend the
             // missing entries, and the user's own wording stays.
             if (rel.startsWith(QStringLiteral("Language/")) && !topUpLanguageFile(src, dst))
-                return cannotWrite(dst);
+                return cannotWrite(dst, IniHelper::LastWriteError());
             continue;
         }
         makeDir(QFileInfo(dst).absolutePath());
-        if (!QFile::copy(src, dst))
-            return cannotWrite(dst);
-        // Resource copies come out read-only; data files belong to the user alone.
-        QFile::setPermissions(dst, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QString why;
+        if (!SafeWrite::copyFile(src, dst, SafeWrite::Access::Private, &why))
+            return cannotWrite(dst, why);
         ++r.copied;
     }
 
@@ -160,7 +214,8 @@ SeedResult seedDataDir()
         defaults.append({e.key, e.defaultValue()});
     if (!addMissing(QStringLiteral("Main"), defaults, cfg)) {
         r.ok = false;
-        r.error = QStringLiteral("无法写入设置文件：%1").arg(QDir::toNativeSeparators(cfg));
+        r.error = QStringLiteral("无法写入设置文件：%1\n%2")
+                      .arg(QDir::toNativeSeparators(cfg), IniHelper::LastWriteError());
     }
     return r;
 }

@@ -27,10 +27,16 @@ struct SeedResult {
     bool ok = true;
     QString error;     // user-facing, names the file or folder
     int copied = 0;    // files newly placed in the folder
+    QString notice;    // seeded, but the user must be told something (a file set aside)
 };
 
+// Creates the folder (all missing levels, owner-only) when it is missing.
+SeedResult createDataDir();
+
 // Creates the folder if needed and copies every shipped file that is not
-// there yet. Never overwrites a user's file; missing settings keys are added.
+// there yet. Never overwrites a user's file; missing settings keys are added;
+// an empty settings file is set aside (notice says so) and temporary files
+// of writes cut short are removed. Run while holding the folder's lock.
 SeedResult seedDataDir();
 
 } // namespace AppPaths

@@ -124,6 +124,19 @@ bool setAsideEmptyFile(const QString &path, OpenResult *r)
     return true;
 }
 
+// True when any table of ours is in the file. Another program's database
+// given our file name must not get our tables added to it.
+bool holdsOurTables(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+        return true; // the next steps report what is wrong
+    while (q.next())
+        if (Schema::tableNames().contains(q.value(0).toString(), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
 OpenResult openConnection(const QString &path)
 {
     OpenResult r;
@@ -170,7 +183,13 @@ OpenResult openConnection(const QString &path)
                           .arg(QDir::toNativeSeparators(path), probe.lastError().text());
         return r;
     }
+    const bool hasTables = probe.next() && probe.value(0).toInt() > 0;
     probe.finish();
+    if (hasTables && !holdsOurTables(db)) {
+        r.error = QStringLiteral("数据库文件不是本程序的数据库（其中的数据表都不是本程序的）：%1\n文件未做任何改动。")
+                      .arg(QDir::toNativeSeparators(path));
+        return r;
+    }
     if (!applyPragmas(db, &error)) {
         const QString problem = folderProblem(path);
         // error is already in plain words
@@ -250,7 +269,9 @@ OpenResult verifyFile(const QString &path)
             } else {
                 q.finish();
                 QStringList missing;
-                for (const QString &t : Schema::tableNames()) {
+                // A table a later step made is missing only from a file past that step;
+                // an older file gets it when it is opened and brought up to date.
+                for (const QString &t : Schema::tablesAtVersion(Schema::currentVersion(db))) {
                     QSqlQuery t1(db);
                     t1.prepare(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type='table' AND name=?"));
                     t1.addBindValue(t);
@@ -280,7 +301,7 @@ QString plainError(const QSqlError &error)
     case 6: // SQLITE_LOCKED
         return QStringLiteral("数据库正被其他程序使用");
     case 13: // SQLITE_FULL
-        return QStringLiteral("磁盘空间不足");
+        return SafeWrite::diskFullText();
     case 8: // SQLITE_READONLY
         return QStringLiteral("数据库文件只读，无法写入");
     case 10: // SQLITE_IOERR
@@ -289,7 +310,9 @@ QString plainError(const QSqlError &error)
     case 26: // SQLITE_NOTADB
         return QStringLiteral("数据库文件已损坏");
     default:
-        return error.text();
+        // Some paths (a failed commit) carry SQLite's text without its code.
+        return SafeWrite::plainReason(error.text()) == SafeWrite::diskFullText() ? SafeWrite::diskFullText()
+                                                                                  : error.text();
     }
 }
 

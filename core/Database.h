@@ -27,7 +27,7 @@ QString path();
 OpenResult verifyFile(const QString &path);
 
 // A database error in the words a user understands: a busy or locked file
-// is "数据库正被其他程序使用", a full disk "磁盘空间不足"; causes without
+// is "数据库正被其他程序使用", a full disk "磁盘已满"; causes without
 // plain words keep the driver's text.
 QString plainError(const QSqlError &error);
 

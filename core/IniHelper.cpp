@@ -1,6 +1,7 @@
 #include "IniHelper.h"
 
 #include "AppPaths.h"
+#include "SafeWrite.h"
 #include "TextCodec.h"
 
 #include <QFile>
@@ -8,7 +9,6 @@
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
-#include <QSaveFile>
 #include <QSet>
 
 #include <atomic>
@@ -286,52 +286,20 @@ void setKey(IniFile &f, const QString &section, const QString &key, const QStrin
     }
 }
 
-// Written to a temporary file in the same folder and renamed over the old
-// one, so a crash leaves either file whole. Durable writes also wait for the
-// disk; relaxed ones skip that wait, for values that are cheap to lose.
+QString g_lastWriteError;
+
+// Through the one safe write path: the old file stays whole on any failure.
+// Durable writes also wait for the disk; relaxed ones skip that wait, for
+// values that are cheap to lose.
 bool save(const IniFile &f, const QString &path, Durability durability)
 {
-    const bool isNew = !QFileInfo::exists(path);
     const QString eol = f.crlf ? QStringLiteral("\r\n") : QStringLiteral("\n");
     QString text = f.lines.join(eol);
     text += eol;
     const QByteArray bytes = TextCodec::encode(text, f.encoding);
-    if (durability == Durability::Relaxed) {
-        const QByteArray native = QFile::encodeName(path);
-        struct stat st;
-        const mode_t mode = ::stat(native.constData(), &st) == 0 ? (st.st_mode & 07777) : (S_IRUSR | S_IWUSR);
-        static std::atomic<unsigned> serial{0};
-        const QByteArray tmp = native + '.' + QByteArray::number(qint64(::getpid())) + '.' + QByteArray::number(++serial);
-        const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-        if (fd < 0)
-            return false;
-        bool ok = ::fchmod(fd, mode) == 0;
-        for (qsizetype done = 0; ok && done < bytes.size();) {
-            const ssize_t n = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            ok = n > 0;
-            done += n;
-        }
-        ok = ::close(fd) == 0 && ok;
-        if (!ok || ::rename(tmp.constData(), native.constData()) != 0) {
-            ::unlink(tmp.constData());
-            return false;
-        }
-        remember(path, f);
-        return true;
-    }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
+    if (!SafeWrite::writeFile(path, bytes, SafeWrite::Access::KeepPrivate, &g_lastWriteError,
+                              durability == Durability::Relaxed ? SafeWrite::Sync::Relaxed : SafeWrite::Sync::Full))
         return false;
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit())
-        return false;
-    if (isNew)
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     remember(path, f);
     return true;
 }
@@ -339,6 +307,7 @@ bool save(const IniFile &f, const QString &path, Durability durability)
 bool writeValues(const QString &section, const QList<QPair<QString, QString>> &values,
                  const QString &fileName, Durability durability = Durability::Durable)
 {
+    g_lastWriteError = QStringLiteral("名称或内容无效");
     if (!validName(section, true))
         return false;
     for (const auto &kv : values) {
@@ -348,8 +317,11 @@ bool writeValues(const QString &section, const QList<QPair<QString, QString>> &v
     }
     const QString path = resolvePath(fileName);
     IniFile f = load(path);
-    if (!f.readable)
+    if (!f.readable) {
+        g_lastWriteError = QStringLiteral("文件无法读取");
         return false;
+    }
+    g_lastWriteError.clear();
     for (const auto &kv : values)
         setKey(f, section, kv.first, kv.second);
     return save(f, path, durability);
@@ -548,6 +520,11 @@ bool WriteIniStrings(const QString &section, const QList<QPair<QString, QString>
                      const QString &fileName)
 {
     return writeValues(section, values, fileName);
+}
+
+QString LastWriteError()
+{
+    return g_lastWriteError;
 }
 
 } // namespace IniHelper

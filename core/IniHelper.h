@@ -44,6 +44,10 @@ QStringList SectionNames(const QString &fileName);
 bool WriteIniStrings(const QString &section, const QList<QPair<QString, QString>> &values,
                      const QString &fileName);
 
+// Why the last write failed, in plain words
+// ("磁盘已满"); empty after a write that succeeded.
+QString LastWriteError();
+
 // Integer text as the settings file holds it: decimal, or hexadecimal with
 // 0x or $; false when it is neither.
 bool parseInteger(const QString &text, int *out);

@@ -340,11 +340,22 @@ bool step5(QSqlDatabase db, QString *error)
     return exec(db, QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_ID ON tb_DeliveryMain(ID)"), {}, error);
 }
 
+// Failed logins in a row per user name (as folded for the login), with the
+// time of the last one, so the waits between tries outlast a restart.
+bool step6(QSqlDatabase db, QString *error)
+{
+    const QString ddl = QStringLiteral("CREATE TABLE IF NOT EXISTS tb_LoginFailure ("
+                                       " UserKey TEXT NOT NULL PRIMARY KEY,"
+                                       " Failures INTEGER NOT NULL DEFAULT 0,"
+                                       " LastFailure TEXT NOT NULL DEFAULT '')");
+    return exec(db, SchemaServer::applies(db) ? SchemaServer::table(ddl) : ddl, {}, error);
+}
+
 using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2, step3, step4, step5};
+    static const QList<Step> s = {step1, step2, step3, step4, step5, step6};
     return s;
 }
 
@@ -386,6 +397,16 @@ const QStringList &tableNames()
         QStringLiteral("tb_Remark"),       QStringLiteral("tb_PrintSetting"),
         QStringLiteral("tb_DeliveryMain"), QStringLiteral("tb_DeliveryDetail"),
     };
+    return t;
+}
+
+QStringList tablesAtVersion(int version)
+{
+    QStringList t = tableNames();
+    if (version >= 4)
+        t << QStringLiteral("tb_Receipt") << QStringLiteral("tb_CustomerPrice");
+    if (version >= 6)
+        t << QStringLiteral("tb_LoginFailure");
     return t;
 }
 

@@ -9,7 +9,10 @@ namespace Schema {
 int latestVersion();
 int currentVersion(QSqlDatabase db);
 bool migrate(QSqlDatabase db, QString *error);
+// The tables every database of ours holds, whatever its version.
 const QStringList &tableNames();
+// The tables a database at a given step holds: later steps add some.
+QStringList tablesAtVersion(int version);
 
 // Fills the empty last-price table from the stored notes (plain SQL with a
 // window function, the same on the server database).

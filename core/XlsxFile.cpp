@@ -56,23 +56,27 @@ bool XlsxFile::finish()
     const int closeErrno = errno;
     m_wb = nullptr;
     if (err != LXW_NO_ERROR) {
-        // The library names only the step that failed; the system says why.
-        const QString why = SafeWrite::isNoRoom(closeErrno) ? QStringLiteral("磁盘空间不足")
-                                                             : QString::fromUtf8(lxw_strerror(err));
+        // The library names only the step that failed and may leave no code;
+        // a small write beside the file then finds a full disk.
+        QString why = SafeWrite::isNoRoom(closeErrno) ? SafeWrite::diskFullText()
+                                                     : SafeWrite::folderProblem(QFileInfo(m_path).absolutePath());
+        if (why.isEmpty())
+            why = QString::fromUtf8(lxw_strerror(err));
         m_error = QStringLiteral("保存Excel文件失败：%1（%2）").arg(QDir::toNativeSeparators(m_path), why);
         discard();
         return false;
     }
     // A workbook is a zip archive; a whole one ends with its directory record.
     if (!SafeWrite::looksComplete(m_tmpPath, QFileInfo(m_tmpPath).size(), QByteArrayLiteral("PK\x05\x06"))) {
-        m_error = QStringLiteral("保存Excel文件失败：%1（文件写入不完整，可能磁盘空间不足）")
+        m_error = QStringLiteral("保存Excel文件失败：%1（文件写入不完整，可能磁盘已满）")
                       .arg(QDir::toNativeSeparators(m_path));
         discard();
         return false;
     }
-    QFile::setPermissions(m_tmpPath, m_ownerOnly ? SafeWrite::ownerOnly() : SafeWrite::userDefault());
-    if (std::rename(QFile::encodeName(m_tmpPath).constData(), QFile::encodeName(m_path).constData()) != 0) {
-        m_error = QStringLiteral("无法保存文件：%1（文件可能正被其他程序打开）").arg(QDir::toNativeSeparators(m_path));
+    QString why;
+    if (!SafeWrite::commitWritten(m_tmpPath, m_path,
+                                  m_ownerOnly ? SafeWrite::Access::Private : SafeWrite::Access::Shared, &why)) {
+        m_error = QStringLiteral("无法保存文件：%1（%2）").arg(QDir::toNativeSeparators(m_path), why);
         discard();
         return false;
     }

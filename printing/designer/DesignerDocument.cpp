@@ -1,12 +1,12 @@
 #include "DesignerDocument.h"
 
 #include "DesignerCommands.h"
+#include "SafeWrite.h"
 #include "report/Fr3Io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSet>
 #include <QUndoStack>
 
@@ -334,19 +334,18 @@ bool DesignerDocument::save(QString *error)
         current.close();
         // Saving an unchanged file again must not overwrite the real previous version.
         if (old != data) {
-            QSaveFile bak(m_path + QStringLiteral(".bak"));
-            if (!bak.open(QIODevice::WriteOnly) || bak.write(old) != old.size() || !bak.commit()) {
+            QString why;
+            if (!SafeWrite::writeFile(m_path + QStringLiteral(".bak"), old, SafeWrite::Access::Private, &why)) {
                 if (error)
-                    *error = QStringLiteral("无法保存模板的备份 %1.bak：%2\n模板文件没有改动。")
-                                 .arg(shown, bak.errorString());
+                    *error = QStringLiteral("无法保存模板的备份 %1.bak：%2\n模板文件没有改动。").arg(shown, why);
                 return false;
             }
         }
     }
-    QSaveFile f(m_path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(data) != data.size() || !f.commit()) {
+    QString why;
+    if (!SafeWrite::writeFile(m_path, data, SafeWrite::Access::KeepPrivate, &why)) {
         if (error)
-            *error = QStringLiteral("无法保存打印模板 %1：%2").arg(shown, f.errorString());
+            *error = QStringLiteral("无法保存打印模板 %1：%2\n原文件没有改动。").arg(shown, why);
         return false;
     }
     m_undo->setClean();

@@ -1,5 +1,7 @@
 #include "PropertyPanel.h"
 
+#include "SafeWrite.h"
+
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "DesignerDocument.h"
@@ -501,14 +503,16 @@ bool PropertyPanel::setPictureFile(const QString &path)
     if (rel.startsWith(QLatin1String("..")) || QDir::isAbsolutePath(rel)) {
         // Kept inside the data folder, so the folder moves to another PC with its pictures.
         const QString folder = data.filePath(QStringLiteral("Pictures"));
-        QDir().mkpath(folder);
+        if (!QFileInfo(folder).isDir() && QDir().mkpath(folder))
+            QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         const QString base = fi.completeBaseName(), suffix = fi.suffix();
         target = folder + QLatin1Char('/') + fi.fileName();
         for (int i = 2; QFileInfo::exists(target) && hashOf(target) != hashOf(path); ++i)
             target = QStringLiteral("%1/%2_%3.%4").arg(folder, base).arg(i).arg(suffix);
-        if (!QFileInfo::exists(target) && !QFile::copy(path, target)) {
+        QString why;
+        if (!QFileInfo::exists(target) && !SafeWrite::copyFile(path, target, SafeWrite::Access::Private, &why)) {
             ADOHelper::ShowWarningBox(
-                QStringLiteral("无法把图片复制到数据目录：%1").arg(QDir::toNativeSeparators(target)));
+                QStringLiteral("无法把图片复制到数据目录：%1\n%2").arg(QDir::toNativeSeparators(target), why));
             return false;
         }
         rel = data.relativeFilePath(target);

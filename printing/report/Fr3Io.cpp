@@ -1,11 +1,11 @@
 #include "Fr3Io.h"
 
 #include "ReportFactory.h"
+#include "SafeWrite.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
@@ -244,10 +244,10 @@ QByteArray write(const Document &doc)
 
 bool saveFile(const Document &doc, const QString &path, QString *error)
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(write(doc)) < 0 || !f.commit()) {
+    QString why;
+    if (!SafeWrite::writeFile(path, write(doc), SafeWrite::Access::KeepPrivate, &why)) {
         if (error)
-            *error = QStringLiteral("无法保存打印模板 %1：%2").arg(describe(path), f.errorString());
+            *error = QStringLiteral("无法保存打印模板 %1：%2\n原文件没有改动。").arg(describe(path), why);
         return false;
     }
     return true;

@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QRawFont>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 #include <QFontDatabase>
 #include <QFontMetricsF>
@@ -599,8 +598,7 @@ static bool repairTextLayer(const QString &path, const PreparedReport &doc)
     }
     if (!changed)
         return true;
-    QSaveFile out(path);
-    return out.open(QIODevice::WriteOnly) && out.write(data) == data.size() && out.commit();
+    return SafeWrite::writeFile(path, data, SafeWrite::Access::KeepPrivate);
 }
 
 bool writePdf(const PreparedReport &doc, QIODevice &out, QString *error, int sets, const QString &title)
@@ -636,17 +634,17 @@ bool writePdf(const PreparedReport &doc, const QString &path, QString *error, in
             *error = QStringLiteral("无法写入 PDF 文件 %1：%2").arg(shown, why);
         return false;
     };
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return fail(SafeWrite::plainReason(file.errorString()));
+    SafeWrite::File file(path, SafeWrite::Access::Shared);
+    if (!file.open())
+        return fail(file.error());
     QString err;
     if (!writePdf(doc, file, &err, sets, title)) {
-        file.cancelWriting();
+        file.cancel();
         return fail(err);
     }
-    const qint64 size = file.size();
+    const qint64 size = file.written();
     if (!file.commit())
-        return fail(SafeWrite::plainReason(file.errorString()));
+        return fail(file.error());
     // What reached the disk must be the whole document, trailer included.
     if (!SafeWrite::looksComplete(path, size, QByteArrayLiteral("%%EOF"))) {
         QFile::remove(path);

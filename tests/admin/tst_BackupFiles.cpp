@@ -117,6 +117,10 @@ private slots:
                                                 << QStringLiteral("管理员");
         QTest::newRow("administrator demoted") << QStringLiteral("UPDATE tb_User SET Power = '普通用户'")
                                                << QStringLiteral("管理员");
+        QTest::newRow("receipts table missing") << QStringLiteral("DROP TABLE tb_Receipt")
+                                                << QStringLiteral("tb_Receipt");
+        QTest::newRow("login failures table missing") << QStringLiteral("DROP TABLE tb_LoginFailure")
+                                                       << QStringLiteral("tb_LoginFailure");
     }
     void restoreRefusesUnfitBackups()
     {

@@ -10,6 +10,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -214,6 +215,31 @@ private slots:
         QFile f(AppPaths::databaseFile());
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), junk);
+    }
+
+    // Another program's SQLite file under our name gets none of our tables
+    // added: refused, and its bytes stay as they were.
+    void foreignDatabaseIsLeftAlone()
+    {
+        TestEnv env(false);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("foreign"));
+            db.setDatabaseName(AppPaths::databaseFile());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("CREATE TABLE accounts (id INTEGER, owner TEXT)")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("foreign"));
+        QFile f(AppPaths::databaseFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray before = f.readAll();
+        f.close();
+        const Database::OpenResult r = Database::open(AppPaths::databaseFile());
+        QVERIFY(!r.ok);
+        QVERIFY2(r.error.contains(QStringLiteral("不是本程序的数据库")), qPrintable(r.error));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), before);
+        QVERIFY(!QFileInfo::exists(AppPaths::databaseFile() + QStringLiteral("-wal")));
     }
 
     void damagedDatabaseIsReported()

@@ -60,7 +60,7 @@ private slots:
         QTest::newRow("busy") << "5" << "database is locked" << "数据库正被其他程序使用";
         QTest::newRow("busy, extended") << "261" << "database is locked" << "数据库正被其他程序使用";
         QTest::newRow("locked") << "6" << "database table is locked" << "数据库正被其他程序使用";
-        QTest::newRow("full") << "13" << "database or disk is full" << "磁盘空间不足";
+        QTest::newRow("full") << "13" << "database or disk is full" << "磁盘已满";
         QTest::newRow("corrupt") << "11" << "database disk image is malformed" << "数据库文件已损坏";
         QTest::newRow("other") << "19" << "UNIQUE constraint failed" << "UNIQUE constraint failed";
     }

@@ -425,7 +425,7 @@ private slots:
             QVERIFY(full.ok());
             QVERIFY(!ExportGridToExcel(&f.grid, path, &error));
         }
-        QVERIFY2(error.contains(QStringLiteral("磁盘空间不足")), qPrintable(error));
+        QVERIFY2(error.contains(QStringLiteral("磁盘已满")), qPrintable(error));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
                  existing ? QStringList{QStringLiteral("列表.xlsx")} : QStringList());
         if (existing) {

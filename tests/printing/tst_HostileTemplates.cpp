@@ -227,7 +227,7 @@ private slots:
         FullDevice dev(room);
         QString error;
         QVERIFY(!Renderer::writePdf(onePage(), dev, &error));
-        QCOMPARE(error, QStringLiteral("磁盘空间不足"));
+        QCOMPARE(error, QStringLiteral("磁盘已满"));
     }
 
     // "导出PDF" on a full disk: the real cause, no success box, no file
@@ -261,7 +261,7 @@ private slots:
         }
         QCOMPARE(env.sink.count(Kind::Done), 0);
         QCOMPARE(env.sink.count(Kind::Warning), 1);
-        QVERIFY2(env.sink.lastText().contains(QStringLiteral("磁盘空间不足")), qPrintable(env.sink.lastText()));
+        QVERIFY2(env.sink.lastText().contains(QStringLiteral("磁盘已满")), qPrintable(env.sink.lastText()));
         QCOMPARE(QDir(folder).entryList(QDir::Files | QDir::Hidden),
                  existing ? QStringList{QStringLiteral("送货单.pdf")} : QStringList());
         if (existing)
