@@ -583,6 +583,21 @@ QString Hint(const QString &message)
     return message;
 }
 
+void ShowHint(QLabel *label, const QString &message)
+{
+    if (!label)
+        return;
+    static const char *const Shown = "kaidanHintShown";
+    const bool following = label->property(Shown).isValid();
+    label->setProperty(Shown, message);
+    label->setText(Hint(message));
+    if (following)
+        return;
+    auto again = [label] { label->setText(Hint(label->property(Shown).toString())); };
+    QObject::connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, label, again);
+    QObject::connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, label, again);
+}
+
 void TranslateForm(QWidget *form)
 {
     TranslateFormWith(form, LanguageFile(GlobalHelper::CurrentLanguage));

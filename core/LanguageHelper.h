@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QComboBox;
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -106,6 +107,9 @@ QString LocaleOf(const QString &language);
 
 // A status message with its leading "提示:" (either colon) in the language in use.
 QString Hint(const QString &message);
+// Shows a status message on a label in the language in use, and shows it
+// again in the new language after a switch.
+void ShowHint(QLabel *label, const QString &message);
 // The same with a given language file (tools and tests); does not subscribe.
 void TranslateFormWith(QWidget *form, const QString &languageFile);
 // Has the window translate itself again whenever the language in use changes

@@ -155,6 +155,7 @@ void StatChart::rebuild()
     m_axisSeries = nullptr;
     m_xyAxis = nullptr;
     m_shownLabels = 0;
+    m_legendEntries = 0;
     if (m_style != Values) {
         if (!m_hasResult)
             c->setTitle(LanguageHelper::Text(QStringLiteral("选择条件后点击【统计】")));
@@ -299,6 +300,8 @@ void StatChart::buildPie(QChart *c)
     c->legend()->setVisible(true);
     c->legend()->setAlignment(Qt::AlignRight);
     m_drawn = int(pts.size());
+    m_legendEntries = int(pts.size());
+    fitLegend();
 }
 
 void StatChart::buildXY(QChart *c)
@@ -386,10 +389,29 @@ void StatChart::turnLabels()
         m_xyAxis->setLabelsAngle(angle);
 }
 
+void StatChart::fitLegend()
+{
+    if (m_legendEntries < 1 || !chart() || !chart()->legend()->isVisible())
+        return;
+    // Qt drops the legend entries that do not fit below each other; a
+    // smaller type keeps every slice named in the room the window gives.
+    const int room = viewport()->height() - 24;
+    QFont f = font();
+    int px = 12;
+    for (; px > 7; --px) {
+        f.setPixelSize(px);
+        if (m_legendEntries * (QFontMetrics(f).height() + 6) <= room)
+            break;
+    }
+    if (chart()->legend()->font().pixelSize() != px)
+        chart()->legend()->setFont(f);
+}
+
 void StatChart::resizeEvent(QResizeEvent *event)
 {
     QChartView::resizeEvent(event);
     turnLabels();
+    fitLegend();
 }
 
 QString StatChart::axisTipAt(const QPoint &viewportPos) const

@@ -70,6 +70,8 @@ private:
     void showTip(const ChartPoint &p);
     // Upright axis labels where they fit between their neighbours, on end where not.
     void turnLabels();
+    // A legend type small enough for every slice to be listed.
+    void fitLegend();
 
     QVector<ChartPoint> m_points;
     bool m_hasResult = false; // 统计 has run at least once
@@ -82,4 +84,5 @@ private:
     QPointer<QAbstractAxis> m_xyAxis; // the category axis of lines, areas and points
     int m_widestLabel = 0;
     int m_shownLabels = 0;
+    int m_legendEntries = 0;
 };

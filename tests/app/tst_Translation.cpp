@@ -34,6 +34,7 @@
 #include "ufrmDatabaseRestore.h"
 #include "ufrmLogin.h"
 #include "ufrmMain.h"
+#include "ufrmSetPassword.h"
 #include "DeliveryEntryPage.h"
 #include "DeliveryHistoryPage.h"
 #include "designer/DesignerDocument.h"
@@ -79,6 +80,7 @@ const std::vector<WindowFactory> &windows()
     static const std::vector<WindowFactory> list = {
         {"TfrmLogin", [] { return new TfrmLogin; }},
         {"TfrmMain", [] { return new TfrmMain; }},
+        {"TfrmSetPassword", [] { return new TfrmSetPassword(QStringLiteral("admin")); }},
         {"TfrmDatabaseBackup", [] { return new TfrmDatabaseBackup; }},
         {"TfrmDatabaseRestore", [] { return new TfrmDatabaseRestore; }},
         {"TfrmDatabaseConnection", [] { return new TfrmDatabaseConnection; }},
