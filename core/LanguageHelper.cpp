@@ -487,7 +487,9 @@ QString Text(const QString &builtin)
     if (!IsTranslatableText(builtin))
         return builtin;
     const QString text = lookup(loadTable(LanguageFile(GlobalHelper::CurrentLanguage)), builtin);
-    return text.isEmpty() ? builtin : text;
+    // An entry worded as built in keeps the text as the program made it (its
+    // own line breaks, its blanks).
+    return text.isEmpty() || EscapedKey(text) == EscapedKey(builtin) ? builtin : text;
 }
 
 QString EscapedKey(const QString &text)
@@ -562,7 +564,8 @@ QString Message(const QString &text)
 {
     if (text.trimmed().isEmpty())
         return text;
-    return translateMessage(loadTable(LanguageFile(GlobalHelper::CurrentLanguage)), text, 0);
+    const QString shown = translateMessage(loadTable(LanguageFile(GlobalHelper::CurrentLanguage)), text, 0);
+    return EscapedKey(shown) == EscapedKey(text) ? text : shown;
 }
 
 QString Hint(const QString &message)

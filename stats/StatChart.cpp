@@ -8,6 +8,7 @@
 #include <QBarSeries>
 #include <QBarSet>
 #include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
@@ -299,6 +300,10 @@ void StatChart::buildPie(QChart *c)
     c->addSeries(series);
     c->legend()->setVisible(true);
     c->legend()->setAlignment(Qt::AlignRight);
+    // The legend may use the chart's whole height.
+    c->setMargins(QMargins(4, 2, 4, 2));
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    c->legend()->setContentsMargins(0, 0, 0, 0);
     m_drawn = int(pts.size());
     m_legendEntries = int(pts.size());
     fitLegend();
@@ -395,12 +400,12 @@ void StatChart::fitLegend()
         return;
     // Qt drops the legend entries that do not fit below each other; a
     // smaller type keeps every slice named in the room the window gives.
-    const int room = viewport()->height() - 24;
+    const int room = viewport()->height() - 20;
     QFont f = font();
     int px = 12;
     for (; px > 7; --px) {
         f.setPixelSize(px);
-        if (m_legendEntries * (QFontMetrics(f).height() + 6) <= room)
+        if (m_legendEntries * (QFontMetrics(f).height() + 10) <= room)
             break;
     }
     if (chart()->legend()->font().pixelSize() != px)

@@ -410,8 +410,12 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         int keyLines = 0;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            keyLines += line.contains('=') && !line.startsWith(';') ? 1 : 0;
+        bool inTranslations = false;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.startsWith('['))
+                inTranslations = line.startsWith("[Translations]");
+            keyLines += inTranslations && line.contains('=') && !line.startsWith(';') ? 1 : 0;
+        }
         QCOMPARE(keyLines, int(entries.size())); // no entry hidden by a duplicate
     }
 };
