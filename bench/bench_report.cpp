@@ -10,12 +10,17 @@
 #include "report/ReportRenderer.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
+#include "RatioCounters.h"
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace
 {
@@ -83,8 +88,65 @@ void BM_PrepareAndPdf(benchmark::State &state)
         PrintService::exportPdf(NoteNO, Template, out.filePath(QStringLiteral("note.pdf")));
 }
 
+const QString LongNO = QStringLiteral("BENCHLONG"), ShortNO = QStringLiteral("BENCHSHORT");
+
+// Two 12-line notes alike but for their texts: in one every text the note
+// prints (customer, contact, address, remark, names, units) is 20,000
+// characters long, in the other they are as shops type them.
+bool addNotes()
+{
+    const QString big = QString(20000, QChar(0x94A2)); // 钢
+    Transaction t;
+    for (const QString &no : {LongNO, ShortNO}) {
+        const bool longOne = no == LongNO;
+        auto text = [&](const QString &plain) { return longOne ? big : plain; };
+        ADOHelper::InsertData(
+            QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, "
+                           "CustomerRealName, CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, "
+                           "Remark, CreateRealName) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {no, QStringLiteral("2026-03-31 09:15:00"), text(QStringLiteral("华丰建材商行")), text(QStringLiteral("王建国")),
+             text(QStringLiteral("13800138000")), text(QStringLiteral("苏州市吴中区东山镇太湖路88号")), 975.0,
+             text(QStringLiteral("玖佰柒拾伍元整")), text(QStringLiteral("货到请验收")), text(QStringLiteral("李会计"))});
+        for (int i = 1; i <= 12; ++i)
+            ADOHelper::InsertData(
+                QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, "
+                               "Num, SubTotal, Remark) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                {i, no, text(QStringLiteral("不锈钢六角螺栓 M%1×40").arg(i)), text(QStringLiteral("盒")), 12.5, i,
+                 12.5 * i, text(QString())});
+    }
+    return t.commit();
+}
+
+// What opening the preview costs: the note laid out and every page of it
+// painted at screen resolution.
+double previewSeconds(const QString &no)
+{
+    QElapsedTimer clock;
+    clock.start();
+    const auto doc = PrintService::prepare(no, Template);
+    for (const Report::PreparedPage &page : doc->pages)
+        benchmark::DoNotOptimize(Report::Renderer::renderImage(page, 96));
+    return clock.nsecsElapsed() / 1e9;
+}
+
+// The long note against the short one, interleaved in the same run; the
+// counters give the long preview's median time and the median and range of
+// the ratio. Target: under one second.
+void BM_PreviewLongTexts(benchmark::State &state)
+{
+    std::vector<double> longTimes, ratios;
+    for (auto _ : state) {
+        const double base = previewSeconds(ShortNO);
+        const double big = previewSeconds(LongNO);
+        longTimes.push_back(big);
+        ratios.push_back(big / base);
+    }
+    setRatioCounters(state, "long_s", longTimes, ratios);
+}
+
 } // namespace
 
+BENCHMARK(BM_PreviewLongTexts)->Unit(benchmark::kMillisecond)->Iterations(7);
 BENCHMARK(BM_PrepareNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderPdf)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PrepareAndPdf)->Unit(benchmark::kMillisecond);
@@ -95,7 +157,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
     QTemporaryDir dir;
-    if (!setUp(dir)) {
+    if (!setUp(dir) || !addNotes()) {
         std::fprintf(stderr, "could not set up the data folder\n");
         return 1;
     }

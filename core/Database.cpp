@@ -298,6 +298,25 @@ QString plainError(const QSqlError &error)
 Transaction::Transaction()
 {
     m_started = Database::connection().transaction();
+    if (!m_started)
+        m_error = Database::plainError(Database::connection().lastError());
+}
+
+Transaction::Transaction(Mode mode)
+{
+    QSqlDatabase db = Database::connection();
+    if (mode == Mode::Deferred || Database::isServer()) {
+        m_started = db.transaction();
+        if (!m_started)
+            m_error = Database::plainError(db.lastError());
+        return;
+    }
+    // The driver's commit and rollback run COMMIT and ROLLBACK as they are,
+    // so a transaction begun by hand ends through them like its own.
+    QSqlQuery q(db);
+    m_started = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!m_started)
+        m_error = Database::plainError(q.lastError());
 }
 
 Transaction::~Transaction()

@@ -36,7 +36,13 @@ QString plainError(const QSqlError &error);
 // All-or-nothing for multi-statement changes: rolls back unless committed.
 class Transaction {
 public:
+    // Immediate takes the write lock at the start (SQLite's BEGIN IMMEDIATE),
+    // so a transaction that reads before it writes waits out the busy
+    // timeout for another program's lock instead of failing at its first
+    // write. A server takes its locks as it goes and waits by itself.
+    enum class Mode { Deferred, Immediate };
     Transaction();
+    explicit Transaction(Mode mode);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -44,8 +50,8 @@ public:
     bool started() const { return m_started; }
     bool commit();
     void rollback();
-    // Why commit() failed, in plain words: the commit's own cause, not what
-    // the rollback after it said.
+    // Why the start or commit() failed, in plain words: the commit's own
+    // cause, not what the rollback after it said.
     QString error() const { return m_error; }
 
 private:

@@ -16,6 +16,7 @@ namespace {
 QPointer<QWidget> g_parent;
 // Decided on the built-in wording, which a language file may have reworded.
 bool g_defaultNo = false;
+bool g_confirmNo = false; // the confirm box being shown starts on 否
 
 // Windows the user worked in, the latest last. Right after a file dialog
 // closes no window is active yet; the box then belongs to the window the
@@ -84,7 +85,7 @@ public:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             // A question about deleting starts on 否: Enter pressed out of
             // habit must not throw data away.
-            box.setDefaultButton(g_defaultNo ? QMessageBox::No : QMessageBox::Yes);
+            box.setDefaultButton(g_confirmNo || g_defaultNo ? QMessageBox::No : QMessageBox::Yes);
             box.button(QMessageBox::Yes)->setText(LanguageHelper::Text(QStringLiteral("是(&Y)")));
             box.button(QMessageBox::No)->setText(LanguageHelper::Text(QStringLiteral("否(&N)")));
             return box.exec() == QMessageBox::Yes;
@@ -114,6 +115,13 @@ bool show(Kind kind, const QString &caption, const QString &text)
     g_defaultNo = kind == Kind::Confirm && text.contains(QStringLiteral("删除"));
     // Whoever captures boxes sees them as the user would: in the language in use.
     return sink()->show(kind, LanguageHelper::Text(caption), LanguageHelper::Message(text));
+}
+bool confirm(const QString &caption, const QString &text, bool defaultYes)
+{
+    g_confirmNo = !defaultYes;
+    const bool yes = show(Kind::Confirm, caption, text);
+    g_confirmNo = false;
+    return yes;
 }
 void setParentWindow(QWidget *w)
 {

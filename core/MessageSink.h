@@ -19,6 +19,10 @@ public:
 void setSink(Sink *sink);          // nullptr restores the real message boxes
 Sink *sink();
 bool show(Kind kind, const QString &caption, const QString &text);
+// A confirm box that starts on 否 unless defaultYes, for a 是 that stores a
+// copy, empties lines or throws work away (a question about deleting always
+// starts on 否).
+bool confirm(const QString &caption, const QString &text, bool defaultYes);
 
 // A box belongs to the window the user works in (the active one, else the
 // one last worked in); this window only when there is none. Also starts

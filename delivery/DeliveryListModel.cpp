@@ -42,9 +42,16 @@ bool DeliveryListModel::reload(int filter)
     m_bounds = DeliveryPeriod::bounds(filter);
     m_where = DeliveryPeriod::condition(m_bounds, &m_params);
     QSqlQuery q;
-    const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + m_where, m_params);
-    if (ok && q.next())
+    // Counted in one statement with the highest ID, so what a delete made
+    // from this list takes is exactly what was counted.
+    const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*), MAX(ID) FROM tb_DeliveryMain") + m_where,
+                                        m_params);
+    m_bounds.bounded = true;
+    m_bounds.upToId = 0;
+    if (ok && q.next()) {
         m_count = q.value(0).toInt();
+        m_bounds.upToId = q.value(1).toLongLong();
+    }
     readNewestId();
     endResetModel();
     emit reloaded(m_count);
@@ -87,6 +94,9 @@ void DeliveryListModel::noteStored(bool added)
     m_recent.clear();
     m_pageKeys.clear();
     readNewestId(); // the changed note was stored again under a new ID
+    QSqlQuery q;
+    if (ADOHelper::GetQuery(q, QStringLiteral("SELECT MAX(ID) FROM tb_DeliveryMain") + m_where, m_params) && q.next())
+        m_bounds.upToId = qMax(m_bounds.upToId, q.value(0).toLongLong());
     endResetModel();
     emit reloaded(m_count);
 }
@@ -121,6 +131,7 @@ bool DeliveryListModel::insertNewest()
     beginInsertRows(QModelIndex(), 0, 0);
     ++m_count;
     m_newestId = id;
+    m_bounds.upToId = id;
     QVector<Row> first;
     if (m_pages.contains(0)) {
         first = m_pages.take(0);

@@ -2,11 +2,13 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "Clock.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "PrintSettingStore.h"
 #include "TemplateChoice.h"
 #include "report/Fr3Io.h"
+#include "report/PictureFile.h"
 #include "report/ReportLayout.h"
 #include "report/ReportRenderer.h"
 #include "report/ufrmPreview.h"
@@ -47,23 +49,17 @@ Report::DataSet settingView(const Report::DataSet &setting)
     return Report::DataSet(setting.name(), fields, rows);
 }
 
-// A picture named by the settings: skipped when missing or unreadable, and
-// then said once in the preview's status line, since the note prints
-// without it.
+// A picture named by the settings: skipped when missing, unreadable or too
+// large, and then said once in the preview's status line, since the note
+// prints without it.
 QImage readPicture(const QString &path, const QString &what, QStringList *notices)
 {
     if (path.trimmed().isEmpty())
         return QImage();
-    const QString shown = QDir::toNativeSeparators(path);
-    if (!QFileInfo(path).isFile()) {
-        *notices << QStringLiteral("找不到%1图片：%2").arg(what, shown);
-        return QImage();
-    }
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage img = reader.read();
+    QString why;
+    const QImage img = Report::readPictureFile(path, QSizeF(), &why);
     if (img.isNull())
-        *notices << QStringLiteral("无法读取%1图片 %2：%3").arg(what, shown, reader.errorString());
+        *notices << QStringLiteral("%1图片 %2 未打印：%3").arg(what, QDir::toNativeSeparators(path), why);
     return img;
 }
 
@@ -113,6 +109,7 @@ Report::LayoutInput layoutInput(const Report::DataSet &main, const Report::DataS
     in.copyCaptions = o.captions;
     in.orientation = o.portrait ? Report::Orientation::Portrait : Report::Orientation::Landscape;
     in.pictureFolder = AppPaths::dataDir();
+    in.today = Clock::today();
     const QImage logo =
         readPicture(setting.value(0, QStringLiteral("Logo")).toString(), QStringLiteral("标志"), &in.notices);
     const QImage qr =

@@ -5,10 +5,12 @@
 #include "Clock.h"
 #include "GlobalHelper.h"
 #include "PrintService.h"
+#include "report/Expression.h"
 #include "report/Fr3Io.h"
 #include "report/ReportLayout.h"
 #include "report/ufrmPreview.h"
 
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace StatementPrint
@@ -17,15 +19,38 @@ namespace StatementPrint
 namespace
 {
 
+// One date form on the whole statement, heading and table alike.
 QString day(const QDate &d)
 {
-    return d.toString(QStringLiteral("yyyy年MM月dd日"));
+    return d.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+// Amounts printed as the notes print them: grouped, two decimals.
+QString amount(Money m)
+{
+    return Report::Expression::formatNumber(m.toText(), QStringLiteral("%2.2n"));
 }
 
 // Empty for a zero amount, so the columns show only what happened.
 QString amountOrBlank(Money m)
 {
-    return m.isZero() ? QString() : m.toText();
+    return m.isZero() ? QString() : amount(m);
+}
+
+// A note's line as the ledger words it ("螺栓 盒 10 × 1256.70 = 12567.00"),
+// its amounts grouped like the columns beside it.
+QString groupedLine(const QString &line)
+{
+    static const QRegularExpression plain(QStringLiteral("(?<![\\d.,])-?\\d{4,}\\.\\d{2}(?![\\d])"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = plain.globalMatch(line); it.hasNext();) {
+        const auto m = it.next();
+        out += line.mid(from, m.capturedStart() - from);
+        out += Report::Expression::formatNumber(m.captured(), QStringLiteral("%2.2n"));
+        from = m.capturedEnd();
+    }
+    return out + line.mid(from);
 }
 
 Report::DataSet mainDataSet(const LedgerStore::Statement &s)
@@ -39,8 +64,8 @@ Report::DataSet mainDataSet(const LedgerStore::Statement &s)
                        q.next();
     for (int i = 0; i < 3; ++i)
         row << (found ? q.value(i).toString() : QString());
-    row << day(s.first) + QStringLiteral(" 至 ") + day(s.last) << s.opening.toText() << s.delivered.toText()
-        << s.received.toText() << s.closing.toText()
+    row << day(s.first) + QStringLiteral(" 至 ") + day(s.last) << amount(s.opening) << amount(s.delivered)
+        << amount(s.received) << amount(s.closing)
         << GlobalHelper::MoneyToChinese(s.closing, GlobalHelper::CapitalStyleSetting()) << s.notes << s.receipts
         << day(Clock::today()) << GlobalHelper::CurrentRealName;
     return Report::DataSet(
@@ -57,12 +82,12 @@ Report::DataSet detailDataSet(const LedgerStore::Statement &s)
 {
     QList<QVariantList> rows;
     rows << QVariantList{QString(),
-                         s.first.toString(QStringLiteral("yyyy-MM-dd")),
+                         day(s.first),
                          QStringLiteral("期初余额"),
                          QString(),
                          QString(),
                          QString(),
-                         s.opening.toText(),
+                         amount(s.opening),
                          QString()};
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
@@ -73,12 +98,13 @@ Report::DataSet detailDataSet(const LedgerStore::Statement &s)
                              l.number,
                              amountOrBlank(l.delivered),
                              amountOrBlank(l.received),
-                             l.balance.toText(),
+                             amount(l.balance),
                              note ? QString() : l.remark};
         // Lines of a note, when asked for, as rows of their own under it:
         // printed rows keep one height.
         for (const QString &d : l.details)
-            rows << QVariantList{QString(), QString(), QString(), QString(), QString(), QString(), QString(), d};
+            rows << QVariantList{QString(), QString(), QString(), QString(), QString(), QString(), QString(),
+                                 groupedLine(d)};
     }
     return Report::DataSet(QStringLiteral("frxDsDetail"),
                            {QStringLiteral("LineNo"), QStringLiteral("LineDate"), QStringLiteral("Kind"),

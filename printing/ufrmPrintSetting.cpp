@@ -5,6 +5,8 @@
 #include "LanguageHelper.h"
 #include "Money.h"
 #include "PrintSettingStore.h"
+#include "report/PictureFile.h"
+#include "ADOHelper.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,7 +16,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QImageReader>
+#include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -284,9 +286,7 @@ void TfrmPrintSetting::showPreview(ClickableLabel *preview, const QString &path)
     }
     if (!QFileInfo(path).isFile())
         return; // half-typed: the previous preview stays
-    QImageReader reader(path);
-    reader.setAutoTransform(true);
-    const QImage img = reader.read();
+    const QImage img = Report::readPictureFile(path, QSizeF(preview->width(), preview->height()) * (25.4 / 600));
     if (img.isNull()) {
         preview->setPixmap(QPixmap());
         preview->setText(QStringLiteral("无法显示"));
@@ -302,8 +302,15 @@ void TfrmPrintSetting::choosePicture(const QString &title, QString &remembered, 
     const QString file =
         fileChooser()(this, title,
                       QStringLiteral("图片 (*.jpg *.jpeg *.png *.bmp);;jpg (*.jpg);;png (*.png);;bmp (*.bmp)"));
-    if (!file.isEmpty())
-        remembered = file; // kept whole: quotes are legal in paths and the value is bound
+    if (!file.isEmpty()) {
+        // A picture that cannot print is refused now, while another can be picked.
+        QString why;
+        if (Report::readPictureFile(file, QSizeF(), &why).isNull())
+            ADOHelper::ShowWarningBox(
+                QStringLiteral("无法使用图片 %1：%2").arg(QDir::toNativeSeparators(file), why));
+        else
+            remembered = file; // kept whole: quotes are legal in paths and the value is bound
+    }
     if (!remembered.trimmed().isEmpty()) {
         edit->setText(remembered);
         showPreview(preview, remembered);

@@ -8,8 +8,16 @@
 #include "LanguageHelper.h"
 #include "ListGrid.h"
 #include "report/Fr3Io.h"
+#include "StatementPrint.h"
+#include "TemplateFiles.h"
 
+#include <QComboBox>
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QDir>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -36,7 +44,65 @@ template <class W> W *named(W *w, const QString &name, const QString &accessible
     return w;
 }
 
+// The statement's template lies in a folder of its own; it is listed after
+// the note templates under this name.
+const QString StatementRow = QStringLiteral("对账单/客户对账单");
+
+struct Paper {
+    const char *caption;
+    double width, height;
+};
+const Paper blankPapers[] = {{"空白页面 A4 (210×297)", 210, 297},
+                             {"空白页面 A5 (148×210)", 148, 210},
+                             {"空白页面 三等分 (241×93)", 241, 93},
+                             {"空白页面 二等分 (241×140)", 241, 140}};
+
 } // namespace
+
+TfrmTemplateName::TfrmTemplateName(const QString &title, const QString &name, const QStringList &starts,
+                                   QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmTemplateName"));
+    setWindowTitle(title);
+    edtName = named(new QLineEdit(name), QStringLiteral("edtName"), QStringLiteral("模板名称"));
+    edtName->setMaxLength(60);
+    cbbStart = named(new QComboBox, QStringLiteral("cbbStart"), QStringLiteral("从何开始"));
+    cbbStart->addItems(starts);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("模板名称"), edtName);
+    if (!starts.isEmpty())
+        form->addRow(QStringLiteral("从何开始"), cbbStart);
+    else
+        cbbStart->hide();
+    auto *buttons = named(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel),
+                          QStringLiteral("btnsName"), QStringLiteral("确定取消"));
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    auto *lay = new QVBoxLayout(this);
+    lay->addLayout(form);
+    lay->addWidget(buttons);
+    resize(420, sizeHint().height());
+    LanguageHelper::TranslateForm(this);
+}
+
+void TfrmTemplateName::setCheck(std::function<QString(const QString &)> check)
+{
+    m_check = std::move(check);
+}
+
+void TfrmTemplateName::accept()
+{
+    const QString why = m_check ? m_check(edtName->text()) : QString();
+    if (!why.isEmpty()) {
+        ADOHelper::ShowWarningBox(why);
+        edtName->setFocus();
+        return;
+    }
+    QDialog::accept();
+}
 
 void TfrmTemplate::setFolderOpener(FolderOpener f)
 {
@@ -64,13 +130,27 @@ TfrmTemplate::TfrmTemplate(QWidget *parent) : QWidget(parent, Qt::Window)
     sg->setToolTip(QStringLiteral("双击修改"));
     sg->setAlignmentFn([](int, int col) { return (col == 0 ? Qt::AlignHCenter : Qt::AlignLeft) | Qt::AlignVCenter; });
 
+    btnNew = named(new QPushButton(QStringLiteral("新建模板")), QStringLiteral("btnNew"), QStringLiteral("新建模板"));
+    btnCopy = named(new QPushButton(QStringLiteral("复制模板")), QStringLiteral("btnCopy"), QStringLiteral("复制模板"));
+    btnRename = named(new QPushButton(QStringLiteral("重命名")), QStringLiteral("btnRename"), QStringLiteral("重命名"));
+    btnDelete = named(new QPushButton(QStringLiteral("删除模板")), QStringLiteral("btnDelete"), QStringLiteral("删除模板"));
+    auto *side = new QVBoxLayout;
+    for (QPushButton *b : {btnNew, btnCopy, btnRename, btnDelete})
+        side->addWidget(b);
+    side->addStretch(1);
+
     auto *lay = new QGridLayout(this);
     lay->addWidget(lbl4, 0, 0, 2, 1);
     lay->addWidget(btnOpenFolder, 0, 1);
     lay->addWidget(btnRefresh, 1, 1);
-    lay->addWidget(sg, 2, 0, 1, 2);
+    lay->addWidget(sg, 2, 0);
+    lay->addLayout(side, 2, 1);
     lay->setColumnStretch(0, 1);
     lay->setRowStretch(2, 1);
+    connect(btnNew, &QPushButton::clicked, this, &TfrmTemplate::btnNewClick);
+    connect(btnCopy, &QPushButton::clicked, this, &TfrmTemplate::btnCopyClick);
+    connect(btnRename, &QPushButton::clicked, this, &TfrmTemplate::btnRenameClick);
+    connect(btnDelete, &QPushButton::clicked, this, &TfrmTemplate::btnDeleteClick);
 
     connect(btnOpenFolder, &QPushButton::clicked, this, &TfrmTemplate::btnOpenFolderClick);
     connect(btnRefresh, &QPushButton::clicked, this, &TfrmTemplate::btnRefreshClick);
@@ -89,8 +169,7 @@ TfrmTemplate::TfrmTemplate(QWidget *parent) : QWidget(parent, Qt::Window)
 void TfrmTemplate::showEvent(QShowEvent *e)
 {
     QWidget::showEvent(e);
-    GlobalHelper::LoadTemplateNames(sg);
-    fitColumns();
+    loadNames();
 }
 
 void TfrmTemplate::resizeEvent(QResizeEvent *e)
@@ -126,15 +205,118 @@ void TfrmTemplate::btnOpenFolderClick()
 
 void TfrmTemplate::btnRefreshClick()
 {
-    GlobalHelper::LoadTemplateNames(sg);
+    loadNames();
+}
+
+void TfrmTemplate::loadNames(const QString &select)
+{
+    const int n = GlobalHelper::LoadTemplateNames(sg);
+    if (QFileInfo::exists(StatementPrint::templatePath()))
+        sg->appendRows({QString::number(n + 1), StatementRow});
+    for (int r = 1; r < sg->rows() && !select.isEmpty(); ++r)
+        if (sg->cell(r, 1) == select)
+            sg->setCurrentCell(r, 1);
     fitColumns();
+}
+
+QString TfrmTemplate::currentName() const
+{
+    const int row = sg->currentRow();
+    return row >= 1 && row < sg->rows() ? sg->cell(row, 1) : QString();
 }
 
 void TfrmTemplate::sgDblClick(int row)
 {
     if (row < 1 || row >= sg->rows())
         return;
-    designTemplate(sg->cell(row, 1));
+    if (sg->cell(row, 1) == StatementRow)
+        designFile(StatementPrint::templatePath());
+    else
+        designTemplate(sg->cell(row, 1));
+}
+
+void TfrmTemplate::btnNewClick()
+{
+    QStringList starts;
+    for (const Paper &p : blankPapers)
+        starts << QString::fromUtf8(p.caption);
+    const QStringList existing = GlobalHelper::GetTemplateNames();
+    for (const QString &n : existing)
+        starts << QStringLiteral("复制自：%1").arg(n);
+    TfrmTemplateName dlg(QStringLiteral("新建模板"), QString(), starts, this);
+    dlg.setCheck([](const QString &name) { return TemplateFiles::checkName(name); });
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    const QString name = dlg.name();
+    const int start = dlg.startIndex();
+    QString error;
+    const int blanks = int(std::size(blankPapers));
+    const bool ok = start < blanks ? TemplateFiles::createBlank(
+                                         name, QSizeF(blankPapers[start].width, blankPapers[start].height), &error)
+                                   : TemplateFiles::copy(existing.value(start - blanks), name, &error);
+    if (!ok) {
+        ADOHelper::ShowWarningBox(error);
+        return;
+    }
+    loadNames(name);
+    designTemplate(name);
+}
+
+// The statement's own template is not a note template: it is designed in
+// place, never copied, renamed or deleted from here.
+QString TfrmTemplate::chosenNoteTemplate()
+{
+    const QString name = currentName();
+    if (name.isEmpty())
+        ADOHelper::ShowWarningBox(QStringLiteral("请先在列表中选择一个模板。"));
+    else if (name == StatementRow)
+        ADOHelper::ShowWarningBox(QStringLiteral("对账单模板只能修改，不能复制、重命名或删除。"));
+    else
+        return name;
+    return QString();
+}
+
+void TfrmTemplate::btnCopyClick()
+{
+    const QString from = chosenNoteTemplate();
+    if (from.isEmpty())
+        return;
+    TfrmTemplateName dlg(QStringLiteral("复制模板"), from + QStringLiteral(" 副本"), {}, this);
+    dlg.setCheck([](const QString &name) { return TemplateFiles::checkName(name); });
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!TemplateFiles::copy(from, dlg.name(), &error))
+        ADOHelper::ShowWarningBox(error);
+    loadNames(dlg.name());
+}
+
+void TfrmTemplate::btnRenameClick()
+{
+    const QString from = chosenNoteTemplate();
+    if (from.isEmpty())
+        return;
+    TfrmTemplateName dlg(QStringLiteral("重命名模板"), from, {}, this);
+    dlg.setCheck([from](const QString &name) { return TemplateFiles::checkName(name, from); });
+    if (dlg.exec() != QDialog::Accepted)
+        return;
+    QString error;
+    if (!TemplateFiles::rename(from, dlg.name(), &error))
+        ADOHelper::ShowWarningBox(error);
+    loadNames(dlg.name());
+}
+
+void TfrmTemplate::btnDeleteClick()
+{
+    const QString name = chosenNoteTemplate();
+    if (name.isEmpty())
+        return;
+    if (!ADOHelper::ShowConfirmBox(QStringLiteral("确定要删除模板“%1”吗？删除后无法恢复。").arg(name)))
+        return;
+    QString error;
+    if (!TemplateFiles::remove(name, &error))
+        ADOHelper::ShowWarningBox(error);
+    loadNames();
 }
 
 bool TfrmTemplate::designTemplate(const QString &name)
@@ -164,4 +346,27 @@ bool TfrmTemplate::designTemplate(const QString &name)
     designer.setWindowModality(Qt::ApplicationModal);
     designer.exec();
     return true;
+}
+
+bool TfrmTemplate::designFile(const QString &path)
+{
+    Report::Fr3::LoadResult loaded = Report::Fr3::loadFile(path);
+    if (!loaded.ok()) {
+        ADOHelper::ShowWarningBox(loaded.error + QStringLiteral("\n\n模板文件没有被修改。"));
+        return false;
+    }
+    TfrmDesigner designer(std::move(loaded.document), path, this);
+    designer.setWindowModality(Qt::ApplicationModal);
+    designer.exec();
+    return true;
+}
+
+QString TfrmTemplateName::name() const
+{
+    return edtName->text();
+}
+
+int TfrmTemplateName::startIndex() const
+{
+    return cbbStart->currentIndex();
 }

@@ -12,6 +12,7 @@ packages=(
   libqt6opengl6-dev zlib1g-dev qt6-translations-l10n libgsf-1-dev fonts-noto-cjk
   desktop-file-utils appstream dpkg-dev file python3-openpyxl
   libqt6sql6-psql postgresql postgresql-client
+  libzint-dev libsecret-1-dev zbar-tools
 )
 
 missing=()

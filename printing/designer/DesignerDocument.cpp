@@ -181,12 +181,31 @@ QString DesignerDocument::namePrefix(const Report::Node &node)
 
 QString DesignerDocument::uniqueName(const QString &prefix) const
 {
-    QSet<QString> names;
-    collectNames(*m_doc, names);
-    for (int i = 1;; ++i) {
+    // Within one step the names taken so far are kept, and the search goes
+    // on where it stopped: pasting thousands of objects looks each name up
+    // once instead of walking the whole template per object.
+    QSet<QString> local;
+    QSet<QString> *names = &local;
+    int from = 1;
+    if (m_hold > 0) {
+        if (!m_names) {
+            m_names.emplace();
+            collectNames(*m_doc, *m_names);
+        }
+        names = &*m_names;
+        from = m_nameHints.value(prefix, 1);
+    } else {
+        collectNames(*m_doc, local);
+    }
+    for (int i = from;; ++i) {
         const QString n = prefix + QString::number(i);
-        if (!names.contains(n))
+        if (!names->contains(n)) {
+            if (m_hold > 0) {
+                names->insert(n);
+                m_nameHints.insert(prefix, i + 1);
+            }
             return n;
+        }
     }
 }
 
@@ -251,7 +270,7 @@ void DesignerDocument::removeObjects(const QStringList &names)
     }
     if (valid.isEmpty())
         return;
-    m_undo->beginMacro(valid.size() == 1 ? QStringLiteral("删除 %1").arg(valid.first())
+    beginMacro(valid.size() == 1 ? QStringLiteral("删除 %1").arg(valid.first())
                                          : QStringLiteral("删除 %1 个对象").arg(valid.size()));
     // From the last position down, so the earlier positions stay right on undo.
     QList<int> order(valid.size());
@@ -260,7 +279,7 @@ void DesignerDocument::removeObjects(const QStringList &names)
     for (int i : order)
         m_undo->push(new InsertRemoveCommand(this, false, found[i].first, found[i].second, valid[i], snapshot(valid[i]),
                                              QString()));
-    m_undo->endMacro();
+    endMacro();
 }
 
 bool DesignerDocument::applySnapshot(const QString &name, const QByteArray &xml)
@@ -271,7 +290,7 @@ bool DesignerDocument::applySnapshot(const QString &name, const QByteArray &xml)
     if (!parent || !fresh)
         return false;
     parent->children[index] = std::move(fresh);
-    emit changed();
+    notify();
     return true;
 }
 
@@ -282,8 +301,10 @@ bool DesignerDocument::insertSnapshot(const QString &parentName, int index, cons
     if (!parent || !fresh)
         return false;
     index = qBound(0, index, int(parent->children.size()));
+    if (m_names)
+        collectNames(*fresh, *m_names);
     parent->children.insert(parent->children.begin() + index, std::move(fresh));
-    emit changed();
+    notify();
     return true;
 }
 
@@ -294,7 +315,7 @@ bool DesignerDocument::removeNode(const QString &name)
     if (!parent)
         return false;
     parent->children.erase(parent->children.begin() + index);
-    emit changed();
+    notify();
     return true;
 }
 
@@ -330,6 +351,67 @@ bool DesignerDocument::save(QString *error)
     }
     m_undo->setClean();
     return true;
+}
+
+} // namespace Designer
+
+namespace Designer
+{
+
+int DesignerDocument::objectCount() const
+{
+    int n = 0;
+    for (const Report::Page *page : m_doc->pages())
+        for (const Report::Band *band : page->bands())
+            for (const auto &c : band->children)
+                n += c->as<Report::View>() != nullptr;
+    return n;
+}
+
+void DesignerDocument::notify()
+{
+    if (m_hold > 0)
+        m_pending = true;
+    else
+        emit changed();
+}
+
+void DesignerDocument::beginMacro(const QString &text)
+{
+    ++m_hold;
+    m_undo->beginMacro(text);
+}
+
+void DesignerDocument::endMacro()
+{
+    m_undo->endMacro();
+    release();
+}
+
+void DesignerDocument::release()
+{
+    if (--m_hold == 0) {
+        m_names.reset();
+        m_nameHints.clear();
+    }
+    if (m_hold == 0 && m_pending) {
+        m_pending = false;
+        emit changed();
+    }
+}
+
+void DesignerDocument::undo()
+{
+    ++m_hold;
+    m_undo->undo();
+    release();
+}
+
+void DesignerDocument::redo()
+{
+    ++m_hold;
+    m_undo->redo();
+    release();
 }
 
 } // namespace Designer

@@ -2,11 +2,14 @@
 #include "report/ReportModel.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QUndoStack;
 
@@ -34,6 +37,10 @@ public:
     bool isModified() const;
 
     QList<Report::Page *> pages() const { return m_doc->pages(); }
+    // Far more objects than any form needs, and a scene of that many still
+    // answers at once; pasting past it is refused with a message.
+    static constexpr int MaxObjects = 5000;
+    int objectCount() const;
     Report::Node *node(const QString &name) const;
     Report::Page *pageOf(const QString &name) const;
     Report::Band *bandOf(const QString &objectName) const;
@@ -42,6 +49,14 @@ public:
     QString uniqueName(const QString &prefix) const;
     // The stem fresh names of this kind of node start with ("Memo", "MasterData").
     static QString namePrefix(const Report::Node &node);
+
+    // One undo step of many edits: the views are told once, when it ends,
+    // so pasting or deleting hundreds of objects rebuilds the scene once.
+    void beginMacro(const QString &text);
+    void endMacro();
+    // Undo and redo of a whole step, likewise told once.
+    void undo();
+    void redo();
 
     // --- edits, each one undo step ---
     // Runs edit on the named node; records nothing when it changed nothing.
@@ -69,10 +84,17 @@ signals:
 
 private:
     void makeNamesUnique();
+    void notify();
+    void release();
 
     std::unique_ptr<Report::Document> m_doc;
     QString m_path;
     QUndoStack *m_undo;
+    int m_hold = 0;
+    bool m_pending = false;
+    mutable std::optional<QSet<QString>> m_names; // names in use, kept during one step
+    mutable QHash<QString, int> m_nameHints;      // where the next free number may be
+
 };
 
 } // namespace Designer

@@ -1,9 +1,12 @@
 #include "DesignerEdits.h"
 
+#include "ADOHelper.h"
+
 #include "DesignerCommands.h"
 #include "DesignerDocument.h"
 #include "report/Fr3Io.h"
 
+#include <QHash>
 #include <QUndoStack>
 
 #include <algorithm>
@@ -74,13 +77,13 @@ QString addBand(DesignerDocument &doc, const QString &pageName, Report::BandKind
         if (owner && !owner->childName.isEmpty())
             owner = nullptr;
     }
-    doc.undoStack()->beginMacro(QStringLiteral("添加带区 %1").arg(name));
+    doc.beginMacro(QStringLiteral("添加带区 %1").arg(name));
     push(doc, true, page->name, int(page->children.size()), name, Report::Fr3::writeNode(*band));
     if (owner) {
         const QString ownerName = owner->name;
         doc.change(ownerName, QString(), [&](Report::Node &n) { n.as<Report::Band>()->childName = name; });
     }
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return name;
 }
 
@@ -91,14 +94,14 @@ bool removeBand(DesignerDocument &doc, const QString &name)
     if (!parent || !bandNode(doc, name))
         return false;
     auto *page = parent->as<Report::Page>();
-    doc.undoStack()->beginMacro(QStringLiteral("删除带区 %1").arg(name));
+    doc.beginMacro(QStringLiteral("删除带区 %1").arg(name));
     if (page)
         for (Report::Band *b : page->bands())
             if (b->childName == name && b->name != name)
                 doc.change(b->name, QString(), [](Report::Node &n) { n.as<Report::Band>()->childName.clear(); });
     const QString parentName = doc.parentOf(name, &index)->name;
     push(doc, false, parentName, index, name, doc.snapshot(name));
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return true;
 }
 
@@ -122,10 +125,10 @@ bool moveBand(DesignerDocument &doc, const QString &name, int step)
         return false;
     const QString parentName = parent->name;
     const QByteArray xml = doc.snapshot(name);
-    doc.undoStack()->beginMacro(step < 0 ? QStringLiteral("上移带区") : QStringLiteral("下移带区"));
+    doc.beginMacro(step < 0 ? QStringLiteral("上移带区") : QStringLiteral("下移带区"));
     push(doc, false, parentName, index, name, xml);
     push(doc, true, parentName, target, name, xml);
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return true;
 }
 
@@ -140,17 +143,17 @@ bool editBand(DesignerDocument &doc, const QString &name, const Report::Band &ed
         for (Report::Band *b : page->bands())
             if (b->childName == name && b->name != name)
                 pointing << b->name;
-    doc.undoStack()->beginMacro(QStringLiteral("带区属性"));
+    doc.beginMacro(QStringLiteral("带区属性"));
     doc.replace(name, edited, QString());
     for (const QString &p : pointing)
         doc.change(p, QString(), [&](Report::Node &n) { n.as<Report::Band>()->childName = newName; });
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return true;
 }
 
 void placeObjects(DesignerDocument &doc, const QHash<QString, Placement> &placements, const QString &what)
 {
-    doc.undoStack()->beginMacro(what);
+    doc.beginMacro(what);
     QStringList names = placements.keys();
     names.sort(); // the same order every time, so undo and the saved file are reproducible
     for (const QString &name : names) {
@@ -171,7 +174,7 @@ void placeObjects(DesignerDocument &doc, const QHash<QString, Placement> &placem
         push(doc, false, fromName, index, name, doc.snapshot(name));
         push(doc, true, p.band, int(to->children.size()), name, Report::Fr3::writeNode(*moved));
     }
-    doc.undoStack()->endMacro();
+    doc.endMacro();
 }
 
 QByteArray copyObjects(const DesignerDocument &doc, const QStringList &names)
@@ -192,7 +195,16 @@ QStringList pasteObjects(DesignerDocument &doc, const QString &band, const QByte
     std::unique_ptr<Report::Node> clip = Report::Fr3::readNode(fragment);
     if (!clip || clip->elementName() != ClipTag)
         return out;
-    doc.undoStack()->beginMacro(what);
+    const int adding = int(std::count_if(clip->children.cbegin(), clip->children.cend(),
+                                         [](const auto &c) { return c->template as<Report::View>() != nullptr; }));
+    if (doc.objectCount() + adding > DesignerDocument::MaxObjects) {
+        ADOHelper::ShowWarningBox(QStringLiteral("一个模板最多 %1 个对象，已有 %2 个，放不下要粘贴的 %3 个。")
+                                      .arg(DesignerDocument::MaxObjects)
+                                      .arg(doc.objectCount())
+                                      .arg(adding));
+        return out;
+    }
+    doc.beginMacro(what);
     for (auto &c : clip->children) {
         auto *v = c->as<Report::View>();
         if (!v)
@@ -203,8 +215,41 @@ QStringList pasteObjects(DesignerDocument &doc, const QString &band, const QByte
         if (!name.isEmpty())
             out << name;
     }
-    doc.undoStack()->endMacro();
+    doc.endMacro();
     return out;
+}
+
+bool reorder(DesignerDocument &doc, const QStringList &names, bool front)
+{
+    // Per band, the chosen objects in their present order.
+    QHash<QString, QList<QPair<int, QString>>> byBand;
+    for (const QString &n : names) {
+        int index = -1;
+        Report::Node *parent = doc.parentOf(n, &index);
+        if (parent && parent->as<Report::Band>() && doc.node(n)->as<Report::View>())
+            byBand[parent->name] << qMakePair(index, n);
+    }
+    bool moved = false;
+    doc.beginMacro(front ? QStringLiteral("置前") : QStringLiteral("置后"));
+    for (auto it = byBand.begin(); it != byBand.end(); ++it) {
+        QList<QPair<int, QString>> &list = *it;
+        std::sort(list.begin(), list.end());
+        for (int k = 0; k < list.size(); ++k) {
+            const QString &name = list[k].second;
+            int index = -1;
+            Report::Node *band = doc.parentOf(name, &index);
+            const int last = int(band->children.size()) - 1;
+            const int target = front ? last : k;
+            if (index == target)
+                continue;
+            const QByteArray xml = doc.snapshot(name);
+            push(doc, false, it.key(), index, name, xml);
+            push(doc, true, it.key(), target, name, xml);
+            moved = true;
+        }
+    }
+    doc.endMacro();
+    return moved;
 }
 
 QPointF freeSpot(const Report::Band &band, const QSizeF &size, double step)

@@ -50,6 +50,11 @@ QByteArray copyObjects(const DesignerDocument &doc, const QStringList &names);
 // names already taken are replaced by fresh ones. Returns the new names.
 QStringList pasteObjects(DesignerDocument &doc, const QString &band, const QByteArray &fragment,
                          const QPointF &offset, const QString &what);
+// Moves the named objects to the end of their band's list (printed over
+// the others) or to its start (printed under them), keeping their order
+// among themselves; one undo step. False when none of them could move.
+bool reorder(DesignerDocument &doc, const QStringList &names, bool front);
+
 // Where a new object of that size fits in the band without covering another:
 // the first free grid place, row by row; (step, step) when the band is full.
 QPointF freeSpot(const Report::Band &band, const QSizeF &size, double step);

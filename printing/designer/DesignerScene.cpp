@@ -303,10 +303,10 @@ void DesignerScene::commitDrag()
     }
     if (drag == Drag::Resize) {
         const QString what = QStringLiteral("调整大小");
-        m_doc->undoStack()->beginMacro(what);
+        m_doc->beginMacro(what);
         for (const QString &n : changed)
             m_doc->setGeometry(n, now.value(n), what);
-        m_doc->undoStack()->endMacro();
+        m_doc->endMacro();
         return;
     }
     // A move may carry objects into another band.
@@ -423,7 +423,7 @@ bool DesignerScene::nudge(int dx, int dy, bool resize)
     if (names.isEmpty())
         return false;
     const QString what = resize ? QStringLiteral("调整大小") : QStringLiteral("移动对象");
-    m_doc->undoStack()->beginMacro(what);
+    m_doc->beginMacro(what);
     for (const QString &n : names) {
         ObjectItem *oi = m_objects.value(n);
         if (!oi)
@@ -435,7 +435,7 @@ bool DesignerScene::nudge(int dx, int dy, bool resize)
             g.translate(dx, dy);
         m_doc->setGeometry(n, g, what);
     }
-    m_doc->undoStack()->endMacro();
+    m_doc->endMacro();
     return true;
 }
 

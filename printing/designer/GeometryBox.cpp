@@ -1,5 +1,7 @@
 #include "GeometryBox.h"
 
+#include "MmSpinBox.h"
+
 #include "FieldTree.h"
 #include "report/ReportModel.h"
 
@@ -17,11 +19,8 @@ namespace
 
 QDoubleSpinBox *spin(const QString &name, const QString &caption, double min)
 {
-    auto *s = named(new QDoubleSpinBox, name, caption);
-    s->setRange(min, 2000);
-    s->setDecimals(1);
+    auto *s = new MmSpinBox(name, caption, min, 2000);
     s->setSingleStep(0.5);
-    s->setSuffix(QStringLiteral(" mm"));
     return s;
 }
 
@@ -35,10 +34,12 @@ GeometryBox::GeometryBox(QWidget *parent) : QGroupBox(QStringLiteral("名称、�
     // Names are looked up by the printing code (PicLogo, mmLian): letters, digits, underscore.
     m_name->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z_][A-Za-z0-9_]{0,63}")), m_name));
-    m_left = spin(QStringLiteral("edtLeft"), QStringLiteral("左"), -500);
-    m_top = spin(QStringLiteral("edtTop"), QStringLiteral("上"), -500);
-    m_width = spin(QStringLiteral("edtWidth"), QStringLiteral("宽"), 0);
-    m_height = spin(QStringLiteral("edtHeight"), QStringLiteral("高"), 0);
+    m_left = spin(QStringLiteral("edtLeft"), QStringLiteral("左边位置"), -500);
+    m_top = spin(QStringLiteral("edtTop"), QStringLiteral("上边位置"), -500);
+    // No object of no width or height: it would vanish from the form. A
+    // line is the exception (see allowFlat).
+    m_width = spin(QStringLiteral("edtWidth"), QStringLiteral("宽度"), 0.5);
+    m_height = spin(QStringLiteral("edtHeight"), QStringLiteral("高度"), 0.5);
     auto *g = new QGridLayout(this);
     auto label = [](const QString &name, const QString &text, QWidget *buddy) {
         auto *l = named(new QLabel(text), name, text);
@@ -55,6 +56,12 @@ GeometryBox::GeometryBox(QWidget *parent) : QGroupBox(QStringLiteral("名称、�
     g->addWidget(m_width, 2, 1);
     g->addWidget(label(QStringLiteral("lblHeight"), QStringLiteral("高"), m_height), 2, 2);
     g->addWidget(m_height, 2, 3);
+}
+
+void GeometryBox::allowFlat()
+{
+    m_width->setMinimum(0);
+    m_height->setMinimum(0);
 }
 
 void GeometryBox::setValues(const QString &name, const QRectF &g)

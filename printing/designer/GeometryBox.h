@@ -14,6 +14,8 @@ class GeometryBox : public QGroupBox
 public:
     explicit GeometryBox(QWidget *parent = nullptr);
 
+    // A line may have no width or no height; call before setValues.
+    void allowFlat();
     void setValues(const QString &name, const QRectF &geometryPx);
     QString name() const { return m_name->text().trimmed(); }
     QRectF geometry() const; // pixels, as the template stores them

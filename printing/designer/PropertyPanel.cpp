@@ -7,7 +7,9 @@
 #include "DesignerScene.h"
 #include "FieldTree.h"
 #include "LanguageHelper.h"
+#include "MmSpinBox.h"
 #include "report/Fr3Io.h"
+#include "report/PictureFile.h"
 #include "report/ReportColor.h"
 
 #include <QCheckBox>
@@ -34,12 +36,10 @@ namespace Designer
 namespace
 {
 
-QDoubleSpinBox *mmBox(const QString &name, const QString &accessible)
+QDoubleSpinBox *mmBox(const QString &name, const QString &accessible, const QString &caption, double min)
 {
-    auto *b = named(new QDoubleSpinBox, name, accessible);
-    b->setRange(-500, 2000);
-    b->setDecimals(1);
-    b->setSuffix(QStringLiteral(" mm"));
+    auto *b = new MmSpinBox(name, caption, min, 2000);
+    b->setAccessibleName(accessible);
     b->setKeyboardTracking(false);
     return b;
 }
@@ -95,10 +95,10 @@ void PropertyPanel::build()
     lay->addWidget(lblObject);
 
     auto *geo = new QGridLayout;
-    edtLeft = mmBox(QStringLiteral("edtLeft"), QStringLiteral("左"));
-    edtTop = mmBox(QStringLiteral("edtTop"), QStringLiteral("上"));
-    edtWidth = mmBox(QStringLiteral("edtWidth"), QStringLiteral("宽"));
-    edtHeight = mmBox(QStringLiteral("edtHeight"), QStringLiteral("高"));
+    edtLeft = mmBox(QStringLiteral("edtLeft"), QStringLiteral("左"), QStringLiteral("左边位置"), -500);
+    edtTop = mmBox(QStringLiteral("edtTop"), QStringLiteral("上"), QStringLiteral("上边位置"), -500);
+    edtWidth = mmBox(QStringLiteral("edtWidth"), QStringLiteral("宽"), QStringLiteral("宽度"), 0);
+    edtHeight = mmBox(QStringLiteral("edtHeight"), QStringLiteral("高"), QStringLiteral("高度"), 0);
     const std::pair<QString, QDoubleSpinBox *> boxes[] = {
         {QStringLiteral("左"), edtLeft}, {QStringLiteral("上"), edtTop}, {QStringLiteral("宽"), edtWidth}, {QStringLiteral("高"), edtHeight}};
     for (int i = 0; i < 4; ++i) {
@@ -419,10 +419,10 @@ void PropertyPanel::apply(const QString &what, const std::function<void(Report::
     if (names.isEmpty())
         return;
     const QStringList keep = selected();
-    m_doc->undoStack()->beginMacro(what);
+    m_doc->beginMacro(what);
     for (int i = 0; i < names.size(); ++i)
         m_doc->replace(names[i], *edited[i], what);
-    m_doc->undoStack()->endMacro();
+    m_doc->endMacro();
     m_scene->selectNames(keep);
 }
 
@@ -436,6 +436,13 @@ void PropertyPanel::applyGeometry()
     const QRectF g = n->as<Report::View>()->geometry;
     const QRectF now(pxFrom(edtLeft, g.left()), pxFrom(edtTop, g.top()), qMax(0.0, pxFrom(edtWidth, g.width())),
                      qMax(0.0, pxFrom(edtHeight, g.height())));
+    // Only a line may be flat (a rule has no height); any other object of
+    // no width or height would vanish from the form and the list alike.
+    if (!n->as<Report::LineView>() && (Report::pxToMm(now.width()) < 0.5 || Report::pxToMm(now.height()) < 0.5)) {
+        ADOHelper::ShowWarningBox(QStringLiteral("宽度和高度须至少为 0.5 mm"));
+        refresh(); // the boxes show the object's own size again
+        return;
+    }
     apply(QStringLiteral("位置和大小"), [&](Report::View &v) { v.geometry = now; });
 }
 
@@ -478,6 +485,14 @@ bool PropertyPanel::setPictureFile(const QString &path)
     const QFileInfo fi(path);
     if (!fi.isFile()) {
         ADOHelper::ShowWarningBox(QStringLiteral("图片文件不存在：%1").arg(QDir::toNativeSeparators(path)));
+        return false;
+    }
+    // Refused here, where the user can pick another, rather than found
+    // missing on every printout.
+    QString why;
+    if (Report::readPictureFile(path, QSizeF(), &why).isNull()) {
+        ADOHelper::ShowWarningBox(
+            QStringLiteral("无法使用图片 %1：%2").arg(QDir::toNativeSeparators(path), why));
         return false;
     }
     const QDir data(AppPaths::dataDir());

@@ -22,6 +22,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QMenu>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -46,6 +47,8 @@ TfrmDesigner::TfrmDesigner(std::unique_ptr<Report::Document> doc, const QString 
 
     m_scene = new DesignerScene(m_doc, this);
     m_view = new DesignerView(m_scene);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_view, &QWidget::customContextMenuRequested, this, &TfrmDesigner::showContextMenu);
     m_fields = new FieldTree;
     m_objects = new ObjectTree(m_doc, m_scene);
     m_props = new PropertyPanel(m_doc, m_scene);
@@ -138,9 +141,10 @@ void TfrmDesigner::buildToolBar()
                       const std::function<void()> &slot) { return addTool(m_toolBar, name, text, key, slot); };
     add(QStringLiteral("actSave"), QStringLiteral("保存"), QKeySequence::Save, [this] { save(); });
     m_toolBar->addSeparator();
-    QAction *u = add(QStringLiteral("actUndo"), QStringLiteral("撤销"), QKeySequence::Undo, [undo] { undo->undo(); });
+    QAction *u =
+        add(QStringLiteral("actUndo"), QStringLiteral("撤销"), QKeySequence::Undo, [this] { m_doc->undo(); });
     QAction *r = add(QStringLiteral("actRedo"), QStringLiteral("重做"), QKeySequence(Qt::CTRL | Qt::Key_Y),
-                     [undo] { undo->redo(); });
+                     [this] { m_doc->redo(); });
     u->setEnabled(false);
     r->setEnabled(false);
     connect(undo, &QUndoStack::canUndoChanged, u, &QAction::setEnabled);
@@ -160,6 +164,10 @@ void TfrmDesigner::buildToolBar()
     add(QStringLiteral("actCopy"), QStringLiteral("复制"), QKeySequence::Copy, [this] { copySelected(); });
     add(QStringLiteral("actCut"), QStringLiteral("剪切"), QKeySequence::Cut, [this] { cutSelected(); });
     add(QStringLiteral("actPaste"), QStringLiteral("粘贴"), QKeySequence::Paste, [this] { paste(); });
+    add(QStringLiteral("actToFront"), QStringLiteral("置前"), QKeySequence(),
+        [this] { reorderSelected(true); })->setToolTip(QStringLiteral("移到最前"));
+    add(QStringLiteral("actToBack"), QStringLiteral("置后"), QKeySequence(),
+        [this] { reorderSelected(false); })->setToolTip(QStringLiteral("移到最后"));
     add(QStringLiteral("actDuplicate"), QStringLiteral("再制"), QKeySequence(Qt::CTRL | Qt::Key_D),
         [this] { duplicateSelected(); });
     m_toolBar->addSeparator();
@@ -169,10 +177,21 @@ void TfrmDesigner::buildToolBar()
     cbbZoom = named(new QComboBox, QStringLiteral("cbbZoom"), QStringLiteral("缩放"));
     for (int z : {50, 75, 100, 125, 150, 200})
         cbbZoom->addItem(QStringLiteral("%1%").arg(z), z);
+    cbbZoom->addItem(QStringLiteral("整页"), 0); // the whole page in the window
     cbbZoom->setCurrentIndex(2);
-    connect(cbbZoom, &QComboBox::currentIndexChanged, this,
-            [this](int i) { m_view->setZoom(cbbZoom->itemData(i).toInt()); });
+    connect(cbbZoom, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const int z = cbbZoom->itemData(i).toInt();
+        m_view->setZoom(z > 0 ? z : fitZoom());
+    });
     m_toolBar->addWidget(cbbZoom);
+    cbbGrid = named(new QComboBox, QStringLiteral("cbbGrid"), QStringLiteral("网格间距"));
+    for (double mm : {1.0, 2.5, 5.0, 10.0})
+        cbbGrid->addItem(QStringLiteral("%1 mm").arg(mm), mm);
+    cbbGrid->setCurrentIndex(1);
+    cbbGrid->setToolTip(QStringLiteral("网格间距"));
+    connect(cbbGrid, &QComboBox::currentIndexChanged, this,
+            [this](int i) { m_scene->setGrid(cbbGrid->itemData(i).toDouble(), chkSnap->isChecked()); });
+    m_toolBar->addWidget(cbbGrid);
     chkSnap = named(new QCheckBox(QStringLiteral("对齐网格")), QStringLiteral("chkSnap"), QStringLiteral("对齐网格"));
     chkSnap->setChecked(true);
     chkSnap->setToolTip(QStringLiteral("拖动时对齐 2.5 毫米网格；按住 Alt 临时不对齐"));
@@ -184,6 +203,53 @@ void TfrmDesigner::buildToolBar()
     connect(cbbPage, &QComboBox::currentIndexChanged, m_scene, &DesignerScene::setPageIndex);
     QAction *pageAction = m_toolBar->addWidget(cbbPage);
     pageAction->setVisible(cbbPage->count() > 1); // most templates have one page
+}
+
+int TfrmDesigner::fitZoom() const
+{
+    const QList<Report::Page *> pages = m_doc->pages();
+    const Report::Page *page = pages.value(m_scene->pageIndex(), nullptr);
+    if (!page)
+        return 100;
+    // The paper and the band captions left of it, with a little room.
+    const QSizeF need(Report::mmToPx(page->paperWidth) + 140, Report::mmToPx(page->paperHeight) + 60);
+    const QSize room = m_view->viewport()->size();
+    return int(qMin(room.width() / need.width(), room.height() / need.height()) * 100);
+}
+
+void TfrmDesigner::showContextMenu(const QPoint &at)
+{
+    // What the toolbars offer for the objects under the mouse, in one place.
+    if (QGraphicsItem *item = m_view->itemAt(at)) {
+        auto *obj = dynamic_cast<ObjectItem *>(item);
+        if (obj && !m_scene->selectedNames().contains(obj->name()))
+            m_scene->selectNames({obj->name()});
+    }
+    QMenu menu(this);
+    menu.setObjectName(QStringLiteral("mnuObject"));
+    for (const char *name : {"actCut", "actCopy", "actPaste", "actDelete", "", "actToFront", "actToBack", ""})
+        if (*name)
+            menu.addAction(action(QLatin1String(name)));
+        else
+            menu.addSeparator();
+    QMenu *align = menu.addMenu(QStringLiteral("对齐"));
+    align->setObjectName(QStringLiteral("mnuAlign"));
+    for (const char *name : {"actAlignLeft", "actAlignRight", "actAlignTop", "actAlignBottom", "actAlignHCenter",
+                             "actAlignVCenter", "actSameWidth", "actSameHeight", "actSpaceH", "actSpaceV"})
+        if (QAction *a = action(QLatin1String(name))) {
+            QAction *copy = align->addAction(a->toolTip(), a, &QAction::trigger);
+            copy->setObjectName(QLatin1String(name) + QStringLiteral("Menu"));
+        }
+    menu.addSeparator();
+    const QStringList selected = m_scene->selectedNames();
+    QAction *props = menu.addAction(QStringLiteral("属性…"), this, [this, selected] {
+        if (selected.size() == 1)
+            editObject(selected.first());
+    });
+    props->setObjectName(QStringLiteral("actPropertiesMenu"));
+    props->setEnabled(selected.size() == 1);
+    LanguageHelper::TranslateForm(&menu);
+    menu.exec(m_view->viewport()->mapToGlobal(at));
 }
 
 QAction *TfrmDesigner::action(const QString &objectName) const

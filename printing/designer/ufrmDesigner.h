@@ -57,6 +57,9 @@ public:
     void copySelected();
     void cutSelected();
     QStringList paste();
+    // The selected objects printed over (front) or under (back) the others
+    // of their band, as one undo step.
+    void reorderSelected(bool front);
     QStringList duplicateSelected();
     QString addBand(Report::BandKind kind);
     void removeBand();
@@ -70,6 +73,8 @@ protected:
     void showEvent(QShowEvent *e) override;
 
 private:
+    int fitZoom() const;
+    void showContextMenu(const QPoint &at);
     void buildToolBar();
     void buildArrangeBar();
     QAction *addTool(QToolBar *bar, const QString &name, const QString &text, const QKeySequence &key,
@@ -91,7 +96,7 @@ private:
     Designer::ObjectTree *m_objects;
     Designer::PropertyPanel *m_props;
     QToolBar *m_toolBar, *m_arrangeBar;
-    QComboBox *cbbZoom, *cbbPage, *cbbPreviewNote;
+    QComboBox *cbbZoom, *cbbGrid, *cbbPage, *cbbPreviewNote;
     QCheckBox *chkSnap;
     QLabel *lblStatus, *lblFitWarning;
     bool m_fitBaselineSet = false;

@@ -189,6 +189,17 @@ QStringList TfrmDesigner::paste()
     return names;
 }
 
+void TfrmDesigner::reorderSelected(bool front)
+{
+    const QStringList selected = m_scene->selectedNames();
+    if (selected.isEmpty()) {
+        showStatus(QStringLiteral("提示: 请先选择对象！"));
+        return;
+    }
+    Edits::reorder(*m_doc, selected, front);
+    m_scene->selectNames(selected);
+}
+
 QStringList TfrmDesigner::duplicateSelected()
 {
     const QStringList selected = m_scene->selectedNames();
@@ -198,7 +209,7 @@ QStringList TfrmDesigner::duplicateSelected()
     }
     const double step = Report::mmToPx(m_scene->gridMm());
     QStringList names;
-    m_doc->undoStack()->beginMacro(QStringLiteral("再制"));
+    m_doc->beginMacro(QStringLiteral("再制"));
     for (const QString &n : selected) {
         Report::Band *band = m_doc->bandOf(n);
         if (!band)
@@ -207,7 +218,7 @@ QStringList TfrmDesigner::duplicateSelected()
         names << Edits::pasteObjects(*m_doc, bandName, Edits::copyObjects(*m_doc, {n}), QPointF(step, step),
                                      QStringLiteral("再制"));
     }
-    m_doc->undoStack()->endMacro();
+    m_doc->endMacro();
     m_scene->selectNames(names);
     return names;
 }

@@ -28,6 +28,8 @@ TfrmObjectEditor::TfrmObjectEditor(const Report::View &view, QWidget *parent)
                    : line  ? QStringLiteral("编辑线条")
                            : QStringLiteral("编辑矩形"));
     m_geometry = new GeometryBox;
+    if (view.as<Report::LineView>())
+        m_geometry->allowFlat();
     m_geometry->setValues(view.name, view.geometry);
     auto *lay = new QVBoxLayout(this);
     lay->addWidget(m_geometry);

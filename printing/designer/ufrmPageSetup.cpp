@@ -1,5 +1,8 @@
 #include "ufrmPageSetup.h"
 
+#include "ADOHelper.h"
+#include "MmSpinBox.h"
+
 #include "DialogButtons.h"
 
 #include "FieldTree.h"
@@ -36,15 +39,6 @@ const Preset presets[] = {{"A4 (210×297)", 210, 297},
                           {"二等分 (241×140)", 241, 140},
                           {"整张 (241×280)", 241, 280}};
 
-QDoubleSpinBox *mmSpin(const QString &name, const QString &caption, double max)
-{
-    auto *s = named(new QDoubleSpinBox, name, caption);
-    s->setRange(0, max);
-    s->setDecimals(1);
-    s->setSuffix(QStringLiteral(" mm"));
-    return s;
-}
-
 } // namespace
 
 TfrmPageSetup::TfrmPageSetup(const Report::Page &page, QWidget *parent)
@@ -56,10 +50,8 @@ TfrmPageSetup::TfrmPageSetup(const Report::Page &page, QWidget *parent)
     for (const Preset &p : presets)
         cbbPaper->addItem(QString::fromUtf8(p.caption));
     cbbPaper->addItem(QStringLiteral("自定义"));
-    edtPaperWidth = mmSpin(QStringLiteral("edtPaperWidth"), QStringLiteral("宽度"), 2000);
-    edtPaperHeight = mmSpin(QStringLiteral("edtPaperHeight"), QStringLiteral("高度"), 2000);
-    edtPaperWidth->setMinimum(10);
-    edtPaperHeight->setMinimum(10);
+    edtPaperWidth = new MmSpinBox(QStringLiteral("edtPaperWidth"), QStringLiteral("纸张宽度"), 10, 2000);
+    edtPaperHeight = new MmSpinBox(QStringLiteral("edtPaperHeight"), QStringLiteral("纸张高度"), 10, 2000);
     edtPaperWidth->setValue(page.paperWidth);
     edtPaperHeight->setValue(page.paperHeight);
     rbtnPortrait =
@@ -67,10 +59,10 @@ TfrmPageSetup::TfrmPageSetup(const Report::Page &page, QWidget *parent)
     rbtnLandscape =
         named(new QRadioButton(QStringLiteral("横向")), QStringLiteral("rbtnLandscape"), QStringLiteral("横向"));
     (page.orientation == Report::Orientation::Portrait ? rbtnPortrait : rbtnLandscape)->setChecked(true);
-    edtLeft = mmSpin(QStringLiteral("edtLeftMargin"), QStringLiteral("左边距"), 200);
-    edtTop = mmSpin(QStringLiteral("edtTopMargin"), QStringLiteral("上边距"), 200);
-    edtRight = mmSpin(QStringLiteral("edtRightMargin"), QStringLiteral("右边距"), 200);
-    edtBottom = mmSpin(QStringLiteral("edtBottomMargin"), QStringLiteral("下边距"), 200);
+    edtLeft = new MmSpinBox(QStringLiteral("edtLeftMargin"), QStringLiteral("左边距"), 0, 200);
+    edtTop = new MmSpinBox(QStringLiteral("edtTopMargin"), QStringLiteral("上边距"), 0, 200);
+    edtRight = new MmSpinBox(QStringLiteral("edtRightMargin"), QStringLiteral("右边距"), 0, 200);
+    edtBottom = new MmSpinBox(QStringLiteral("edtBottomMargin"), QStringLiteral("下边距"), 0, 200);
     edtLeft->setValue(page.leftMargin);
     edtTop->setValue(page.topMargin);
     edtRight->setValue(page.rightMargin);
@@ -154,6 +146,20 @@ void TfrmPageSetup::orientationChosen()
     const double w = edtPaperWidth->value();
     edtPaperWidth->setValue(edtPaperHeight->value());
     edtPaperHeight->setValue(w);
+}
+
+void TfrmPageSetup::accept()
+{
+    // At least 10 mm of the paper must be left to print on, across and down.
+    const double across = edtPaperWidth->value() - edtLeft->value() - edtRight->value();
+    const double down = edtPaperHeight->value() - edtTop->value() - edtBottom->value();
+    if (across < 10 || down < 10) {
+        ADOHelper::ShowWarningBox(across < 10 ? QStringLiteral("左边距与右边距之和须比纸张宽度至少小 10 mm")
+                                              : QStringLiteral("上边距与下边距之和须比纸张高度至少小 10 mm"));
+        (across < 10 ? edtLeft : edtTop)->setFocus();
+        return;
+    }
+    QDialog::accept();
 }
 
 std::unique_ptr<Report::Page> TfrmPageSetup::result() const

@@ -21,6 +21,8 @@ public:
     // The page with its bands, widened or narrowed to the new printable width.
     std::unique_ptr<Report::Page> result() const;
     QDialogButtonBox *buttons() const { return m_buttons; }
+    // Refuses margins that leave less than 10 mm of the paper to print on.
+    void accept() override;
 
 private:
     void presetChosen(int index);

@@ -224,10 +224,84 @@ QString formatValue(const QVariant &value, FormatKind kind, const QString &forma
     return plainText(value);
 }
 
-QString expand(const QString &text, const ExprContext &ctx, FormatKind kind, const QString &format)
+namespace
+{
+
+const QRegularExpression &fieldPattern()
 {
     static const QRegularExpression field(
         QStringLiteral("^<?\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\.\\s*\"?([^\"<>]+?)\"?\\s*>?$"));
+    return field;
+}
+
+// Cents of a decimal value, half away from zero; 0 for what is no number.
+qint64 centsOf(const QVariant &v)
+{
+    const QString d = decimalText(v);
+    if (d.isEmpty())
+        return 0;
+    const bool negative = d.startsWith(QLatin1Char('-'));
+    QString t = negative || d.startsWith(QLatin1Char('+')) ? d.mid(1) : d;
+    const qsizetype dot = t.indexOf(QLatin1Char('.'));
+    const QString whole = dot < 0 ? t : t.left(dot);
+    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
+    const bool up = frac.size() > 2 && frac.at(2) >= QLatin1Char('5');
+    frac = (frac + QStringLiteral("00")).left(2);
+    const qint64 cents = whole.toLongLong() * 100 + frac.toLongLong() + (up ? 1 : 0);
+    return negative ? -cents : cents;
+}
+
+QString centsText(qint64 cents)
+{
+    const qint64 a = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(a / 100)
+        .arg(a % 100, 2, 10, QLatin1Char('0'));
+}
+
+// A value an expression names: a field, Sum/PageSum of a field, Date. The
+// bool says whether the text named anything known.
+std::pair<QVariant, bool> valueOf(const QString &inner, const ExprContext &ctx)
+{
+    static const QRegularExpression sum(QStringLiteral("^(Sum|PageSum)\\s*\\((.*)\\)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression count(QStringLiteral("^Count\\s*\\(\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*\\)$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (inner.compare(QLatin1String("Date"), Qt::CaseInsensitive) == 0)
+        return {ctx.today.isValid() ? ctx.today : QDate::currentDate(), true};
+    if (const auto m = count.match(inner); m.hasMatch()) {
+        const DataSet *ds = ctx.dataSets.value(m.captured(1));
+        return {ds ? ds->rowCount() : 0, ds != nullptr};
+    }
+    if (const auto m = sum.match(inner); m.hasMatch()) {
+        const auto f = fieldPattern().match(m.captured(2).trimmed());
+        const DataSet *ds = f.hasMatch() ? ctx.dataSets.value(f.captured(1)) : nullptr;
+        if (!ds)
+            return {QVariant(), false};
+        const int end = qMin(ctx.printedRows.value(ds->name(), 0), ds->rowCount());
+        const int from = m.captured(1).compare(QLatin1String("PageSum"), Qt::CaseInsensitive) == 0
+                             ? ctx.pageFirstRow.value(ds->name(), 0)
+                             : 0;
+        qint64 cents = 0;
+        for (int r = qMax(0, from); r < end; ++r)
+            cents += centsOf(ds->value(r, f.captured(2).trimmed()));
+        return {centsText(cents), true};
+    }
+    const auto m = fieldPattern().match(inner);
+    const DataSet *ds = m.hasMatch() ? ctx.dataSets.value(m.captured(1)) : nullptr;
+    if (!ds)
+        return {QVariant(), false};
+    return {ds->value(ctx.currentRow.value(ds->name(), 0), m.captured(2).trimmed()), true};
+}
+
+} // namespace
+
+QString expand(const QString &text, const ExprContext &ctx, FormatKind kind, const QString &format)
+{
+    static const QRegularExpression formatCall(
+        QStringLiteral("^Format(DateTime|Float)\\s*\\(\\s*'([^']*)'\\s*,\\s*(.*)\\)$"),
+        QRegularExpression::CaseInsensitiveOption);
     QString out;
     int pos = 0;
     while (pos < text.size()) {
@@ -252,14 +326,21 @@ QString expand(const QString &text, const ExprContext &ctx, FormatKind kind, con
             out += QString::number(ctx.line);
             continue;
         }
-        const auto m = field.match(inner);
-        const DataSet *ds = m.hasMatch() ? ctx.dataSets.value(m.captured(1)) : nullptr;
-        if (!ds) {
+        if (const auto call = formatCall.match(inner); call.hasMatch()) {
+            const auto [value, known] = valueOf(call.captured(3).trimmed(), ctx);
+            const bool date = call.captured(1).compare(QLatin1String("DateTime"), Qt::CaseInsensitive) == 0;
+            if (known)
+                out += formatValue(value, date ? FormatKind::DateTime : FormatKind::Numeric, call.captured(2));
+            else
+                out += text.mid(open, close - open + 1);
+            continue;
+        }
+        const auto [value, known] = valueOf(inner, ctx);
+        if (!known) {
             out += text.mid(open, close - open + 1);
             continue;
         }
-        const int row = ctx.currentRow.value(ds->name(), 0);
-        out += formatValue(ds->value(row, m.captured(2).trimmed()), kind, format);
+        out += formatValue(value, kind, format);
     }
     return out;
 }

@@ -16,6 +16,7 @@ namespace Report
 struct PreparedItem {
     enum class Kind { Text, Line, Rect, Ellipse, Image };
     Kind kind = Kind::Text;
+    QString name; // the template object it was laid out from
     QRectF rect;
     QLineF line;
     // text
@@ -40,6 +41,9 @@ struct PreparedItem {
 
 struct PreparedPage {
     QSizeF paperSize; // millimetres
+    // Landscape was chosen and the page is wider than tall: the printer is
+    // told so, and feeds the sheet turned.
+    bool landscape = false;
     QList<PreparedItem> items;
 };
 

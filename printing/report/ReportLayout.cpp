@@ -80,28 +80,25 @@ double withChildrenMm(const Page &page, const Band &b)
     return total;
 }
 
-// Whether the page, turned to `paper`, still holds its widest object, the
-// objects that run down from the page's top bands (a caption along the
-// edge), and one page of its bands (all fixed rows, or one flowing row).
+// Whether the page, turned to `paper`, still holds its widest object and
+// one page of its bands: the title, headers and footers once, and one row
+// of the master band (a shorter page breaks its rows sooner). Captions
+// that run down the page's edge are shortened to the turned page.
 bool layoutFits(const Page &page, const QSizeF &paper)
 {
     const double width = paper.width() - page.leftMargin - page.rightMargin;
     const double height = paper.height() - page.topMargin - page.bottomMargin;
-    double right = 0, need = 0, reach = 0;
+    double right = 0, need = 0;
     for (const Band *b : page.bands()) {
         if (!b->visible)
             continue;
         right = qMax(right, viewsRight(*b));
-        if (b->kind == BandKind::PageHeader || b->kind == BandKind::ReportTitle)
-            for (const auto &child : b->children)
-                if (const auto *v = dynamic_cast<const View *>(child.get()); v && v->visible)
-                    reach = qMax(reach, pxToMm(v->geometry.bottom()));
-        if (b->kind == BandKind::MasterData)
-            need += bandMm(b) * (b->fixedRows ? qMax(1, b->pageMaxRow) : 1);
+        if (b->kind == BandKind::MasterData || b->kind == BandKind::Footer || b->kind == BandKind::ReportSummary)
+            need += withChildrenMm(page, *b);
         else if (b->kind != BandKind::Child)
             need += bandMm(b);
     }
-    return right <= width + 0.5 && need <= height + 0.01 && reach <= height + 0.01;
+    return right <= width + 0.5 && need + StripMm * 2 <= height + 0.01;
 }
 
 class Builder
@@ -110,7 +107,8 @@ public:
     Builder(const Page &page, const LayoutInput &in, PreparedReport &out) : m_page(page), m_in(in), m_out(out)
     {
         m_paper = QSizeF(page.paperWidth, page.paperHeight).expandedTo(QSizeF(10, 10)).boundedTo(QSizeF(2000, 2000));
-        if (in.orientation == Orientation::Landscape && m_paper.width() < m_paper.height()) {
+        m_landscape = in.orientation == Orientation::Landscape;
+        if (m_landscape && m_paper.width() < m_paper.height()) {
             if (layoutFits(page, m_paper.transposed())) {
                 m_paper.transpose();
             } else {
@@ -125,6 +123,7 @@ public:
             m_content = QRectF(QPointF(0, 0), m_paper);
         for (const DataSet &ds : in.dataSets)
             m_ctx.dataSets.insert(ds.name(), &ds);
+        m_ctx.today = in.today;
         for (Band *b : page.bands()) {
             if (b->kind == BandKind::PageFooter && b->visible && !m_pageFooter)
                 m_pageFooter = b;
@@ -150,6 +149,8 @@ public:
     void run(const QString &caption)
     {
         m_caption = caption;
+        m_ctx.printedRows.clear();
+        m_ctx.pageFirstRow.clear();
         m_firstPage = int(m_out.pages.size());
         m_pageIndex = -1;
         newPage();
@@ -188,12 +189,16 @@ private:
         finishPage();
         if (stopped())
             return;
+        // Page subtotals start again with the rows of the new page.
+        for (auto it = m_ctx.printedRows.cbegin(); it != m_ctx.printedRows.cend(); ++it)
+            m_ctx.pageFirstRow.insert(it.key(), it.value());
         if (m_out.pages.size() >= ReportLayout::MaxPages) {
             m_out.error = QStringLiteral("产生的页面过多（超过 %1 页）").arg(ReportLayout::MaxPages);
             return;
         }
         PreparedPage p;
         p.paperSize = m_paper;
+        p.landscape = m_landscape && m_paper.width() > m_paper.height();
         m_out.pages.append(p);
         m_pageIndex = int(m_out.pages.size()) - 1;
         m_y = m_content.top();
@@ -239,14 +244,14 @@ private:
             // Every row but the last leaves room for "续下页"; the last one
             // goes over with the footer rather than leave it alone.
             const bool full = !fits(h + (last ? 0 : StripMm));
-            const bool strandsFooter = last && !master.fixedRows && !fits(h + m_footerMm) &&
-                                       h + m_footerMm <= freshPageRoom() + 0.01;
+            const bool strandsFooter = last && !fits(h + m_footerMm) && h + m_footerMm <= freshPageRoom() + 0.01;
             if (onPage > 0 && (ruleBreak || full || strandsFooter)) {
                 newPage();
                 onPage = 0;
             }
             m_ctx.currentRow.insert(dsName, i);
             m_ctx.line = i + 1;
+            m_ctx.printedRows.insert(dsName, i + 1);
             emitBand(master, i);
             ++onPage;
             if (!master.fixedRows)
@@ -338,6 +343,11 @@ private:
             std::optional<PreparedItem> item = ReportLayout::itemFor(*view, origin, text, pictureFor(*view));
             if (!item)
                 continue;
+            // A caption that runs down the edge of an upright page ends at
+            // the foot of a turned one.
+            const bool top = band.kind == BandKind::PageHeader || band.kind == BandKind::ReportTitle;
+            if (top && item->rect.bottom() > m_content.bottom() && item->rect.top() < m_content.bottom() - 5)
+                item->rect.setBottom(m_content.bottom());
             if (++m_out.itemCount > ReportLayout::MaxItems) {
                 m_out.error = QStringLiteral("产生的打印对象过多（超过 %1 个）").arg(ReportLayout::MaxItems);
                 return;
@@ -347,20 +357,37 @@ private:
         m_y += bandHeight(band);
     }
 
-    // A named picture from the settings wins; otherwise the file the template links.
+    // A named picture from the settings wins; otherwise the file the
+    // template links. Either is kept at print resolution for its box, once
+    // per box size; a linked file that cannot be used is named once in the
+    // notices, since the note then prints without it.
     QImage pictureFor(const View &view)
     {
-        QImage img = m_in.pictures.value(view.name);
         const auto *pic = dynamic_cast<const PictureView *>(&view);
-        if (!img.isNull() || !pic || pic->fileLink.trimmed().isEmpty())
-            return img;
-        const QString key = pic->fileLink + QLatin1Char('|') + QString::number(pic->geometry.width()) +
-                            QLatin1Char('x') + QString::number(pic->geometry.height());
-        auto it = m_linked.constFind(key);
-        if (it == m_linked.constEnd())
-            it = m_linked.insert(key, loadPicture(pic->fileLink, m_in.pictureFolder,
-                                                  QSizeF(pxToMm(pic->geometry.width()), pxToMm(pic->geometry.height()))));
-        return *it;
+        if (!pic)
+            return QImage();
+        const QSizeF sizeMm(pxToMm(pic->geometry.width()), pxToMm(pic->geometry.height()));
+        const QString size = QString::number(pic->geometry.width()) + QLatin1Char('x') +
+                             QString::number(pic->geometry.height());
+        const auto named = m_in.pictures.constFind(view.name);
+        const bool fromSettings = named != m_in.pictures.constEnd() && !named->isNull();
+        if (!fromSettings && pic->fileLink.trimmed().isEmpty())
+            return QImage();
+        const QString key = (fromSettings ? QStringLiteral("=") + view.name : pic->fileLink) + QLatin1Char('|') + size;
+        auto it = m_pictures.constFind(key);
+        if (it != m_pictures.constEnd())
+            return *it;
+        QImage img;
+        if (fromSettings) {
+            img = atPrintResolution(*named, sizeMm);
+        } else {
+            QString why;
+            img = loadPicture(pic->fileLink, m_in.pictureFolder, sizeMm, &why);
+            const QString note = QStringLiteral("模板图片 %1 未打印：%2").arg(pic->fileLink.trimmed(), why);
+            if (img.isNull() && !m_out.notices.contains(note))
+                m_out.notices << note;
+        }
+        return *m_pictures.insert(key, img);
     }
 
     void fillTotalPages()
@@ -377,8 +404,9 @@ private:
     PreparedReport &m_out;
     ExprContext m_ctx;
     QSizeF m_paper;
+    bool m_landscape = false;
     QRectF m_content;
-    QHash<QString, QImage> m_linked;
+    QHash<QString, QImage> m_pictures;
     const Band *m_pageFooter = nullptr;
     const Band *m_pageHeader = nullptr;
     const Band *m_header = nullptr;
@@ -402,6 +430,7 @@ std::optional<PreparedItem> ReportLayout::itemFor(const View &view, const QPoint
     const QRectF r(originMm.x() + pxToMm(g.left()), originMm.y() + pxToMm(g.top()), pxToMm(g.width()),
                    pxToMm(g.height()));
     PreparedItem item;
+    item.name = view.name;
     item.rect = r;
     if (const auto *m = dynamic_cast<const MemoView *>(&view)) {
         item.kind = PreparedItem::Kind::Text;

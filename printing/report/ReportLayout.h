@@ -3,6 +3,7 @@
 #include "PreparedReport.h"
 #include "ReportModel.h"
 
+#include <QDate>
 #include <QHash>
 #include <QImage>
 #include <QStringList>
@@ -20,10 +21,12 @@ struct LayoutInput {
     QHash<QString, QImage> pictures;        // named picture objects to fill
     QString pictureFolder;                  // where relative picture links of the template start
     // Landscape turns an upright page when the turned page still holds the
-    // whole layout; a page wider than tall is landscape already. Portrait
-    // keeps every page as designed.
+    // form's width and one row with its headers and footer (rows then break
+    // sooner); a page wider than tall is landscape already and is handed to
+    // the printer as such. Portrait keeps every page as designed.
     std::optional<Orientation> orientation;
     QStringList notices;                    // passed on to the prepared report
+    QDate today;                            // what [Date] prints; empty: the system's date
 };
 
 // Printed where a note runs on to another page: at the foot of the page it

@@ -97,7 +97,7 @@ QRectF textBox(const PreparedItem &it, double dpi)
     QRectF r(0, 0, it.rect.width() * k, it.rect.height() * k);
     if (it.rotation == 90 || it.rotation == 270)
         r = QRectF(0, 0, r.height(), r.width());
-    const double gapX = CellPaddingMm * k, gapY = 0.3 * k;
+    const double gapX = CellPaddingMm * k, gapY = 0.1 * k;
     return r.adjusted(gapX, gapY, -gapX, -gapY);
 }
 
@@ -107,84 +107,176 @@ QString plainText(const QString &text)
     return t.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
 }
 
-int textFlags(const PreparedItem &it)
-{
-    return it.wordWrap ? it.alignment | Qt::TextWordWrap : it.alignment;
-}
 
 // CJK faces carry tall line boxes (Noto: 1.45 em); a line needs only its
-// glyphs' height, so the last line of a box may give up its leading.
+// glyphs' height, so lines may close up to this step and the last line of
+// a box gives up its leading.
 constexpr double InkEm = 1.1;
+constexpr double TightStepEm = 1.12;
+// Where the baseline sits in a line's ink band, in em from its top.
+constexpr double BaselineEm = 0.9;
 
 double emPixels(double points, const QPaintDevice *dev)
 {
     return points * dev->logicalDpiY() / 72.0;
 }
 
-// How many lines of this font a box of the given height holds.
-int linesThatFit(const QFontMetricsF &fm, double em, double height)
+// How many lines of this font a box of the given height holds, lines
+// closed up to the tight step where the font's own spacing is too loose.
+int linesThatFit(double em, double height)
 {
-    return 1 + qMax(0, int((height + 0.5 - InkEm * em) / fm.lineSpacing()));
+    return 1 + qMax(0, int((height + 0.5 - InkEm * em) / (TightStepEm * em)));
 }
 
-// The lines that fit the box, the last one ending in "…".
-QString cutToBox(const QString &text, const QFont &f, double em, QPaintDevice *dev, const QSizeF &box, bool wrap)
+// The step between lines: the font's own spacing when the block still fits
+// the box, else closed up, never below the tight step.
+double lineStep(const QFontMetricsF &fm, double em, int lines, double height)
 {
-    const QFontMetricsF fm(f, dev);
+    if (lines <= 1)
+        return fm.lineSpacing();
+    const double room = (height - InkEm * em) / (lines - 1);
+    return qMax(TightStepEm * em, qMin(fm.lineSpacing(), room));
+}
+
+// Text this box could never show at the smallest size is never measured:
+// a box holds at most so many glyphs of a quarter em each.
+int charsWorthMeasuring(double em, const QSizeF &box)
+{
+    const double perLine = box.width() / (0.25 * em) + 2;
+    return int(qMin(1e7, perLine * (linesThatFit(em, box.height()) + 1)));
+}
+
+// The lines of a text at a width: paragraphs split at line breaks, and with
+// `wrap` broken at the width by one layout pass each. Stops after maxLines
+// + 1 lines, so a caller knows there is more without laying out the rest.
+QStringList breakLines(const QString &text, const QFont &f, QPaintDevice *dev, double width, bool wrap, int maxLines)
+{
     QStringList lines;
     for (const QString &para : text.split(QLatin1Char('\n'))) {
+        if (lines.size() > maxLines)
+            break;
         if (!wrap || para.isEmpty()) {
             lines << para;
             continue;
         }
         QTextLayout layout(para, f, dev);
         QTextOption opt;
-        opt.setWrapMode(QTextOption::WordWrap);
+        opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
         layout.setTextOption(opt);
         layout.beginLayout();
-        for (QTextLine l = layout.createLine(); l.isValid(); l = layout.createLine()) {
-            l.setLineWidth(box.width());
+        for (QTextLine l = layout.createLine(); l.isValid() && lines.size() <= maxLines; l = layout.createLine()) {
+            l.setLineWidth(width);
             lines << para.mid(l.textStart(), l.textLength());
         }
         layout.endLayout();
     }
-    const int room = qBound(1, linesThatFit(fm, em, box.height()), int(lines.size()));
+    return lines;
+}
+
+// The longest start of `line` that fits the width with "…" after it, found
+// by halving: about log2(n) measurements, never one per character.
+QString elide(const QString &line, const QFontMetricsF &fm, double width)
+{
     const QChar ellipsis(0x2026);
-    for (int i = 0; i < room; ++i) {
-        QString &l = lines[i];
-        const bool cut = i == room - 1 && room < lines.size();
-        if (!cut && fm.horizontalAdvance(l) <= box.width() + 0.5)
-            continue;
-        while (!l.isEmpty() && fm.horizontalAdvance(l + ellipsis) > box.width() + 0.5)
-            l.chop(1);
-        l += ellipsis;
+    int lo = 0, hi = int(line.size());
+    while (lo < hi) {
+        const int mid = (lo + hi + 1) / 2;
+        if (fm.horizontalAdvance(line.left(mid) + ellipsis) <= width + 0.5)
+            lo = mid;
+        else
+            hi = mid - 1;
     }
-    return QStringList(lines.mid(0, room)).join(QLatin1Char('\n'));
+    // Never split a surrogate pair.
+    if (lo > 0 && line.at(lo - 1).isHighSurrogate())
+        --lo;
+    return line.left(lo) + ellipsis;
+}
+
+bool linesFitWidth(const QStringList &lines, const QFontMetricsF &fm, double width)
+{
+    for (const QString &l : lines)
+        if (fm.horizontalAdvance(l) > width + 0.5)
+            return false;
+    return true;
 }
 
 FittedText fitIn(const PreparedItem &it, const QRectF &inner, QPaintDevice *dev)
 {
     FittedText out;
     out.points = it.fontPoints;
-    out.text = plainText(it.text);
-    if (out.text.isEmpty())
+    QString text = plainText(it.text);
+    if (text.isEmpty() || it.fontPoints <= 0)
         return out;
-    const int flags = textFlags(it) & ~Qt::AlignVertical_Mask;
     const double minPt = qMin(it.fontPoints, MinPoints);
+    const double width = inner.width(), height = inner.height();
+    // Past what the box can hold at the smallest size nothing is measured.
+    const int worth = charsWorthMeasuring(emPixels(minPt, dev), inner.size());
+    const bool longer = text.size() > worth;
+    if (longer)
+        text.truncate(worth);
+
+    // One measurement at the template's size: glyph advances scale with the
+    // size (kerning is off), so the widest paragraph tells at once how far a
+    // one-line text must shrink, and the total advance how many wrapped
+    // lines a size needs at least.
+    const QFontMetricsF base(makeFont(it, it.fontPoints), dev);
+    const QStringList paras = text.split(QLatin1Char('\n'));
+    double widest = 0, total = 0;
+    for (const QString &p : paras) {
+        const double w = base.horizontalAdvance(p);
+        widest = qMax(widest, w);
+        total += w;
+    }
+    auto scaled = [&](double pt) { return pt / it.fontPoints; };
+
     // Long product names and large sums shrink to fit their cell, down to a
     // size still readable on a dot-matrix printout.
-    for (;;) {
-        const QFontMetricsF fm(makeFont(it, out.points), dev);
-        const QRectF need = fm.boundingRect(QRectF(0, 0, inner.width(), 1e6), flags, out.text);
-        const int lines = 1 + qMax(0, qRound((need.height() - fm.height()) / fm.lineSpacing()));
-        if (need.width() <= inner.width() + 0.5 && lines <= linesThatFit(fm, emPixels(out.points, dev), inner.height()))
-            return out;
-        if (out.points <= minPt)
-            break;
-        out.points = qMax(minPt, out.points * 0.9);
+    if (!longer) {
+        for (double pt = it.fontPoints;; pt = qMax(minPt, pt * 0.9)) {
+            const double em = emPixels(pt, dev);
+            const int room = linesThatFit(em, height);
+            if (!it.wordWrap) {
+                if (paras.size() <= room && widest * scaled(pt) <= width + 0.5) {
+                    const QFontMetricsF fm(makeFont(it, pt), dev);
+                    if (linesFitWidth(paras, fm, width)) {
+                        out.points = pt;
+                        out.lines = paras;
+                        out.text = paras.join(QLatin1Char('\n'));
+                        return out;
+                    }
+                }
+            } else if (total * scaled(pt) <= width * room + 0.5 * room) {
+                const QFont f = makeFont(it, pt);
+                const QStringList lines = breakLines(text, f, dev, width, true, room);
+                if (lines.size() <= room && linesFitWidth(lines, QFontMetricsF(f, dev), width)) {
+                    out.points = pt;
+                    out.lines = lines;
+                    out.text = lines.join(QLatin1Char('\n'));
+                    return out;
+                }
+            }
+            if (pt <= minPt)
+                break;
+        }
     }
-    out.overflow = true;
-    out.text = cutToBox(out.text, makeFont(it, out.points), emPixels(out.points, dev), dev, inner.size(), it.wordWrap);
+
+    // At the smallest size a one-line text may still take a second line;
+    // only what the box's lines cannot hold is cut with a visible "…".
+    out.points = minPt;
+    const QFont f = makeFont(it, minPt);
+    const QFontMetricsF fm(f, dev);
+    const int room = linesThatFit(emPixels(minPt, dev), height);
+    QStringList lines = breakLines(text, f, dev, width, true, room);
+    out.overflow = longer || lines.size() > room || !linesFitWidth(lines.mid(0, room), fm, width);
+    if (lines.size() > room)
+        lines = lines.mid(0, room);
+    for (int i = 0; i < lines.size(); ++i) {
+        const bool last = i == lines.size() - 1;
+        if (fm.horizontalAdvance(lines[i]) > width + 0.5 || (last && out.overflow))
+            lines[i] = elide(lines[i], fm, width);
+    }
+    out.lines = lines;
+    out.text = lines.join(QLatin1Char('\n'));
     return out;
 }
 
@@ -194,6 +286,17 @@ void drawText(QPainter &p, const PreparedItem &it, QRectF r, double dpi)
         return;
     const QRectF inner = textBox(it, dpi);
     const FittedText fit = fitIn(it, inner, p.device());
+    const QFont font = makeFont(it, fit.points);
+    const QFontMetricsF fm(font, p.device());
+    const double em = emPixels(fit.points, p.device());
+    const int n = int(fit.lines.size());
+    const double step = lineStep(fm, em, n, inner.height());
+    const double block = (n - 1) * step + InkEm * em;
+    double top = 0;
+    if (it.alignment & Qt::AlignBottom)
+        top = inner.height() - block;
+    else if (it.alignment & Qt::AlignVCenter)
+        top = (inner.height() - block) / 2;
     p.save();
     p.setClipRect(r.adjusted(-0.5, -0.5, 0.5, 0.5));
     p.translate(r.center());
@@ -202,9 +305,20 @@ void drawText(QPainter &p, const PreparedItem &it, QRectF r, double dpi)
     else if (it.rotation == 180)
         p.rotate(180);
     p.translate(-inner.width() / 2, -inner.height() / 2);
-    p.setFont(makeFont(it, fit.points));
+    p.setFont(font);
     p.setPen(it.color);
-    p.drawText(QRectF(QPointF(0, 0), inner.size()), textFlags(it), fit.text);
+    // Every line is placed by the same measure the fit used, so what was
+    // found to fit is what is printed, the last line inside the frame.
+    for (int i = 0; i < n; ++i) {
+        const QString &line = fit.lines[i];
+        const double w = fm.horizontalAdvance(line);
+        double x = 0;
+        if (it.alignment & Qt::AlignRight)
+            x = inner.width() - w;
+        else if (it.alignment & Qt::AlignHCenter)
+            x = (inner.width() - w) / 2;
+        p.drawText(QPointF(x, top + i * step + BaselineEm * em), line);
+    }
     p.restore();
 }
 
@@ -343,8 +457,13 @@ namespace
 
 QPageLayout layoutFor(const PreparedPage &page)
 {
-    // The paper exactly as laid out, width and height as they stand: a wide
-    // form is a wide portrait page, so no driver turns it a second time.
+    // The paper exactly as laid out. A wide form is a wide portrait page, so
+    // no driver turns it a second time, unless landscape was chosen: then it
+    // is the upright sheet turned, and the printer feeds it that way.
+    if (page.landscape) {
+        const QPageSize size(page.paperSize.transposed(), QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
+        return QPageLayout(size, QPageLayout::Landscape, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
+    }
     const QPageSize size(page.paperSize, QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
     return QPageLayout(size, QPageLayout::Portrait, QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
 }

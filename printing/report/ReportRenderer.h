@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QString>
+#include <QStringList>
 
 class QIODevice;
 class QPainter;
@@ -16,8 +17,8 @@ namespace Report
 namespace Renderer
 {
 
-// Printed text never shrinks below this size; what still does not fit is
-// cut with a visible "…".
+// Printed text never shrinks below this size; there a one-line text may
+// take a second line, and what still does not fit is cut with a visible "…".
 constexpr double MinPoints = 7.0;
 // Inner padding of every text box, so neighbouring cells never run together.
 constexpr double CellPaddingMm = 1.0;
@@ -25,11 +26,14 @@ constexpr double CellPaddingMm = 1.0;
 struct FittedText {
     double points = 0; // the size the text is drawn at
     QString text;      // as drawn; ends in "…" when it was cut
+    QStringList lines; // the same, line by line as printed
     bool overflow = false;
 };
 
 // How a text item fills its box at the given resolution: shrunk step by
-// step down to MinPoints (never below the template's own size), then cut.
+// step down to MinPoints (never below the template's own size), then
+// wrapped, then cut. The work is bounded by the box, not by the text: a
+// 20,000-character name costs a few measurements.
 FittedText fitText(const PreparedItem &item, double dpi);
 
 // Paints with the page's top-left corner at the painter's origin, at the

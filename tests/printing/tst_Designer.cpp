@@ -326,6 +326,60 @@ private slots:
         QCOMPARE(f.doc()->pages().first()->leftMargin, 8.0);
     }
 
+    void pageSetupRefusesBadSizes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("exponent") << QStringLiteral("edtPaperWidth") << QStringLiteral("1e308")
+                                  << QStringLiteral("纸张宽度须为 10–2000 mm");
+        QTest::newRow("negative") << QStringLiteral("edtPaperHeight") << QStringLiteral("-100")
+                                  << QStringLiteral("纸张高度须为 10–2000 mm");
+        QTest::newRow("too small") << QStringLiteral("edtPaperWidth") << QStringLiteral("3")
+                                   << QStringLiteral("纸张宽度须为 10–2000 mm");
+        QTest::newRow("letters") << QStringLiteral("edtLeftMargin") << QStringLiteral("abc")
+                                 << QStringLiteral("左边距须为 0–200 mm");
+    }
+
+    // What cannot be a size is refused when editing ends, with a message
+    // naming the field and its range; the old value stays. Margins that
+    // leave no paper are refused at 确定 and the dialog stays open.
+    void pageSetupRefusesBadSizes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, named);
+        TestEnv env;
+        Report::Page page;
+        TfrmPageSetup dlg(page);
+        dlg.show();
+        QApplication::setActiveWindow(&dlg);
+        QVERIFY(QTest::qWaitForWindowActive(&dlg));
+        auto *spin = dlg.findChild<QDoubleSpinBox *>(box);
+        const double before = spin->value();
+        spin->setFocus();
+        spin->selectAll();
+        QTest::keyClicks(spin, typed);
+        QTest::keyClick(spin, Qt::Key_Tab);
+        QTRY_COMPARE(env.sink.count(MessageSink::Kind::Warning), 1);
+        QVERIFY2(env.sink.lastText().contains(named), qPrintable(env.sink.lastText()));
+        QCOMPARE(spin->value(), before);
+
+        auto *left = dlg.findChild<QDoubleSpinBox *>(QStringLiteral("edtLeftMargin"));
+        auto *right = dlg.findChild<QDoubleSpinBox *>(QStringLiteral("edtRightMargin"));
+        left->setValue(150);
+        right->setValue(100);
+        clickOk(dlg.buttons());
+        QCOMPARE(env.sink.count(MessageSink::Kind::Warning), 2);
+        QVERIFY(env.sink.lastText().contains(QStringLiteral("纸张宽度")));
+        QVERIFY(dlg.isVisible());
+        QCOMPARE(dlg.QDialog::result(), int(QDialog::Rejected));
+        right->setValue(10);
+        clickOk(dlg.buttons());
+        QCOMPARE(dlg.QDialog::result(), int(QDialog::Accepted));
+        QCOMPARE(dlg.result()->leftMargin, 150.0);
+    }
+
     // What the designer shows is where it prints: after a move and a save,
     // each object of the first page prints at its place in the scene.
     void savedTemplatePrintsAsShown()

@@ -22,6 +22,8 @@
 #include <QDoubleSpinBox>
 #include <QDropEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPainter>
@@ -304,6 +306,59 @@ private slots:
 
         undoAll(f);
         QCOMPARE(Report::Fr3::write(f.doc()->document()), original);
+    }
+
+    // Right-click on an object: the menu offers cut, copy, paste, delete,
+    // front/back, alignment and properties; 置前/置后 change which prints
+    // over which in one undo step; the grid step and 整页 zoom apply at once.
+    void contextMenuFrontBackGridZoom()
+    {
+        TestEnv env;
+        DesignerFixture f;
+        QVERIFY(f.open(ThirdFixed));
+        auto children = [&] {
+            QStringList names;
+            for (const auto &c : f.doc()->node(QStringLiteral("PageHeader1"))->children)
+                names << c->name;
+            return names;
+        };
+        const QStringList before = children();
+        QStringList offered;
+        QTimer::singleShot(100, [&] {
+            auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            if (!menu)
+                return;
+            for (QAction *a : menu->actions())
+                if (!a->isSeparator())
+                    offered << a->text();
+            QAction *front = menu->findChild<QAction *>(QStringLiteral("actToFront"));
+            for (QAction *a : menu->actions())
+                if (a->objectName() == QLatin1String("actToFront"))
+                    front = a;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(front).center());
+        });
+        QContextMenuEvent click(QContextMenuEvent::Mouse, f.centerOf(QStringLiteral("Memo2")));
+        QApplication::sendEvent(f.viewport(), &click);
+        QCOMPARE(offered, (QStringList{QStringLiteral("剪切"), QStringLiteral("复制"), QStringLiteral("粘贴"),
+                                       QStringLiteral("删除"), QStringLiteral("置前"), QStringLiteral("置后"),
+                                       QStringLiteral("对齐"), QStringLiteral("属性…")}));
+        QCOMPARE(children().last(), QStringLiteral("Memo2"));
+        QCOMPARE(f.w->scene()->selectedNames(), QStringList{QStringLiteral("Memo2")});
+        f.click(QStringLiteral("btnToBack"));
+        QCOMPARE(children().first(), QStringLiteral("Memo2"));
+        f.click(QStringLiteral("btnUndo"));
+        f.click(QStringLiteral("btnUndo"));
+        QCOMPARE(children(), before);
+
+        auto *grid = f.w->findChild<QComboBox *>(QStringLiteral("cbbGrid"));
+        grid->setCurrentIndex(grid->findData(5.0));
+        QCOMPARE(f.w->scene()->gridMm(), 5.0);
+        auto *zoom = f.w->findChild<QComboBox *>(QStringLiteral("cbbZoom"));
+        zoom->setCurrentIndex(zoom->findData(0));
+        // The whole 241 mm page now fits the view's width.
+        const QRectF paper = f.w->view()->mapFromScene(QRectF(0, 0, Report::mmToPx(241), 10)).boundingRect();
+        QVERIFY2(paper.width() <= f.viewport()->width(), qPrintable(QString::number(paper.width())));
+        QVERIFY(paper.width() > f.viewport()->width() / 2);
     }
 
     // Dragged below its band, an object belongs to the band it now lies in,

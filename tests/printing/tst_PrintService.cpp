@@ -329,13 +329,14 @@ private slots:
         TestEnv env;
         QVERIFY(PrintFixture::insertNote(NoteNO, 1));
         setIni(QStringLiteral("isPortrait"), QStringLiteral("0"));
-        // 20 rows and the remark down the right edge do not fit a turned A4:
-        // it prints as designed, on one page.
+        // A4 turns: its rows break sooner, the remark down the right edge
+        // ends at the foot of the turned page, and the printer is told.
         auto doc = PrintService::prepare(NoteNO, QStringLiteral("A4纸张（固定行数）"));
         QVERIFY(doc);
-        QCOMPARE(doc->pages[0].paperSize, QSizeF(210, 297));
+        QCOMPARE(doc->pages[0].paperSize, QSizeF(297, 210));
+        QVERIFY(doc->pages[0].landscape);
         QCOMPARE(doc->pages.size(), 1);
-        QCOMPARE(doc->notices.size(), 1);
+        QVERIFY(doc->notices.isEmpty());
         doc = PrintService::prepare(NoteNO, Third); // landscape already
         QVERIFY(doc);
         QCOMPARE(doc->pages[0].paperSize, QSizeF(241, 93));
@@ -381,7 +382,14 @@ private slots:
         TestEnv env;
         QVERIFY(PrintFixture::insertNote(NoteNO, 7));
         setIni(QStringLiteral("isPortrait"), QStringLiteral("0"));
-        QPointer<TfrmPreview> w = PrintService::preview(NoteNO, QStringLiteral("A4纸张（固定行数）"));
+        // A narrow strip whose title alone is taller than the turned strip.
+        QFile strip(AppPaths::templateDir() + QStringLiteral("/窄条.fr3"));
+        QVERIFY(strip.open(QIODevice::WriteOnly));
+        strip.write(R"(<TfrxReport><TfrxReportPage Name="Page1" PaperWidth="60" PaperHeight="297" LeftMargin="5"
+            RightMargin="5" TopMargin="5" BottomMargin="5"><TfrxReportTitle Name="T" Height="400">
+            <TfrxMemoView Name="m" Width="100" Height="20" Text="x"/></TfrxReportTitle></TfrxReportPage></TfrxReport>)");
+        strip.close();
+        QPointer<TfrmPreview> w = PrintService::preview(NoteNO, QStringLiteral("窄条"));
         QVERIFY(w);
         QCOMPARE(w->pageCount(), 1);
         auto *status = w->findChild<QLabel *>(QStringLiteral("lblStatus"));

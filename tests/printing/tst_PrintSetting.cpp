@@ -167,16 +167,19 @@ private slots:
         QCOMPARE(chooser.calls, 2);
         QCOMPARE(edt->text(), png);
 
-        // a file that is no picture leaves a plain notice, not a crash
+        // a file that is no picture is refused when chosen, with the reason,
+        // and the QR code stays as it was
         const QString bad = env.path(QStringLiteral("broken.png"));
         QFile f(bad);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write("not a png");
         f.close();
         chooser.next = bad;
+        const QString qrBefore = child<QLineEdit>(&w, "edtQRCode")->text();
         QTest::mouseClick(child<QToolButton>(&w, "imgSelectQRCode"), Qt::LeftButton);
-        QCOMPARE(child<QLineEdit>(&w, "edtQRCode")->text(), bad);
-        QCOMPARE(child<QLabel>(&w, "imgQRCode")->text(), QStringLiteral("无法显示"));
+        QCOMPARE(env.sink.count(MessageSink::Kind::Warning), 1);
+        QVERIFY2(env.sink.lastText().contains(QStringLiteral("broken.png")), qPrintable(env.sink.lastText()));
+        QCOMPARE(child<QLineEdit>(&w, "edtQRCode")->text(), qrBefore);
     }
 
     void copyCaptionsAndOrientation()

@@ -6,6 +6,7 @@
 #include "IniHelper.h"
 #include "PrintFixture.h"
 #include "PrintService.h"
+#include "report/PageCheck.h"
 #include "report/ReportLayout.h"
 #include "report/ReportRenderer.h"
 #include "TestEnv.h"
@@ -268,6 +269,64 @@ private slots:
         }
     }
 
+    // With logo and QR code set, a 62-character address and 60-character
+    // product names: no text or picture covers another on any page of any
+    // shipped template, the address is never cut, a long name is cut on no
+    // form but wraps inside its row, and the three-line remark prints whole.
+    void nothingCoveredOrCut_data()
+    {
+        QTest::addColumn<QString>("name");
+        for (const QString &n : detailTemplates + QStringList{Receipt})
+            QTest::newRow(qPrintable(n)) << n;
+    }
+
+    void nothingCoveredOrCut()
+    {
+        QFETCH(QString, name);
+        TestEnv env;
+        QVERIFY(setUpShop());
+        QImage logo(600, 200, QImage::Format_RGB32), qr(300, 300, QImage::Format_RGB32);
+        logo.fill(Qt::darkBlue);
+        qr.fill(Qt::black);
+        QVERIFY(logo.save(env.path(QStringLiteral("logo.png"))) && qr.save(env.path(QStringLiteral("qr.png"))));
+        QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_PrintSetting SET Logo = ?, QRCode = ? WHERE id = 1"),
+                                      {env.path(QStringLiteral("logo.png")), env.path(QStringLiteral("qr.png"))}));
+        const QString address = QStringLiteral("江苏省苏州市吴中区东山镇太湖路88号华丰建材城西区三号楼二单元底商十二号门面（靠近东山农贸市场的北门停车场入口处东侧第二间）");
+        QCOMPARE(address.size(), 62);
+        const QString product = QStringLiteral("不锈钢六角螺栓加长型国标三零四材质镀锌防锈处理一箱二百只装适用于钢结构幕墙工程及户外设备安装固定用途广泛（另附安装说明）");
+        QCOMPARE(product.size(), 60);
+        QVERIFY(PrintFixture::insertNote(QStringLiteral("SH1"), 3));
+        QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_DeliveryMain SET CustomerAddress = ?"), {address}));
+        QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_DeliveryDetail SET Product = ? WHERE \"index\" = 2"),
+                                      {product}));
+        const auto doc = PrintService::prepare(QStringLiteral("SH1"), name);
+        QVERIFY(doc);
+        QVERIFY2(doc->notices.isEmpty(), qPrintable(doc->notices.join(QLatin1Char('\n'))));
+        int pictures = 0;
+        for (int p = 0; p < doc->pages.size(); ++p) {
+            const QStringList covered = Report::overlappingBoxes(doc->pages[p]);
+            QVERIFY2(covered.isEmpty(), qPrintable(QStringLiteral("page %1: ").arg(p + 1) + covered.join(QLatin1Char('\n'))));
+            for (const PreparedItem &it : doc->pages[p].items) {
+                pictures += it.kind == PreparedItem::Kind::Image;
+                if (it.kind != PreparedItem::Kind::Text)
+                    continue;
+                const bool mustFit = it.text.contains(address) || it.text == product || it.text.startsWith(QStringLiteral("备注："));
+                if (!mustFit)
+                    continue;
+                const Report::Renderer::FittedText fit = Report::Renderer::fitText(it, 300);
+                // The standard form's name column is too narrow for two lines
+                // of 30 characters at 7 pt: there, and only there, "…" ends
+                // the second line.
+                const bool narrow = it.text == product && name.startsWith(QStringLiteral("标准"));
+                QVERIFY2(fit.overflow == narrow, qPrintable(it.text + QStringLiteral(" → ") + fit.text));
+                QVERIFY(fit.points >= Report::Renderer::MinPoints - 0.01);
+                if (it.text == product)
+                    QVERIFY2(fit.lines.size() == 2, qPrintable(fit.lines.join(QLatin1Char('|'))));
+            }
+        }
+        QCOMPARE(pictures, 2 * int(doc->pages.size()));
+    }
+
     // The 12-line note that filled a half sheet exactly: the footer keeps its
     // lines, three copies are three sheets.
     void halfSheetTwelveLines()
@@ -294,8 +353,13 @@ private slots:
             << QStringLiteral("不锈钢六角螺栓 M8×40 国标304 加长型 镀锌 防锈 一箱二百只装") << 25.0 << 5.0 << 9.0 << true << true
             << 1;
         QTest::newRow("three remark lines") << ThreeLineRemark << 150.0 << 12.5 << 8.0 << true << false << 3;
-        QTest::newRow("a fourth line is cut")
-            << ThreeLineRemark + QStringLiteral("\r\n税号：91320506MA1XXXXXX") << 150.0 << 12.5 << 8.0 << true << true << 3;
+        QTest::newRow("four lines close up at 7 pt")
+            << ThreeLineRemark + QStringLiteral("\r\n税号：91320506MA1XXXXXX") << 150.0 << 12.5 << 8.0 << true << false << 4;
+        QTest::newRow("a fifth line is cut")
+            << ThreeLineRemark + QStringLiteral("\r\n税号：91320506MA1XXXXXX\r\n传真：0512-66668889") << 150.0 << 12.5 << 8.0
+            << true << true << 4;
+        QTest::newRow("one-line box takes a second line at 7 pt")
+            << QStringLiteral("江苏省苏州市吴中区东山镇太湖路88号华丰建材城西区三号楼") << 40.0 << 6.0 << 9.0 << false << false << 2;
         QTest::newRow("template's own small size kept")
             << QStringLiteral("小字") << 20.0 << 4.0 << 6.0 << false << false << 1;
     }
@@ -317,7 +381,7 @@ private slots:
         QVERIFY(fit.points >= qMin(points, Report::Renderer::MinPoints) - 0.01);
         QCOMPARE(fit.text.endsWith(QChar(0x2026)), overflow);
         QCOMPARE(int(fit.text.count(QLatin1Char('\n'))) + 1, linesShown);
-        if (!overflow)
+        if (!overflow && linesShown == 1)
             QCOMPARE(fit.points, points);
     }
 

@@ -140,15 +140,18 @@ private slots:
         QTest::addColumn<QSizeF>("expected");
         QTest::addColumn<bool>("noted");
         QTest::newRow("flowing page turns") << QSizeF(100, 200) << false << 1 << QSizeF(200, 100) << false;
-        QTest::newRow("15 fixed rows do not fit turned")
-            << QSizeF(100, 200) << true << 1 << QSizeF(100, 200) << true;
+        QTest::newRow("fixed rows turn too, breaking sooner")
+            << QSizeF(100, 200) << true << 1 << QSizeF(200, 100) << false;
+        QTest::newRow("headers, a row and the footer do not fit turned")
+            << QSizeF(55, 200) << true << 1 << QSizeF(55, 200) << true;
         QTest::newRow("a wide form is landscape already") << QSizeF(241, 93) << false << 1 << QSizeF(241, 93) << false;
         QTest::newRow("portrait keeps a wide form") << QSizeF(241, 93) << false << 0 << QSizeF(241, 93) << false;
         QTest::newRow("portrait keeps an upright form") << QSizeF(100, 200) << true << 0 << QSizeF(100, 200) << false;
     }
 
     // The orientation setting never clips a form: it turns an upright page
-    // only when the whole layout still fits, and says so when it cannot.
+    // when the form's width and one row with its headers and footer still
+    // fit, and says so when they cannot.
     void orientation()
     {
         QFETCH(QSizeF, paper);
@@ -169,6 +172,44 @@ private slots:
         QVERIFY(!doc.pages.isEmpty());
         QCOMPARE(doc.pages[0].paperSize, expected);
         QCOMPARE(!doc.notices.isEmpty(), noted);
+        // The printer is told landscape exactly when it was chosen and the page is wide.
+        QCOMPARE(doc.pages[0].landscape, orientation == 1 && expected.width() > expected.height());
+        if (fixed && !noted) // every row printed, none lost to the shorter page
+            for (const PreparedPage &p : doc.pages)
+                for (const PreparedItem &it : p.items)
+                    QVERIFY(it.rect.bottom() <= p.paperSize.height() + 0.01);
+    }
+
+    // Page subtotal, running total, line count, page N of M per copy and a
+    // formatted date in the page footer of a 40-line flowing note (17 rows
+    // on a page): amounts of 1.10 each add up exactly to the cent.
+    void sumsAndVariables()
+    {
+        QByteArray data = fixture(false, 15);
+        data.replace("Text=\"[Page#]/[TotalPages#]\"",
+                     "Text=\"[PageSum(&lt;frxDsDetail.&quot;Amount&quot;&gt;)]|[Sum(&lt;frxDsDetail.&quot;Amount&quot;&gt;)]|"
+                     "[Count(frxDsDetail)]|[Page#]/[TotalPages#]|[FormatDateTime('yyyy年mm月dd日', Date)]|"
+                     "[FormatFloat('%2.2n', Sum(&lt;frxDsDetail.&quot;Amount&quot;&gt;))]\"");
+        Fr3::LoadResult t = Fr3::read(data);
+        QVERIFY2(t.ok(), qPrintable(t.error));
+        QList<QVariantList> rows;
+        for (int i = 1; i <= 40; ++i)
+            rows << QVariantList{i, i == 40 ? QStringLiteral("1000.10") : QStringLiteral("1.10")};
+        LayoutInput in;
+        in.dataSets = {DataSet(QStringLiteral("frxDsDetail"), {QStringLiteral("index"), QStringLiteral("Amount")}, rows)};
+        in.copyCaptions = {QStringLiteral("a"), QStringLiteral("b")};
+        in.today = QDate(2026, 3, 31);
+        const PreparedReport doc = ReportLayout::prepare(*t.document, in);
+        QStringList footers;
+        for (const PreparedPage &p : doc.pages)
+            for (const PreparedItem &it : p.items)
+                if (it.text.contains(QLatin1Char('|')))
+                    footers << it.text;
+        const QStringList want = {
+            QStringLiteral("18.70|18.70|40|1/3|2026年03月31日|18.70"),
+            QStringLiteral("18.70|37.40|40|2/3|2026年03月31日|37.40"),
+            QStringLiteral("1005.60|1043.00|40|3/3|2026年03月31日|1,043.00")};
+        QCOMPARE(footers, want + want);
     }
 
     void namedPicturesAreFilled()

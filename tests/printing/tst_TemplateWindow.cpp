@@ -3,9 +3,13 @@
 #include "ListGrid.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
+#include "StatementPrint.h"
 #include "ufrmTemplate.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -61,15 +65,17 @@ private slots:
         w.show();
         auto *sg = w.findChild<ListGrid *>(QStringLiteral("sg"));
         QCOMPARE(sg->headings(), (QStringList{QStringLiteral("序号"), QStringLiteral("模板名称")}));
-        QCOMPARE(sg->dataRows(), 8);
+        // The eight note templates and, last, the statement's.
+        QCOMPARE(sg->dataRows(), 9);
+        QCOMPARE(sg->cell(9, 1), QStringLiteral("对账单/客户对账单"));
         QCOMPARE(sg->cell(1, 0), QStringLiteral("1"));
         const QString dir = AppPaths::templateDir();
         QVERIFY(writeFile(dir + QStringLiteral("/Sample.fr3"), "<TfrxReport/>"));
         QVERIFY(writeFile(dir + QStringLiteral("/Upper.FR3"), "<TfrxReport/>"));
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/Folder.fr3")));
-        QCOMPARE(sg->dataRows(), 8); // not before a refresh
+        QCOMPARE(sg->dataRows(), 9); // not before a refresh
         QTest::mouseClick(w.findChild<QPushButton *>(QStringLiteral("btnRefresh")), Qt::LeftButton);
-        QCOMPARE(sg->dataRows(), 9);
+        QCOMPARE(sg->dataRows(), 10);
         QVERIFY(rowOf(sg, QStringLiteral("Sample")) > 0);
         QCOMPARE(rowOf(sg, QStringLiteral("Upper")), -1);
         QCOMPARE(rowOf(sg, QStringLiteral("Folder")), -1);
@@ -194,6 +200,101 @@ private slots:
         QCOMPARE(env.sink.count(MessageSink::Kind::Warning), 1);
     }
 
+    // The statement's template opens in the designer like the notes'.
+    void statementTemplateOpens()
+    {
+        TestEnv env;
+        TfrmTemplate w;
+        w.show();
+        auto *sg = w.findChild<ListGrid *>(QStringLiteral("sg"));
+        QString title;
+        QTimer::singleShot(50, [&] {
+            if (auto *d = qobject_cast<TfrmDesigner *>(QApplication::activeModalWidget())) {
+                title = d->windowTitle();
+                d->reject();
+            }
+        });
+        doubleClickRow(sg, rowOf(sg, QStringLiteral("对账单/客户对账单")));
+        QVERIFY2(title.contains(QStringLiteral("客户对账单")), qPrintable(title));
+    }
+
+    // 新建, 复制模板, 重命名 and 删除模板 through their buttons and the name
+    // dialog: a bad or clashing name is refused with its reason and the
+    // dialog stays; a good one makes, copies, renames or deletes the file.
+    void manageTemplates()
+    {
+        TestEnv env;
+        TfrmTemplate w;
+        w.show();
+        auto *sg = w.findChild<ListGrid *>(QStringLiteral("sg"));
+        const QString dir = AppPaths::templateDir() + QLatin1Char('/');
+        // Types each name in turn into the name dialog and presses 确定; the
+        // designer a new template opens in is closed at once.
+        auto answer = [](QStringList names, int start) {
+            auto *timer = new QTimer;
+            QObject::connect(timer, &QTimer::timeout, [timer, names, start, idle = 0]() mutable {
+                QWidget *modal = QApplication::activeModalWidget();
+                idle = modal ? 0 : idle + 1;
+                if (auto *d = qobject_cast<TfrmDesigner *>(modal)) {
+                    d->reject();
+                } else if (auto *dlg = qobject_cast<TfrmTemplateName *>(modal)) {
+                    if (names.isEmpty())
+                        return; // a later answer's dialog
+                    auto *edit = dlg->findChild<QLineEdit *>(QStringLiteral("edtName"));
+                    edit->selectAll();
+                    edit->insert(names.takeFirst()); // as the input method puts Chinese text in
+                    if (start >= 0)
+                        dlg->findChild<QComboBox *>(QStringLiteral("cbbStart"))->setCurrentIndex(start);
+                    QTest::mouseClick(dlg->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok),
+                                      Qt::LeftButton);
+                } else if (names.isEmpty() && idle > 60) {
+                    timer->stop();
+                    timer->deleteLater();
+                }
+            });
+            timer->start(30);
+        };
+        auto press = [&](const char *button) {
+            QTest::mouseClick(w.findChild<QPushButton *>(QString::fromLatin1(button)), Qt::LeftButton);
+            QTest::qWait(50);
+        };
+
+        // New from an empty 二等分 page (fourth start): a clash in another
+        // case and a path character are refused first.
+        answer({QStringLiteral("a4纸张（固定行数）"), QStringLiteral("a/b"), QStringLiteral("我的模板")}, 3);
+        press("btnNew");
+        QCOMPARE(env.sink.count(MessageSink::Kind::Warning), 2);
+        QVERIFY(QFile::exists(dir + QStringLiteral("我的模板.fr3")));
+        QVERIFY(readAll(dir + QStringLiteral("我的模板.fr3")).contains("PaperWidth=\"241\" PaperHeight=\"140\""));
+        QVERIFY(rowOf(sg, QStringLiteral("我的模板")) > 0);
+
+        // Copy the selected one, then rename the copy.
+        sg->setCurrentCell(rowOf(sg, QStringLiteral("三等分（固定行数）")), 1);
+        answer({QStringLiteral("三等分 副本")}, -1);
+        press("btnCopy");
+        QCOMPARE(readAll(dir + QStringLiteral("三等分 副本.fr3")), readAll(dir + QStringLiteral("三等分（固定行数）.fr3")));
+        sg->setCurrentCell(rowOf(sg, QStringLiteral("三等分 副本")), 1);
+        answer({QStringLiteral("小票")}, -1);
+        press("btnRename");
+        QVERIFY(!QFile::exists(dir + QStringLiteral("三等分 副本.fr3")));
+        QVERIFY(QFile::exists(dir + QStringLiteral("小票.fr3")));
+
+        // Delete asks first (the answer is 是 here).
+        sg->setCurrentCell(rowOf(sg, QStringLiteral("小票")), 1);
+        const int confirms = env.sink.count(MessageSink::Kind::Confirm);
+        press("btnDelete");
+        QCOMPARE(env.sink.count(MessageSink::Kind::Confirm), confirms + 1);
+        QVERIFY(!QFile::exists(dir + QStringLiteral("小票.fr3")));
+        QCOMPARE(rowOf(sg, QStringLiteral("小票")), -1);
+
+        // The statement's template is never renamed or deleted from here.
+        sg->setCurrentCell(rowOf(sg, QStringLiteral("对账单/客户对账单")), 1);
+        const int warnings = env.sink.count(MessageSink::Kind::Warning);
+        press("btnDelete");
+        QCOMPARE(env.sink.count(MessageSink::Kind::Warning), warnings + 1);
+        QVERIFY(QFile::exists(StatementPrint::templatePath()));
+    }
+
     void escapeOnlyHides()
     {
         TestEnv env;
@@ -203,7 +304,7 @@ private slots:
         QTest::keyClick(&w, Qt::Key_Escape);
         QVERIFY(w.isHidden());
         w.show();
-        QCOMPARE(w.findChild<ListGrid *>(QStringLiteral("sg"))->dataRows(), 8);
+        QCOMPARE(w.findChild<ListGrid *>(QStringLiteral("sg"))->dataRows(), 9);
         const QString dir = qEnvironmentVariable("KAIDAN_RENDER_DIR");
         if (!dir.isEmpty())
             w.grab().save(dir + QStringLiteral("/frmTemplate.png"));
