@@ -1,5 +1,7 @@
 #include "HelpText.h"
 
+#include "LanguageHelper.h"
+
 namespace HelpText
 {
 
@@ -9,23 +11,31 @@ namespace
 const char *const Chinese = R"(
 <h3>开单（【送货单编辑】）</h3>
 <ul>
-<li>在“客户名称”输入助记码或名称，联系人、电话、地址自动带出；Tab 依次到联系人、电话、地址、备注和明细。</li>
-<li>在“名称及规格”中输入文字即出现产品列表：↑/↓ 选择，Enter 选定（数量 1、带出单价）并跳到数量，Esc 关闭列表。Enter 逐格前进。</li>
+<li>登录后光标在“客户名称”：输入助记码或名称，联系人、电话、地址自动带出；Tab 依次到联系人、电话、地址、备注和明细。</li>
+<li>在“名称及规格”中输入文字即出现产品列表：↑/↓ 选择，Enter 选定（数量 1、带出单价）并跳到数量，Esc 只关闭列表。Enter 逐格前进。</li>
+<li>上次价格：在“打印设置”中勾选“按客户上次价格开单”后，选定产品时带出该客户上次的成交价，状态栏显示“上次价格 …（日期，单号）”，产品列表也多一列“上次价格”。</li>
 <li><b>Ctrl+S</b> 新增（保存），<b>Ctrl+P</b> 新增并打印预览，<b>Ctrl+Enter</b> 执行高亮的按钮。</li>
 <li>双击“送货单号”可修改编号规则。</li>
 </ul>
+<h3>修改送货单</h3>
+<ul>
+<li>管理员在【送货单记录】中双击一张单据，它回到【送货单编辑】，上方显示“正在修改：单号”。</li>
+<li>改好后按【修改】保存到原单号；按【新增】则另存为一张新单（新单号、当前时间），原单不变，会先询问。</li>
+<li>未保存的修改在关闭程序、清空或调出另一张单据前会询问是否放弃。</li>
+</ul>
 <h3>送货单记录（【送货单记录】）</h3>
 <ul>
-<li>可按全部、当天、当月查看；选中后预览或打印。管理员双击可调出修改，也可删除。</li>
+<li>可按全部、当天、当月查看；选中后预览或打印。管理员可调出修改，也可删除。</li>
 </ul>
 <h3>打印与模板</h3>
 <ul>
-<li>“打印设置”：LOGO、二维码、收据标题、下方备注，默认纸张方向、份数和各联标签。</li>
-<li>“设计打印模板”：打开模板设计器，调整送货单的版式；可新建、复制模板。</li>
+<li>“打印设置”：LOGO、二维码、收据标题、下方备注，默认纸张方向、份数和各联标签，以及开单选项。</li>
+<li>“设计打印模板”：模板列表中可【新建】【另存为】【复制】【重命名】【删除】模板，双击打开模板设计器调整版式。</li>
+<li>预览窗口可翻页、缩放、打印和导出 PDF。</li>
 </ul>
 <h3>基础资料与导入</h3>
 <ul>
-<li>客户、产品、单位、备注在“基础资料”中维护；“批量导入”可从 Excel（.xls/.xlsx）导入，模板在数据目录中。</li>
+<li>客户、产品、单位、备注在“基础资料”中维护，修改后开单页立即可用；“批量导入”可从 Excel（.xls/.xlsx）导入，模板在数据目录中。</li>
 </ul>
 <h3>统计</h3>
 <ul>
@@ -36,6 +46,20 @@ const char *const Chinese = R"(
 <ul>
 <li>每次退出程序（<b>Ctrl+Q</b> 或关闭窗口）自动备份一次，只保留最近的若干份（设置项 AutoBackupKeep，默认 30，0 为全部保留）；手动备份的文件不会被删除。</li>
 <li>“备份数据”可随时手动备份；“还原数据”（仅管理员）从备份恢复，恢复前会先备份当前数据。</li>
+</ul>
+<h3>数据库连接</h3>
+<ul>
+<li>“系统功能 › 数据库连接”：默认使用本机数据文件；多台电脑共用时可连接 PostgreSQL 服务器，并可把本机数据上传到空的服务器数据库。更改后重新运行程序生效。</li>
+</ul>
+<h3>语言、文字与界面</h3>
+<ul>
+<li>“切换语言”：简体中文或 English，立即生效；语言文件在数据目录的 Language 文件夹中，可自行添加。</li>
+<li>“自定义文字”：修改当前语言中任何文字的显示内容，双击默认文字可恢复。</li>
+<li>“界面样式”：选择十种外观之一，或取消“美化界面”使用系统外观。</li>
+</ul>
+<h3>数据目录与搬迁</h3>
+<ul>
+<li>全部数据（数据库、设置、模板、语言文件、备份）在一个数据目录中。搬到另一台电脑：关闭程序，复制整个目录，再用 <b>kaidan --data-dir 目录</b> 启动（或设置环境变量 KAIDAN_DATA）。</li>
 </ul>
 <h3>用户与权限</h3>
 <ul>
@@ -49,21 +73,42 @@ const char *const Chinese = R"(
 const char *const English = R"(
 <h3>Entering a note ([Delivery note])</h3>
 <ul>
-<li>Type a customer's mnemonic code or name: contact, phone and address fill in. Tab moves on to contact, phone, address, remark and the lines.</li>
-<li>Typing in the product cell opens a product list: Up/Down choose, Enter takes the product (quantity 1, its price) and moves to the quantity, Esc closes the list. Enter moves from cell to cell.</li>
+<li>After login the cursor is in the customer name. Type a customer's mnemonic code or name: contact, phone and address fill in. Tab moves on to contact, phone, address, remark and the lines.</li>
+<li>Typing in the product cell opens a product list: Up/Down choose, Enter takes the product (quantity 1, its price) and moves to the quantity, Esc only closes the list. Enter moves from cell to cell.</li>
+<li>Last price: with "price by the customer's last price" ticked in Print settings, choosing a product brings the price this customer last paid; the status line shows it with date and note number, and the product list gets a last-price column.</li>
 <li><b>Ctrl+S</b> stores the note, <b>Ctrl+P</b> stores it and opens the print preview, <b>Ctrl+Enter</b> does what the highlighted button does.</li>
 <li>Double-click the note number to change the numbering rules.</li>
 </ul>
+<h3>Changing a note</h3>
+<ul>
+<li>Administrators double-click a stored note: it comes back to the entry page, marked as being edited.</li>
+<li>Modify stores it under its own number; Add stores a new copy (new number, current time) and leaves the old note as it was, after asking.</li>
+<li>Unsaved changes are asked about before the program closes, the lines are cleared or another note is loaded.</li>
+</ul>
 <h3>Stored notes</h3>
-<ul><li>Show all, today's or this month's notes; preview or print the selected one. Administrators double-click a note to change it, and may delete notes.</li></ul>
+<ul><li>Show all, today's or this month's notes; preview or print the selected one. Administrators may change and delete notes.</li></ul>
 <h3>Printing and templates</h3>
-<ul><li>Print settings: logo, QR code, title, bottom remark, default orientation, copies and copy labels. The template designer shapes the printed note.</li></ul>
+<ul>
+<li>Print settings: logo, QR code, title, bottom remark, default orientation, copies, copy labels and entry options.</li>
+<li>Print templates: the template list offers New, Save as, Copy, Rename and Delete; double-click a template to shape it in the designer.</li>
+<li>The preview pages through the note, zooms, prints and exports a PDF.</li>
+</ul>
 <h3>Master data and import</h3>
-<ul><li>Customers, products, units and remarks; bulk import from Excel (.xls/.xlsx) with the templates in the data folder.</li></ul>
+<ul><li>Customers, products, units and remarks; changes are offered on the entry page at once. Bulk import from Excel (.xls/.xlsx) with the templates in the data folder.</li></ul>
 <h3>Statistics</h3>
-<ul><li>Choose the conditions and press Statistics; show a list or a chart, export the list to Excel. Receipts and monthly customer statements as well.</li></ul>
+<ul><li>Choose the conditions and press Count; show a list or a chart, export the list to Excel. Receipts and monthly customer statements as well.</li></ul>
 <h3>Backup and restore</h3>
 <ul><li>Every exit (<b>Ctrl+Q</b> or closing the window) makes a backup; only the newest ones are kept (setting AutoBackupKeep, default 30, 0 keeps all); backups made by hand are never deleted. Administrators restore a backup; the current data is backed up first.</li></ul>
+<h3>Database connection</h3>
+<ul><li>System › Database connection: the local data file by default; shops with several PCs connect to a PostgreSQL server and can upload this PC's data to an empty server database. A change takes effect after a restart.</li></ul>
+<h3>Language, wording and looks</h3>
+<ul>
+<li>Language: 简体中文 or English, at once; the language files are in the Language folder of the data folder, and you may add your own.</li>
+<li>Custom text: reword any text of the language in use; double-click the default text to restore it.</li>
+<li>Looks: one of ten looks, or untick the styled look for the system's own.</li>
+</ul>
+<h3>Data folder and moving</h3>
+<ul><li>All data (database, settings, templates, language files, backups) lives in one data folder. To move to another PC, close the program, copy the whole folder and start with <b>kaidan --data-dir FOLDER</b> (or set KAIDAN_DATA).</li></ul>
 <h3>Users</h3>
 <ul><li>Users may only add notes. Administrators manage accounts, restore backups and add, change and delete notes. The first login is admin with no password: set one in User accounts.</li></ul>
 <h3>Keys</h3>
@@ -74,7 +119,10 @@ const char *const English = R"(
 
 QString guide(const QString &language)
 {
-    return QString::fromUtf8(language.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0 ? English : Chinese);
+    // Any language file that says it is English (its locale), not only the shipped one.
+    const bool english = language.compare(QLatin1String("English"), Qt::CaseInsensitive) == 0 ||
+                         LanguageHelper::LocaleOf(language).startsWith(QLatin1String("en"));
+    return QString::fromUtf8(english ? English : Chinese);
 }
 
 } // namespace HelpText

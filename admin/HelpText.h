@@ -2,7 +2,7 @@
 #include <QString>
 
 // The daily-use guide of the help window, as HTML, in the language in use
-// (English for "English", else Chinese).
+// (English for a language file whose locale is English, else Chinese).
 namespace HelpText
 {
 QString guide(const QString &language);

@@ -62,6 +62,8 @@ TfrmUser::TfrmUser(QWidget *parent) : ToolWindow(parent)
     lblPower = MakeLabel(gbCtrl, "lblPower", QStringLiteral("用户权限"));
     cbPower = MakeCombo(gbCtrl, "cbPower", lblPower->text(), false);
     cbPower->addItems({PowerAdmin, PowerUser});
+    LanguageHelper::TranslateItems(cbStatus);
+    LanguageHelper::TranslateItems(cbPower);
     lblMsg = MakeLabel(gbCtrl, "lblMsg", QStringLiteral("提示"));
     lblMsg->setAccessibleName(QStringLiteral("状态"));
     LanguageHelper::SetNoTranslate(lblMsg);
@@ -173,8 +175,8 @@ bool TfrmUser::CheckUserInput(UserAccount *account, QString *password)
 {
     account->userName = edtUserName->text().trimmed();
     account->realName = edtRealName->text().trimmed();
-    account->power = cbPower->currentText();
-    account->status = cbStatus->currentText();
+    account->power = LanguageHelper::BuiltinItemText(cbPower, cbPower->currentIndex());
+    account->status = LanguageHelper::BuiltinItemText(cbStatus, cbStatus->currentIndex());
     *password = PasswordHash::trimPassword(edtPWD->text());
     if (account->userName.isEmpty()) {
         say(QStringLiteral("提示: 用户名不能为空！"));

@@ -1,8 +1,13 @@
 #include "LoginArt.h"
 
+#include "LanguageHelper.h"
+
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace LoginArt
 {
@@ -85,18 +90,31 @@ void paintPanel(QPainter &p, const QSize &size)
     p.setBrush(QColor(0x6f, 0xb7, 0xd0));
     p.drawEllipse(QRectF(29, 17, 16, 10));
 
+    // Name and motto share the band; a wording too long for both on one
+    // row gives the name the row and makes the motto smaller.
+    const QString name = LanguageHelper::Text(QStringLiteral("砚溪开单宝"));
+    const QString motto = LanguageHelper::Text(QStringLiteral("送货单 · 开单 · 打印"));
     QFont f = p.font();
     f.setPixelSize(20);
     f.setBold(true);
+    const qreal nameWidth = QFontMetricsF(f).horizontalAdvance(name);
+    QFont small = f;
+    small.setPixelSize(11);
+    small.setBold(false);
+    const qreal mottoWidth = QFontMetricsF(small).horizontalAdvance(motto);
+    const qreal room = r.width() - 62 - 14;
+    const bool oneRow = nameWidth + 12 + mottoWidth <= room;
+    if (!oneRow && nameWidth > room)
+        f.setPixelSize(std::max(12, int(20 * room / nameWidth)));
     p.setFont(f);
     p.setPen(QColor(0xf2, 0xf7, 0xfa));
-    p.drawText(QRectF(62, 6, r.width() - 70, 38), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("砚溪开单宝"));
-    f.setPixelSize(11);
-    f.setBold(false);
-    p.setFont(f);
+    p.drawText(QRectF(62, oneRow ? 6 : 2, room, oneRow ? 38 : 28), Qt::AlignVCenter | Qt::AlignLeft, name);
+    if (!oneRow)
+        small.setPixelSize(10);
+    p.setFont(small);
     p.setPen(QColor(0xbf, 0xd9, 0xe4));
-    p.drawText(QRectF(r.width() - 130, 6, 116, 38), Qt::AlignVCenter | Qt::AlignRight,
-               QStringLiteral("送货单 · 开单 · 打印"));
+    p.drawText(oneRow ? QRectF(62, 6, room, 38) : QRectF(62, 28, room, 18), Qt::AlignVCenter | Qt::AlignRight,
+               QFontMetricsF(small).elidedText(motto, Qt::ElideRight, room));
 
     // A thin rule above the buttons.
     p.setPen(QPen(QColor(0x8f, 0xb8, 0xc8, 70), 1));
@@ -166,9 +184,10 @@ void PictureButton::paintEvent(QPaintEvent *)
         QFont f = font();
         f.setPixelSize(16);
         f.setBold(true);
-        f.setLetterSpacing(QFont::AbsoluteSpacing, 6);
+        // Two characters look lost without spacing; a longer wording needs the room.
+        f.setLetterSpacing(QFont::AbsoluteSpacing, text().size() <= 2 ? 6 : 0);
         p.setFont(f);
-        p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, QStringLiteral("登录"));
+        p.drawText(r.translated(down ? 1 : 0, down ? 1 : 0), Qt::AlignCenter, text());
     } else {
         const QPointF c = r.center() + QPointF(down ? 1 : 0, down ? 1 : 0);
         p.drawLine(c + QPointF(-7, -7), c + QPointF(7, 7));

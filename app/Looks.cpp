@@ -95,12 +95,15 @@ QPalette paletteOf(const Look &l)
     p.setColor(QPalette::Dark, c(12).darker(130));
     p.setColor(QPalette::Shadow, c(12).darker(200));
     p.setColor(QPalette::Disabled, QPalette::WindowText, faded(c(1), c(0)));
-    p.setColor(QPalette::Disabled, QPalette::Text, faded(c(4), c(2)));
+    // A disabled field takes the window's colour (below), so its text and
+    // its placeholder fade the window's text colour: on a dark look (Wood)
+    // the dark field text would vanish into the dark window colour.
+    p.setColor(QPalette::Disabled, QPalette::Text, faded(c(1), c(0)));
     p.setColor(QPalette::Disabled, QPalette::ButtonText, faded(c(6), c(5)));
     // An empty disabled field otherwise shows the same white box as one that
     // takes typing: it takes the window's colour instead.
     p.setColor(QPalette::Disabled, QPalette::Base, c(0));
-    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, faded(c(4).lighter(160), c(0)));
+    p.setColor(QPalette::Disabled, QPalette::PlaceholderText, faded(c(1), c(0)));
     return p;
 }
 
@@ -129,10 +132,13 @@ QString sheetOf(const Look &l)
                "QPushButton:disabled { background: %7; color: %10; border-color: %11; }"
                "QToolButton:disabled { color: %10; }"
                "QGroupBox { border: 1px solid %4; border-radius: 4px; margin-top: 10px; }"
-               "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; }")
+               // Fusion writes group titles in the field text colour, dark on
+               // the dark window of Wood; the window's own text colour reads on it.
+               "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 4px; color: %12; }"
+               "QGroupBox::title:disabled { color: %13; }")
         .arg(c(9), c(10), c(11), c(12), c(7), c(8), c(5), c(6))
         .arg(QColor(c(5)).lighter(112).name(), faded(QColor(c(6)), QColor(c(5))).name(),
-             faded(QColor(c(12)), QColor(c(5))).name());
+             faded(QColor(c(12)), QColor(c(5))).name(), c(1), faded(QColor(c(1)), QColor(c(0))).name());
 }
 
 void ensureFusion()

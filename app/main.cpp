@@ -4,6 +4,7 @@
 #include "GlobalHelper.h"
 #include "InstanceGuard.h"
 #include "LanguageHelper.h"
+#include "LanguageNotifier.h"
 #include "WindowPlacement.h"
 #include "MessageSink.h"
 #include "QtTranslations.h"
@@ -41,6 +42,13 @@ int main(int argc, char *argv[])
 
     LanguageHelper::InitCurrentLanguage();
     QtTranslations::install(GlobalHelper::CurrentLanguage);
+    // Window managers show the program's name after each window's caption.
+    auto nameInLanguage = [] {
+        QApplication::setApplicationDisplayName(LanguageHelper::Text(MessageSink::programTitle()));
+    };
+    nameInLanguage();
+    QObject::connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, &app, nameInLanguage);
+    QObject::connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, &app, nameInLanguage);
     // The main window is built while the password is checked, which takes a
     // moment on purpose on another core; it is shown only after a login.
     std::unique_ptr<TfrmMain> mainWindow;

@@ -7,6 +7,7 @@
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
+#include "LanguageNotifier.h"
 #include "LoginArt.h"
 #include "LoginCheck.h"
 #include "MessageSink.h"
@@ -24,6 +25,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
+
+#include <algorithm>
+#include <utility>
 
 namespace
 {
@@ -90,6 +94,7 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
 
     m_imgLogin = new PictureButton(PictureButton::Kind::Login, m_spnlLoginUI);
     m_imgLogin->setObjectName(QStringLiteral("imgLogin"));
+    m_imgLogin->setText(QStringLiteral("登录")); // painted on the picture, reworded like any button
     m_imgLogin->setGeometry(136, 190, 109, 38);
     m_imgLogin->setToolTip(QStringLiteral("登录"));
     m_imgLogin->setAccessibleName(QStringLiteral("登录"));
@@ -122,6 +127,40 @@ TfrmLogin::TfrmLogin(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Framele
     placePanel();
 
     LanguageHelper::TranslateForm(this);
+    fitLabels();
+    // After the window's own follow-up of a switch (connected first above).
+    auto refit = [this] {
+        fitLabels();
+        m_imgLoginUI->update();
+    };
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, refit);
+    connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, this, refit);
+}
+
+// The captions were laid out for their Chinese wording; another wording
+// gets the room it needs: the field captions end just left of their
+// fields, the note is centred under them and wraps when the panel is too narrow.
+void TfrmLogin::fitLabels()
+{
+    const int panel = m_spnlLoginUI->width();
+    for (auto [label, field] : {std::pair<QLabel *, QWidget *>{m_sLabel2, m_cbUserName}, {m_sLabel3, m_edtPWD}}) {
+        const QSize want = label->sizeHint();
+        const int right = field->x() - 10;
+        const int width = std::min(want.width(), right - 8);
+        label->setGeometry(right - width, field->y() + (field->height() - want.height()) / 2, width, want.height());
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
+    m_sLabel1->setWordWrap(false);
+    QSize note = m_sLabel1->sizeHint();
+    const int room = panel - 40;
+    if (note.width() > room) {
+        m_sLabel1->setWordWrap(true);
+        note = QSize(room, m_sLabel1->heightForWidth(room));
+    }
+    const int bottom = m_imgLogin->y() - 4; // the note sits between the password field and the buttons
+    const int top = std::max(m_edtPWD->geometry().bottom() + 4, std::min(161, bottom - note.height()));
+    m_sLabel1->setGeometry((panel - note.width()) / 2, top, note.width(), std::min(note.height(), bottom - top));
+    m_sLabel1->setAlignment(Qt::AlignCenter);
 }
 
 void TfrmLogin::placePanel()

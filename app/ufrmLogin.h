@@ -36,6 +36,7 @@ private:
     void actLoginExecute();
     void imgExitClick();
     void placePanel();
+    void fitLabels();
 
     QLabel *m_imgBackground;
     QWidget *m_spnlLoginUI;

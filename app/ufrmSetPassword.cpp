@@ -30,10 +30,12 @@ TfrmSetPassword::TfrmSetPassword(const QString &userName, QWidget *parent) : QDi
 {
     setObjectName(QStringLiteral("frmSetPassword"));
     setWindowTitle(QStringLiteral("设置密码"));
-    auto *intro = new QLabel(
+    // Worded around the account's name, so looked up as a composed text.
+    auto *intro = new QLabel(LanguageHelper::Message(
         QStringLiteral("管理员帐号“%1”还没有密码，任何人都能以管理员身份登录、查看和删除数据。\n请现在设置一个密码：")
-            .arg(userName));
+            .arg(userName)));
     intro->setObjectName(QStringLiteral("lblIntro"));
+    LanguageHelper::SetNoTranslate(intro);
     intro->setWordWrap(true);
     edtNewPWD = passwordField("edtNewPWD", QStringLiteral("新密码"));
     edtNewPWD2 = passwordField("edtNewPWD2", QStringLiteral("确认密码"));

@@ -1,5 +1,7 @@
 #include "ADOHelper.h"
 
+#include "LanguageHelper.h"
+
 #include "AppPaths.h"
 #include "Database.h"
 #include "IniHelper.h"
@@ -279,7 +281,8 @@ void SetComboBoxItemIndex(QComboBox *combo, const QString &text)
 {
     combo->setCurrentIndex(-1);
     for (int i = 0; i < combo->count(); ++i) {
-        if (combo->itemText(i) == text) {
+        // Translated choices are found by the text the program knows them by.
+        if (combo->itemText(i) == text || LanguageHelper::BuiltinItemText(combo, i) == text) {
             combo->setCurrentIndex(i);
             return;
         }

@@ -12,7 +12,9 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QDir>
+#include <QRegularExpression>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QHash>
@@ -34,6 +36,8 @@
 #include <QTreeView>
 #include <QWidgetAction>
 
+#include <algorithm>
+#include <sys/stat.h>
 #include <functional>
 
 namespace LanguageHelper
@@ -44,6 +48,8 @@ namespace
 
 constexpr qint64 MaxLanguageFileBytes = 16 * 1024 * 1024;
 const char *const NoTranslateProperty = "kaidanNoTranslate";
+const char *const ItemsProperty = "kaidanTranslateItems";
+const char *const DataTipProperty = "kaidanDataTip";
 
 // One text of one control, with the means to read and replace it.
 struct Slot {
@@ -93,6 +99,12 @@ bool opaque(const QObject *o)
 void visitObject(QObject *o, const Visitor &fn)
 {
     const QString name = o->objectName();
+    // The hint of any control (buttons name theirs below, after their text);
+    // one that shows data (a number too long for its label) is left alone.
+    if (auto *w = qobject_cast<QWidget *>(o);
+        w && !qobject_cast<QAbstractButton *>(w) && !w->toolTip().isEmpty() && !w->property(DataTipProperty).toBool())
+        fn({w, QStringLiteral("toolTip"), name, QStringLiteral("hint"), [w] { return w->toolTip(); },
+            [w](const QString &t) { w->setToolTip(t); }, nullptr});
     if (auto *a = qobject_cast<QAction *>(o)) {
         if (a->isSeparator() || qobject_cast<QWidgetAction *>(a))
             return;
@@ -125,6 +137,16 @@ void visitObject(QObject *o, const Visitor &fn)
     if (auto *g = qobject_cast<QGroupBox *>(o)) {
         fn({g, QStringLiteral("title"), name, QStringLiteral("group"), [g] { return g->title(); },
             [g](const QString &t) { g->setTitle(t); }, g});
+        return;
+    }
+    if (auto *combo = qobject_cast<QComboBox *>(o); combo && combo->property(ItemsProperty).toBool()) {
+        for (int i = 0; i < combo->count(); ++i) {
+            if (!combo->itemData(i, BuiltinItemRole).isValid())
+                continue; // added since: data, not a choice the program offers
+            fn({combo, QStringLiteral("item%1").arg(i), name, QStringLiteral("item"),
+                [combo, i] { return combo->itemText(i); }, [combo, i](const QString &t) { combo->setItemText(i, t); },
+                nullptr});
+        }
         return;
     }
     if (auto *tw = qobject_cast<QTabWidget *>(o)) {
@@ -233,7 +255,19 @@ void markApplied(const Slot &s, const QString &text)
     s.owner->setProperty(("kaidanApplied_" + s.property.toLatin1()).constData(), text);
 }
 
-using Table = QHash<QString, QString>; // case-folded key → value
+// A language file as the windows use it: entries by case-folded key, and
+// the entries whose key has %1…%9 as patterns for composed texts.
+struct Pattern {
+    QRegularExpression match;
+    QString value;
+    int literal = 0; // characters outside the placeholders: the most specific pattern wins
+};
+struct Catalog {
+    QSet<QString> keys;              // every case-folded key, usable or not
+    QHash<QString, QString> entries; // case-folded key → usable value, both escaped
+    QList<Pattern> patterns;
+};
+using Table = Catalog;
 
 bool readable(const QString &path)
 {
@@ -241,23 +275,99 @@ bool readable(const QString &path)
     return fi.isFile() && fi.isReadable() && fi.size() <= MaxLanguageFileBytes;
 }
 
-Table loadTable(const QString &path)
+// The placeholders %1…%9 a text holds, as a bit set.
+int placeholders(const QString &text)
 {
-    Table t;
-    if (path.isEmpty() || !readable(path))
-        return t;
-    const auto entries = IniHelper::ReadSection(Section, path);
-    t.reserve(entries.size());
-    for (const auto &kv : entries)
-        t.insert(kv.first.toCaseFolded(), kv.second);
-    return t;
+    int set = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i)
+        if (text.at(i) == QLatin1Char('%') && text.at(i + 1) >= QLatin1Char('1') && text.at(i + 1) <= QLatin1Char('9'))
+            set |= 1 << (text.at(i + 1).unicode() - '0');
+    return set;
 }
 
+// A value a user or a broken file could give that would harm the window:
+// far longer than any wording of its key (a runaway line would push the
+// other controls out of sight), or losing a placeholder the program fills.
+bool usableValue(const QString &key, const QString &value)
+{
+    if (value.trimmed().isEmpty())
+        return false;
+    if (value.size() > 4 * key.size() + 80)
+        return false;
+    return placeholders(value) == placeholders(key);
+}
+
+Catalog parse(const QString &path)
+{
+    Catalog c;
+    if (path.isEmpty() || !readable(path))
+        return c;
+    const auto list = IniHelper::ReadSection(Section, path);
+    c.entries.reserve(list.size());
+    static const QRegularExpression placeholder(QStringLiteral("%[1-9]"));
+    for (const auto &kv : list) {
+        c.keys.insert(kv.first.toCaseFolded());
+        if (!usableValue(kv.first, kv.second))
+            continue;
+        c.entries.insert(kv.first.toCaseFolded(), kv.second);
+        if (!placeholders(kv.first))
+            continue;
+        QString re = QStringLiteral("^");
+        qsizetype from = 0;
+        int literal = 0;
+        for (auto it = placeholder.globalMatch(kv.first); it.hasNext();) {
+            const auto m = it.next();
+            re += QRegularExpression::escape(kv.first.mid(from, m.capturedStart() - from));
+            literal += int(m.capturedStart() - from);
+            re += QStringLiteral("(?<a%1>.*?)").arg(m.captured().at(1));
+            from = m.capturedEnd();
+        }
+        re += QRegularExpression::escape(kv.first.mid(from)) + QStringLiteral("$");
+        literal += int(kv.first.size() - from);
+        if (literal == 0)
+            continue; // "%1" alone would match every text
+        QRegularExpression rx(re, QRegularExpression::CaseInsensitiveOption |
+                                      QRegularExpression::DotMatchesEverythingOption);
+        if (rx.isValid())
+            c.patterns.append({rx, kv.second, literal});
+    }
+    std::stable_sort(c.patterns.begin(), c.patterns.end(),
+                     [](const Pattern &a, const Pattern &b) { return a.literal > b.literal; });
+    return c;
+}
+
+// The file is read again only when it changed; message boxes and run-time
+// texts look up often, and a file can hold thousands of entries.
+Catalog loadTable(const QString &path)
+{
+    // Files are replaced by rename on every write, so a new inode or a new
+    // change time (to the nanosecond) tells a changed file.
+    struct stat st {};
+    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+        return Catalog();
+    const QString stamp = QStringLiteral("%1:%2:%3.%4:%5")
+                              .arg(st.st_ino)
+                              .arg(st.st_size)
+                              .arg(st.st_mtim.tv_sec)
+                              .arg(st.st_mtim.tv_nsec)
+                              .arg(st.st_ctim.tv_nsec);
+    static QString cachedPath, cachedStamp;
+    static Catalog cached;
+    if (cachedPath != path || cachedStamp != stamp) {
+        cached = parse(path);
+        cachedPath = path;
+        cachedStamp = stamp;
+    }
+    return cached;
+}
+
+// The value for a key, with its escaped line breaks made real; empty when
+// the file has no usable entry.
 QString lookup(const Table &t, const QString &key)
 {
     if (key.isEmpty())
         return QString();
-    return t.value(key.toCaseFolded()).trimmed();
+    return Unescape(t.entries.value(EscapedKey(key).toCaseFolded()).trimmed());
 }
 
 QString settingsLanguageFile()
@@ -370,7 +480,7 @@ void TranslateFormWith(QWidget *form, const QString &languageFile)
             return;
         QString text = lookup(table, specificKey(form, s));
         if (text.isEmpty())
-            text = lookup(table, builtin.trimmed());
+            text = lookup(table, builtin);
         if (text.isEmpty())
             text = builtin;
         if (text != current) {
@@ -384,25 +494,121 @@ void TranslateFormWith(QWidget *form, const QString &languageFile)
 
 QString Text(const QString &builtin)
 {
-    const QString key = builtin.trimmed();
-    if (!IsTranslatableText(key))
+    if (!IsTranslatableText(builtin))
         return builtin;
-    const QString path = LanguageFile(GlobalHelper::CurrentLanguage);
+    const QString text = lookup(loadTable(LanguageFile(GlobalHelper::CurrentLanguage)), builtin);
+    // An entry worded as built in keeps the text as the program made it (its
+    // own line breaks, its blanks).
+    return text.isEmpty() || EscapedKey(text) == EscapedKey(builtin) ? builtin : text;
+}
+
+QString EscapedKey(const QString &text)
+{
+    // A line in the file cannot hold a line break; "\n" stands for one.
+    QString k = text.trimmed();
+    k.replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    k.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return k;
+}
+
+QString Unescape(const QString &value)
+{
+    QString v = value;
+    v.replace(QLatin1String("\\n"), QLatin1String("\n"));
+    return v;
+}
+
+namespace
+{
+QString translateMessage(const Catalog &t, const QString &text, int depth)
+{
+    const QString key = EscapedKey(text);
+    if (key.isEmpty())
+        return text;
+    const QString exact = t.entries.value(key.toCaseFolded()).trimmed();
+    if (!exact.isEmpty())
+        return Unescape(exact);
+    for (const Pattern &p : t.patterns) {
+        const QRegularExpressionMatch m = p.match.match(key);
+        if (!m.hasMatch())
+            continue;
+        // The value is copied character by character: an argument holding
+        // "%2" must stay as it is, which QString::arg would not guarantee.
+        QString out;
+        const QString value = p.value.trimmed();
+        for (qsizetype i = 0; i < value.size(); ++i) {
+            const QChar c = value.at(i);
+            if (c == QLatin1Char('%') && i + 1 < value.size() && value.at(i + 1) >= QLatin1Char('1') &&
+                value.at(i + 1) <= QLatin1Char('9')) {
+                QString arg = Unescape(m.captured(QStringLiteral("a") + value.at(i + 1)));
+                // A part the program put in (a reason, a name it knows) may
+                // have its own entry; what the user typed has none.
+                if (depth < 2)
+                    arg = translateMessage(t, arg, depth + 1);
+                out += arg;
+                ++i;
+            } else {
+                out += c;
+            }
+        }
+        return Unescape(out);
+    }
+    return text;
+}
+} // namespace
+
+QString LocaleOf(const QString &language)
+{
+    const QString path = LanguageFile(language);
     if (path.isEmpty() || !readable(path))
-        return builtin;
-    const QString text = IniHelper::ReadIniString(Section, key, QString(), path).trimmed();
-    return text.isEmpty() ? builtin : text;
+        return QString();
+    const QString locale =
+        IniHelper::ReadIniString(QStringLiteral("Language"), QStringLiteral("Locale"), QString(), path).trimmed();
+    static const QRegularExpression form(QStringLiteral("^[a-z]{2,3}([_-][A-Za-z]{2,4})?$"));
+    if (!form.match(locale).hasMatch())
+        return QString();
+    return locale;
+}
+
+QString Message(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return text;
+    const QString shown = translateMessage(loadTable(LanguageFile(GlobalHelper::CurrentLanguage)), text, 0);
+    return EscapedKey(shown) == EscapedKey(text) ? text : shown;
 }
 
 QString Hint(const QString &message)
 {
+    const QString whole = Message(message);
+    if (whole != message)
+        return whole;
     static const QString prefixes[] = {QStringLiteral("提示:"), QStringLiteral("提示：")};
-    for (const QString &p : prefixes)
-        if (message.startsWith(p))
-            return Text(QStringLiteral("提示:")) + message.mid(p.size());
+    for (const QString &p : prefixes) {
+        if (!message.startsWith(p))
+            continue;
+        const QString rest = message.mid(p.size());
+        const QString blank = rest.left(rest.size() - rest.trimmed().size());
+        return Text(QStringLiteral("提示:")) + (rest.trimmed().isEmpty() ? rest : blank + Message(rest.trimmed()));
+    }
     if (message == QStringLiteral("提示"))
         return Text(message);
     return message;
+}
+
+void ShowHint(QLabel *label, const QString &message)
+{
+    if (!label)
+        return;
+    static const char *const Shown = "kaidanHintShown";
+    const bool following = label->property(Shown).isValid();
+    label->setProperty(Shown, message);
+    label->setText(Hint(message));
+    if (following)
+        return;
+    auto again = [label] { label->setText(Hint(label->property(Shown).toString())); };
+    QObject::connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, label, again);
+    QObject::connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, label, again);
 }
 
 void TranslateForm(QWidget *form)
@@ -456,6 +662,32 @@ bool SwitchLanguage(const QString &name, bool *remembered)
     return true;
 }
 
+void TranslateItems(QComboBox *combo)
+{
+    if (!combo)
+        return;
+    combo->setProperty(ItemsProperty, true);
+    for (int i = 0; i < combo->count(); ++i)
+        if (!combo->itemData(i, BuiltinItemRole).isValid())
+            combo->setItemData(i, combo->itemText(i), BuiltinItemRole);
+}
+
+QString BuiltinItemText(const QComboBox *combo, int index)
+{
+    if (!combo || index < 0 || index >= combo->count())
+        return QString();
+    const QVariant builtin = combo->itemData(index, BuiltinItemRole);
+    return builtin.isValid() ? builtin.toString() : combo->itemText(index);
+}
+
+void SetDataToolTip(QWidget *control, const QString &tip)
+{
+    if (!control)
+        return;
+    control->setProperty(DataTipProperty, true);
+    control->setToolTip(tip);
+}
+
 void SetNoTranslate(QObject *control)
 {
     if (control)
@@ -465,8 +697,8 @@ void SetNoTranslate(QObject *control)
 bool IsTranslatableText(const QString &text)
 {
     const QString t = text.trimmed();
-    if (t.isEmpty() || t.contains(QLatin1Char('\n')) || t.contains(QLatin1Char('\r')) || t.contains(QLatin1Char('=')) ||
-        t.startsWith(QLatin1Char('[')) || t.startsWith(QLatin1Char(';')))
+    if (t.isEmpty() || t.contains(QLatin1Char('=')) || t.startsWith(QLatin1Char('[')) ||
+        t.startsWith(QLatin1Char(';')))
         return false;
     for (QChar c : t)
         if (c.isLetter())
@@ -482,7 +714,7 @@ QList<TextItem> CollectTexts(QWidget *form)
     visitForm(form, [&](const Slot &s) {
         const QString builtin = builtinText(s);
         if (IsTranslatableText(builtin))
-            out.append({builtin.trimmed(), specificKey(form, s), s.kind, s.get()});
+            out.append({EscapedKey(builtin), specificKey(form, s), s.kind, s.get()});
     });
     return out;
 }
@@ -494,7 +726,7 @@ QStringList MissingKeys(QWidget *form, const QString &languageFile)
     QSet<QString> seen;
     for (const TextItem &item : CollectTexts(form)) {
         const QString folded = item.key.toCaseFolded();
-        if (table.contains(folded) || seen.contains(folded))
+        if (table.keys.contains(folded) || seen.contains(folded))
             continue;
         seen.insert(folded);
         out << item.key;
@@ -508,9 +740,9 @@ int AppendMissingKeys(const QStringList &keys, const QString &languageFile)
     QSet<QString> seen;
     QList<QPair<QString, QString>> add;
     for (const QString &k : keys) {
-        const QString key = k.trimmed();
+        const QString key = EscapedKey(k);
         const QString folded = key.toCaseFolded();
-        if (!IsTranslatableText(key) || table.contains(folded) || seen.contains(folded))
+        if (!IsTranslatableText(key) || table.keys.contains(folded) || seen.contains(folded))
             continue;
         seen.insert(folded);
         add.append({key, key});

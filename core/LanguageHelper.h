@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+class QComboBox;
+class QLabel;
 class QObject;
 class QWidget;
 
@@ -16,8 +18,13 @@ class QWidget;
 // ("TfrmStatSale.btnStat.text", "TfrmMain.windowTitle") rewords one control
 // only and wins over the text key. Properties: windowTitle, text, toolTip,
 // title (group box), tab<N> (page N of a tab widget, from 0), heading<N>
-// (list heading of column N). Texts with a line break, with "=", starting
-// with "[" or ";", or without any letter cannot be keys and stay as built.
+// (list heading of column N). A line break in a key or value is written
+// "\n". Texts with "=", starting with "[" or ";", or without any letter
+// cannot be keys and stay as built. A value that drops a placeholder (%1)
+// of its key, or that is far longer than any wording of it, is not used.
+//
+// Section Language, key Locale (zh_CN, en, de…) names the language for
+// Qt's own dialogs.
 //
 // Adding a window's texts to the shipped 简体中文.ini: list the window in
 // tests/app/tst_Translation.cpp and run
@@ -85,13 +92,40 @@ void TranslateForm(QWidget *form);
 // wording; the built-in text when there is no entry. Such texts need their
 // key in the shipped language file by hand (no window holds them at start).
 QString Text(const QString &builtin);
+// A message as composed by the program, in the language in use: an entry
+// whose key is the whole text, or else one whose key has placeholders
+// ("确定要删除【%1】吗？") matching it, with the parts the placeholders
+// stand for put into its value (each looked up again, so a reason the
+// program gave is reworded too). The text itself when nothing matches.
+QString Message(const QString &text);
+// The key a text has in a language file: trimmed, line breaks as "\n".
+QString EscapedKey(const QString &text);
+// A value from a language file with its "\n" made line breaks.
+QString Unescape(const QString &value);
+// The Qt locale a language file names in section Language, key Locale; empty
+// when it names none or one that is not a locale name.
+QString LocaleOf(const QString &language);
+
 // A status message with its leading "提示:" (either colon) in the language in use.
 QString Hint(const QString &message);
+// Shows a status message on a label in the language in use, and shows it
+// again in the new language after a switch.
+void ShowHint(QLabel *label, const QString &message);
 // The same with a given language file (tools and tests); does not subscribe.
 void TranslateFormWith(QWidget *form, const QString &languageFile);
 // Has the window translate itself again whenever the language in use changes
 // or is reworded (LanguageNotifier); TranslateForm calls it. Once per window.
 void FollowLanguage(QWidget *form);
+
+// A drop-down list whose items are the program's own choices (rights,
+// periods): their texts are translated with the window. The program keeps
+// working with the built-in texts, which BuiltinItemText gives back.
+inline constexpr int BuiltinItemRole = 0x0100 + 0x4b1; // Qt::UserRole + n, clear of the windows' own data
+void TranslateItems(QComboBox *combo);
+QString BuiltinItemText(const QComboBox *combo, int index);
+
+// A hint that shows data (a value too long for its field), not a text of the program.
+void SetDataToolTip(QWidget *control, const QString &tip);
 
 // A control whose text the program sets while running (a status label):
 // never translated and never listed.

@@ -24,7 +24,9 @@ bool show(Kind kind, const QString &caption, const QString &text);
 // starts on 否).
 bool confirm(const QString &caption, const QString &text, bool defaultYes);
 
-// The window that message boxes are centred on; the active window if unset.
+// A box belongs to the window the user works in (the active one, else the
+// one last worked in); this window only when there is none. Also starts
+// following which window the user works in.
 void setParentWindow(QWidget *w);
 
 QString programTitle();            // "砚溪开单宝"

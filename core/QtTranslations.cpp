@@ -1,5 +1,6 @@
 #include "QtTranslations.h"
 
+#include "LanguageHelper.h"
 #include "LanguageNotifier.h"
 
 #include <QCoreApplication>
@@ -24,6 +25,11 @@ void setSearchPath(const QString &dir) { g_searchPath = dir; }
 
 QString localeFor(const QString &languageName)
 {
+    // The file says which language it is in; a user's file may be named anything.
+    const QString stated = LanguageHelper::LocaleOf(languageName);
+    if (!stated.isEmpty())
+        return stated;
+    // Files from before the entry existed: the names the program shipped.
     const QString n = languageName.trimmed();
     if (n == QStringLiteral("简体中文") || n == QStringLiteral("中文"))
         return QStringLiteral("zh_CN");

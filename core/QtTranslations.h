@@ -6,8 +6,9 @@
 // cover our captions only; Qt ships its catalogues separately.
 namespace QtTranslations {
 
-// The Qt locale whose catalogue fits a language file's name, or an empty
-// string for a language Qt's English texts already serve.
+// The Qt locale whose catalogue fits a language file: its Locale entry, or
+// for a file without one the locale of the names shipped before; empty when
+// neither says (Qt's English texts then serve).
 QString localeFor(const QString &languageName);
 
 // Installs Qt's catalogue for the language (replacing the one installed

@@ -27,6 +27,7 @@ private:
     QLabel *m_label;
     QTimer *m_timer;
     QString m_resting;
+    QString m_current; // the message shown, as built in; empty while resting
     int m_start;
     int m_count;
 };

@@ -6,8 +6,11 @@
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
+#include <QMargins>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace WindowPlacement
 {
@@ -73,20 +76,31 @@ QRect keptInside(QRect r, const QRect &area)
     return r;
 }
 
-// What the frame (title bar, borders) adds. A window not yet mapped has no
-// frame to ask about; the window manager will give it the same as the
-// program's windows already shown, so borrow theirs.
-QSize frameOf(const QWidget *w)
+// The frame (title bar, borders) around the client area: left, top, right,
+// bottom. A window not yet mapped has no frame to ask about; the window
+// manager will give it the same as the program's windows already shown, so
+// borrow theirs.
+QMargins frameOf(const QWidget *w)
 {
-    const auto extra = [](const QWidget *x) { return (x->frameGeometry().size() - x->size()).expandedTo(QSize(0, 0)); };
-    QSize frame = extra(w);
-    if (!frame.isEmpty() || (w->windowFlags() & Qt::FramelessWindowHint))
+    const auto extra = [](const QWidget *x) {
+        const QRect f = x->frameGeometry(), g = x->geometry();
+        return QMargins(std::max(0, g.left() - f.left()), std::max(0, g.top() - f.top()),
+                        std::max(0, f.right() - g.right()), std::max(0, f.bottom() - g.bottom()));
+    };
+    QMargins frame = extra(w);
+    if (!frame.isNull() || (w->windowFlags() & Qt::FramelessWindowHint))
         return frame;
-    for (const QWidget *other : QApplication::topLevelWidgets())
-        if (other != w && other->isVisible() && !(other->windowFlags() & Qt::FramelessWindowHint))
-            frame = frame.expandedTo(extra(other));
+    for (const QWidget *other : QApplication::topLevelWidgets()) {
+        if (other == w || !other->isVisible() || (other->windowFlags() & Qt::FramelessWindowHint))
+            continue;
+        const QMargins m = extra(other);
+        frame = QMargins(std::max(frame.left(), m.left()), std::max(frame.top(), m.top()),
+                         std::max(frame.right(), m.right()), std::max(frame.bottom(), m.bottom()));
+    }
     return frame;
 }
+
+QSize grown(const QMargins &m) { return QSize(m.left() + m.right(), m.top() + m.bottom()); }
 
 class Watcher : public QObject
 {
@@ -130,8 +144,8 @@ void place(QWidget *w)
     if (!screen)
         return;
     const QRect area = usableArea(screen->availableGeometry());
-    const QSize frame = frameOf(w);
-    const QRect room(area.topLeft(), area.size() - frame);
+    const QMargins frame = frameOf(w);
+    const QRect room(area.topLeft(), area.size() - grown(frame));
 
     // The window may never be made larger than the screen takes.
     if (w->layout())
@@ -143,6 +157,9 @@ void place(QWidget *w)
         w->setMaximumSize(
             w->maximumSize().expandedTo(w->minimumSize()).boundedTo(room.size()).expandedTo(w->minimumSize()));
 
+    // The client area, as geometry() gives it and setGeometry() takes it:
+    // saving one and restoring the other would move the window by its title
+    // bar at every start.
     const QRect saved = readGeometry(w);
     QRect target;
     if (saved.isValid()) { // pulled back inside below if the screen has shrunk since
@@ -156,16 +173,16 @@ void place(QWidget *w)
             over = a->frameGeometry();
         target.moveCenter(over.center());
     }
-    const QRect framed = keptInside(QRect(target.topLeft(), target.size() + frame), area);
-    w->resize(target.size());
-    w->move(framed.topLeft());
+    // The whole frame, title bar first, on the screen.
+    const QRect framed = keptInside(target.marginsAdded(frame), area);
+    w->setGeometry(framed.marginsRemoved(frame));
 }
 
 void remember(QWidget *w)
 {
     if (w->isMinimized() || w->isMaximized() || w->isFullScreen())
         return;
-    const QRect r(w->pos(), w->size());
+    const QRect r = w->geometry();
     const QString value = QStringLiteral("%1,%2,%3,%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
     if (IniHelper::ReadIniString(Section, keyOf(w), QString()) != value)
         IniHelper::WriteIniString(Section, keyOf(w), value);

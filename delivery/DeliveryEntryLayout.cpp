@@ -114,7 +114,8 @@ void DeliveryEntryPage::buildUi()
         b->setAccessibleName(b->text());
         b->setMinimumWidth(96);
     }
-    m_lblMsg = named(new QLabel(LanguageHelper::Hint(QStringLiteral("提示:"))), QStringLiteral("lblMsg"));
+    m_lblMsg = named(new QLabel, QStringLiteral("lblMsg"));
+    LanguageHelper::ShowHint(m_lblMsg, QStringLiteral("提示:"));
     m_lblEditMode = named(new QLabel, QStringLiteral("lblEditMode"));
     m_lblEditMode->setStyleSheet(QStringLiteral("color: #b00000; font-weight: bold;"));
     m_lblEditMode->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

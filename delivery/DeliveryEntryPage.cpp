@@ -316,7 +316,7 @@ void DeliveryEntryPage::cleanRows(int first, int last)
     recalc();
 }
 
-void DeliveryEntryPage::status(const QString &message) { m_lblMsg->setText(LanguageHelper::Hint(message)); }
+void DeliveryEntryPage::status(const QString &message) { LanguageHelper::ShowHint(m_lblMsg, message); }
 
 void DeliveryEntryPage::tmrUpdateCurTimeTimer()
 {

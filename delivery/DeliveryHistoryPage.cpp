@@ -59,6 +59,7 @@ void DeliveryHistoryPage::buildUi()
     m_cbbListFilter = new QComboBox;
     m_cbbListFilter->setObjectName(QStringLiteral("cbbListFilter"));
     m_cbbListFilter->addItems(DeliveryPeriod::names());
+    LanguageHelper::TranslateItems(m_cbbListFilter); // chosen by position, so safe to reword
     m_btnPreview = new QPushButton(QStringLiteral("预览"));
     m_btnPreview->setObjectName(QStringLiteral("btnPreview"));
     m_btnPrint = new QPushButton(QStringLiteral("打印"));

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "DeliveryNumber.h"
 #include "LanguageHelper.h"
+#include "LanguageNotifier.h"
 #include "StatusLine.h"
 
 #include <QCheckBox>
@@ -17,6 +18,9 @@
 #include <QShortcut>
 #include <QShowEvent>
 #include <QTimer>
+
+#include <algorithm>
+#include <initializer_list>
 
 using namespace GlobalHelper;
 
@@ -131,6 +135,36 @@ TfrmDeliveryNO::TfrmDeliveryNO(QWidget *parent) : QWidget(parent, Qt::Window)
 
     chkNOPreCustomClick();
     LanguageHelper::TranslateForm(this);
+    fitTexts();
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, &TfrmDeliveryNO::fitTexts);
+    connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, this, &TfrmDeliveryNO::fitTexts);
+}
+
+// The places above suit the Chinese captions. Another wording gets a wider
+// caption column and window, so no caption is cut; the window stays fixed in
+// size otherwise.
+void TfrmDeliveryNO::fitTexts()
+{
+    const int left = 36;
+    int captions = 104;
+    for (QWidget *w : std::initializer_list<QWidget *>{chkNOPreCustom, chkNOPreDate, lbl2, lbl3})
+        captions = std::max(captions, w->sizeHint().width());
+    const int fieldX = std::max(154, left + captions + 10);
+    const int fieldW = 215;
+    const int boxW = std::max({404, fieldX + fieldW + 35, left + lbl1->sizeHint().width() + 20});
+    for (QWidget *w : std::initializer_list<QWidget *>{chkNOPreCustom, chkNOPreDate})
+        w->resize(captions, w->height());
+    lbl1->adjustSize();
+    lbl2->adjustSize();
+    lbl3->adjustSize();
+    for (QLineEdit *e : {edtNOPreCustom, edtNOPreDate, edtBeginNum})
+        e->setGeometry(fieldX, e->y(), fieldW, e->height());
+    lblPreview->setGeometry(fieldX, lblPreview->y(), boxW - fieldX - 10, lblPreview->height());
+    lblMsg->resize(boxW - 2 * left + 8, lblMsg->height());
+    gb1->resize(boxW, gb1->height());
+    const int buttonW = std::max(90, btnSave->sizeHint().width());
+    btnSave->setGeometry((boxW + 16 - buttonW) / 2, btnSave->y(), buttonW, btnSave->height());
+    setFixedSize(boxW + 16, 312);
 }
 
 void TfrmDeliveryNO::showEvent(QShowEvent *event)
@@ -169,7 +203,7 @@ void TfrmDeliveryNO::chkNOPreCustomClick()
                             (chkNOPreDate->isChecked() ? edtNOPreDate->text().trimmed() : QString()) +
                             edtBeginNum->text().trimmed();
     lblPreview->setText(preview);
-    lblPreview->setToolTip(preview); // a long number may not fit the label
+    LanguageHelper::SetDataToolTip(lblPreview, preview); // a long number may not fit the label
 }
 
 bool TfrmDeliveryNO::eventFilter(QObject *watched, QEvent *event)

@@ -29,6 +29,7 @@ protected:
 
 private:
     void FormShow();
+    void fitTexts();
     void chkNOPreCustomClick();
     void edtBeginNumEdited(const QString &text);
     void btnSaveClick();

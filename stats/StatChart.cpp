@@ -1,9 +1,14 @@
 #include "StatChart.h"
 
+#include "GridModel.h"
+#include "LanguageHelper.h"
+
 #include <QAreaSeries>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QFontMetrics>
+#include <QGraphicsLayout>
 #include <QCategoryAxis>
 #include <QChart>
 #include <QCursor>
@@ -31,18 +36,38 @@ double yuan(qint64 cents)
     return double(cents) / 100.0;
 }
 
-QValueAxis *amountAxis(const QVector<ChartPoint> &points)
+// An amount as the user reads amounts everywhere: thousands grouped.
+QString groupedAmount(double value, int decimals)
+{
+    return GridModel::groupedNumber(QString::number(value, 'f', decimals));
+}
+
+// The amount axis with grouped labels (11,140). A value axis takes only a
+// printf format, which cannot group, so the nice ticks it would choose are
+// written as category labels at their values.
+QAbstractAxis *amountAxis(const QVector<ChartPoint> &points)
 {
     qint64 lo = 0, hi = 0;
     for (const ChartPoint &p : points) {
         lo = std::min(lo, p.cents);
         hi = std::max(hi, p.cents);
     }
-    auto *axis = new QValueAxis;
-    axis->setTitleText(AmountTitle);
-    axis->setLabelFormat(QStringLiteral("%.0f"));
-    axis->setRange(yuan(lo), hi == lo ? yuan(lo) + 1.0 : yuan(hi) * 1.08);
-    axis->applyNiceNumbers();
+    QValueAxis nice;
+    nice.setRange(yuan(lo), hi == lo ? yuan(lo) + 1.0 : yuan(hi) * 1.08);
+    nice.applyNiceNumbers();
+    const double from = nice.min(), to = nice.max();
+    const int ticks = std::max(2, nice.tickCount());
+    const double step = (to - from) / (ticks - 1);
+    const int decimals = step >= 1.0 ? 0 : 2;
+    auto *axis = new QCategoryAxis;
+    axis->setTitleText(LanguageHelper::Text(AmountTitle));
+    axis->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+    axis->setStartValue(from - step);
+    for (int i = 0; i < ticks; ++i) {
+        const double v = from + i * step;
+        axis->append(groupedAmount(std::abs(v) < step / 1000 ? 0.0 : v, decimals), v);
+    }
+    axis->setRange(from, to);
     return axis;
 }
 
@@ -88,11 +113,11 @@ QVector<ChartPoint> StatChart::groupSmallest(const QVector<ChartPoint> &points, 
                      [](const ChartPoint &a, const ChartPoint &b) { return a.cents > b.cents; });
     QVector<ChartPoint> out(sorted.begin(), sorted.begin() + (keep - 1));
     ChartPoint rest;
-    rest.label = QStringLiteral("其他");
+    rest.label = LanguageHelper::Text(QStringLiteral("其他"));
     for (auto it = sorted.begin() + (keep - 1); it != sorted.end(); ++it)
         rest.cents += it->cents;
     const int n = int(sorted.size()) - (keep - 1);
-    rest.tip = QStringLiteral("其他 %1 项\n金额：%2 元").arg(n).arg(StatQuery::moneyText(rest.cents));
+    rest.tip = QStringLiteral("其他 %1 项\n金额：%2 元").arg(n).arg(GridModel::groupedNumber(StatQuery::moneyText(rest.cents)));
     out.append(rest);
     return out;
 }
@@ -117,7 +142,7 @@ QStringList StatChart::axisLabels(const QVector<ChartPoint> &points, int maxChar
 
 void StatChart::showTip(const ChartPoint &p)
 {
-    QToolTip::showText(QCursor::pos(), p.tip, this);
+    QToolTip::showText(QCursor::pos(), LanguageHelper::Message(p.tip), this);
 }
 
 void StatChart::rebuild()
@@ -129,11 +154,14 @@ void StatChart::rebuild()
     m_drawn = 0;
     m_axisPoints.clear();
     m_axisSeries = nullptr;
+    m_xyAxis = nullptr;
+    m_shownLabels = 0;
+    m_legendEntries = 0;
     if (m_style != Values) {
         if (!m_hasResult)
-            c->setTitle(QStringLiteral("选择条件后点击【统计】"));
+            c->setTitle(LanguageHelper::Text(QStringLiteral("选择条件后点击【统计】")));
         else if (m_points.isEmpty())
-            c->setTitle(QStringLiteral("没有符合条件的数据"));
+            c->setTitle(LanguageHelper::Text(QStringLiteral("没有符合条件的数据")));
         else if (m_style == Bar)
             buildBar(c);
         else if (m_style == Pie)
@@ -161,7 +189,7 @@ void StatChart::buildBar(QChart *c)
     auto *x = new QBarCategoryAxis;
     const QStringList labels = axisLabels(pts);
     x->append(labels);
-    x->setTitleText(m_axisTitle);
+    x->setTitleText(LanguageHelper::Text(m_axisTitle));
     int longest = 0;
     for (const QString &l : labels)
         longest = std::max(longest, int(l.size()));
@@ -170,7 +198,7 @@ void StatChart::buildBar(QChart *c)
         x->setLabelsAngle(-90);
     c->addAxis(x, Qt::AlignBottom);
     series->attachAxis(x);
-    QValueAxis *y = amountAxis(pts);
+    QAbstractAxis *y = amountAxis(pts);
     c->addAxis(y, Qt::AlignLeft);
     series->attachAxis(y);
 
@@ -192,7 +220,7 @@ QStringList StatChart::valueMarks() const
     if (m_style != Bar || !m_axisSeries || m_axisPoints.size() > MaxValueMarks)
         return out;
     for (const ChartPoint &p : m_axisPoints)
-        out << StatQuery::moneyText(p.cents);
+        out << GridModel::groupedNumber(StatQuery::moneyText(p.cents));
     return out;
 }
 
@@ -233,7 +261,7 @@ void StatChart::buildPie(QChart *c)
         if (p.cents > 0)
             positive.append(p);
     if (positive.isEmpty()) {
-        c->setTitle(QStringLiteral("没有可以画成饼图的金额"));
+        c->setTitle(LanguageHelper::Text(QStringLiteral("没有可以画成饼图的金额")));
         return;
     }
     const QVector<ChartPoint> pts = groupSmallest(positive, MaxPieSlices);
@@ -253,18 +281,32 @@ void StatChart::buildPie(QChart *c)
         });
     }
     int colour = 0;
+    bool longArm = false;
     for (QPieSlice *s : series->slices()) {
         s->setColor(sliceColor(colour++));
         s->setBorderColor(Qt::white);
         s->setLabel(QStringLiteral("%1  %2%").arg(s->label()).arg(s->percentage() * 100.0, 0, 'f', 1));
         // Thin slices would pile their captions on each other; the legend
-        // and the tooltip still name them.
-        s->setLabelVisible(s->percentage() >= 0.025);
+        // and the tooltip still name them. Narrow neighbours that keep a
+        // caption take turns with a short and a long arm.
+        s->setLabelVisible(s->percentage() >= 0.04);
+        if (s->percentage() < 0.12) {
+            s->setLabelArmLengthFactor(longArm ? 0.35 : 0.12);
+            longArm = !longArm;
+        } else {
+            longArm = false;
+        }
     }
     c->addSeries(series);
     c->legend()->setVisible(true);
     c->legend()->setAlignment(Qt::AlignRight);
+    // The legend may use the chart's whole height.
+    c->setMargins(QMargins(4, 2, 4, 2));
+    c->layout()->setContentsMargins(0, 0, 0, 0);
+    c->legend()->setContentsMargins(0, 0, 0, 0);
     m_drawn = int(pts.size());
+    m_legendEntries = int(pts.size());
+    fitLegend();
 }
 
 void StatChart::buildXY(QChart *c)
@@ -320,20 +362,61 @@ void StatChart::buildXY(QChart *c)
     for (int i = 0; i < n; i += step)
         x->append(labels[i], i);
     x->setRange(-0.5, n - 0.5);
-    x->setTitleText(m_axisTitle);
-    int longest = 0;
-    for (const QString &l : labels)
-        longest = std::max(longest, int(l.size()));
-    if (n / step > 6 && longest > 4)
-        x->setLabelsAngle(-45);
+    x->setTitleText(LanguageHelper::Text(m_axisTitle));
+    // Qt cuts a label short ("2026-1…") where it is wider than the room
+    // between two labels, also when slanted; labels that do not fit upright
+    // stand on end, where only the axis height limits them.
+    const QFontMetrics fm(x->labelsFont());
+    int widest = 0;
+    for (int i = 0; i < n; i += step)
+        widest = std::max(widest, fm.horizontalAdvance(labels[i]));
+    m_widestLabel = widest;
+    m_shownLabels = (n + step - 1) / step;
+    m_xyAxis = x;
+    turnLabels();
     c->addAxis(x, Qt::AlignBottom);
     added->attachAxis(x);
-    QValueAxis *y = amountAxis(pts);
+    QAbstractAxis *y = amountAxis(pts);
     c->addAxis(y, Qt::AlignLeft);
     added->attachAxis(y);
     m_drawn = n;
     m_axisPoints = pts;
     m_axisSeries = added;
+}
+
+void StatChart::turnLabels()
+{
+    if (!m_xyAxis || m_shownLabels < 1)
+        return;
+    const int room = std::max(100, viewport()->width() - 140) / m_shownLabels;
+    const int angle = m_widestLabel + 8 > room ? -90 : 0;
+    if (m_xyAxis->labelsAngle() != angle)
+        m_xyAxis->setLabelsAngle(angle);
+}
+
+void StatChart::fitLegend()
+{
+    if (m_legendEntries < 1 || !chart() || !chart()->legend()->isVisible())
+        return;
+    // Qt drops the legend entries that do not fit below each other; a
+    // smaller type keeps every slice named in the room the window gives.
+    const int room = viewport()->height() - 20;
+    QFont f = font();
+    int px = 12;
+    for (; px > 7; --px) {
+        f.setPixelSize(px);
+        if (m_legendEntries * (QFontMetrics(f).height() + 10) <= room)
+            break;
+    }
+    if (chart()->legend()->font().pixelSize() != px)
+        chart()->legend()->setFont(f);
+}
+
+void StatChart::resizeEvent(QResizeEvent *event)
+{
+    QChartView::resizeEvent(event);
+    turnLabels();
+    fitLegend();
 }
 
 QString StatChart::axisTipAt(const QPoint &viewportPos) const

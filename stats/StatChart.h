@@ -3,11 +3,14 @@
 
 #include <QChartView>
 #include <QColor>
+#include <QAbstractAxis>
+#include <QPointer>
 #include <QStringList>
 
 // The chart area of both statistics windows: one series "TotalMoney" drawn
 // as bars, pie, line, area or points from the same result points, with
-// Chinese axis titles and a tooltip on every point.
+// axis titles in the language in use, amounts grouped (11,140) and a
+// tooltip on every point.
 //
 // Long results stay readable: bars and pie show the largest points and
 // gather the rest into one "其他" when the result is ranked (sales); a time
@@ -54,6 +57,7 @@ public:
 
 protected:
     bool viewportEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     // Amounts over the bars, two decimals: Qt's own bar labels write
     // significant digits and would show 2078.9.
     void drawForeground(QPainter *painter, const QRectF &rect) override;
@@ -64,6 +68,10 @@ private:
     void buildPie(class QChart *chart);
     void buildXY(class QChart *chart);
     void showTip(const ChartPoint &p);
+    // Upright axis labels where they fit between their neighbours, on end where not.
+    void turnLabels();
+    // A legend type small enough for every slice to be listed.
+    void fitLegend();
 
     QVector<ChartPoint> m_points;
     bool m_hasResult = false; // 统计 has run at least once
@@ -73,4 +81,8 @@ private:
     bool m_ranked = false;
     int m_style = Bar;
     int m_drawn = 0;
+    QPointer<QAbstractAxis> m_xyAxis; // the category axis of lines, areas and points
+    int m_widestLabel = 0;
+    int m_shownLabels = 0;
+    int m_legendEntries = 0;
 };

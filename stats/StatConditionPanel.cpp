@@ -1,5 +1,7 @@
 #include "StatConditionPanel.h"
 
+#include "LanguageHelper.h"
+
 #include "Clock.h"
 #include "DateForms.h"
 #include "GlobalHelper.h"
@@ -103,6 +105,7 @@ StatConditionPanel::StatConditionPanel(const Names &names, QWidget *parent) : QG
     lblShowStyle = texted<QLabel>(this, "lblShowStyle", QStringLiteral("显示方式"));
     cbbShowStyle = chooseOnly(this, names.showStyle, QStringLiteral("显示方式"));
     cbbShowStyle->addItems(StatChart::styleNames());
+    LanguageHelper::TranslateItems(cbbShowStyle); // chosen by position, so safe to reword
     lblShowStyle->setBuddy(cbbShowStyle);
     btnExportExcel = texted<QPushButton>(this, "btnExportExcel", QStringLiteral("导出Excel"));
     btnStat = texted<QPushButton>(this, "btnStat", QStringLiteral("统计"));

@@ -1,5 +1,7 @@
 #include "StatQuery.h"
 
+#include "GridModel.h"
+
 #include "ADOHelper.h"
 #include "Money.h"
 #include "SqlDialect.h"
@@ -234,7 +236,9 @@ QVector<ChartPoint> deliveryChart(const StatConditions &c, Bucket bucket, bool *
         const QString key = q.value(0).toString();
         p.label = axisLabel(key, bucket);
         p.cents = q.value(2).toLongLong();
-        p.tip = QStringLiteral("%1\n金额：%2 元\n送货单：%3 张").arg(key, moneyText(p.cents)).arg(q.value(1).toInt());
+        p.tip = QStringLiteral("%1\n金额：%2 元\n送货单：%3 张")
+                    .arg(key, GridModel::groupedNumber(moneyText(p.cents)))
+                    .arg(q.value(1).toInt());
         points.append(p);
     }
     return points;

@@ -1,5 +1,7 @@
 #include "ufrmStatSale.h"
 
+#include "GridModel.h"
+
 #include "ADOHelper.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
@@ -114,7 +116,8 @@ void TfrmStatSale::btnStatClick()
         p.label =
             row.unit.isEmpty() ? row.product : row.product + QStringLiteral("（") + row.unit + QStringLiteral("）");
         p.cents = row.cents;
-        p.tip = QStringLiteral("%1\n数量：%2 %3\n金额：%4 元").arg(row.product, quantity, row.unit, amount);
+        p.tip = QStringLiteral("%1\n数量：%2 %3\n金额：%4 元")
+                    .arg(row.product, GridModel::groupedNumber(quantity), row.unit, GridModel::groupedNumber(amount));
         points.append(p);
     }
     cells.push_back(QStringLiteral("合计"));

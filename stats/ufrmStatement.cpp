@@ -5,6 +5,7 @@
 #include "DateForms.h"
 #include "GridModel.h"
 #include "LanguageHelper.h"
+#include "LanguageNotifier.h"
 #include "ListGrid.h"
 #include "LongQuery.h"
 #include "StatementExport.h"
@@ -106,6 +107,9 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
     btnPrint->setEnabled(false);
     btnExportExcel->setEnabled(false);
     LanguageHelper::TranslateForm(this);
+    LanguageHelper::SetNoTranslate(lblSummary); // composed by showSummary, which follows the language
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, &TfrmStatement::showSummary);
+    connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, this, &TfrmStatement::showSummary);
 }
 
 void TfrmStatement::showEvent(QShowEvent *event)
@@ -182,6 +186,17 @@ void TfrmStatement::showStatement()
     add({QString(), s.last.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("期末余额"), QString(),
          s.delivered.toText(), s.received.toText(), s.closing.toText(), QString()});
     sgList->fill(std::move(cells));
+    showSummary();
+    btnPrint->setEnabled(true);
+    btnExportExcel->setEnabled(true);
+}
+
+// Composed from the statement each time, so a switch of language rewords it.
+void TfrmStatement::showSummary()
+{
+    if (!m_ready)
+        return;
+    const LedgerStore::Statement &s = m_statement;
     const auto grouped = [](Money m) { return GridModel::groupedNumber(m.toText()); };
     lblSummary->setText(
         LanguageHelper::Text(QStringLiteral("%1　期初余额 %2　本期送货 %3（%4 张）　本期收款 %5（%6 笔）　期末余额 %7"))
@@ -190,8 +205,6 @@ void TfrmStatement::showStatement()
             .arg(grouped(s.received))
             .arg(s.receipts)
             .arg(grouped(s.closing)));
-    btnPrint->setEnabled(true);
-    btnExportExcel->setEnabled(true);
 }
 
 void TfrmStatement::btnPrintClick()

@@ -35,6 +35,7 @@ private:
     void btnPrintClick();
     void btnExportExcelClick();
     void showStatement();
+    void showSummary();
 
     QComboBox *cbbCustomerName;
     QComboBox *cbbPeriod;

@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
+#include "LanguageNotifier.h"
 #include "ReportRenderer.h"
 
 #include <QComboBox>
@@ -81,7 +82,7 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     m_cbbZoom = new QComboBox(this);
     m_cbbZoom->setObjectName(QStringLiteral("cbbZoom"));
     m_cbbZoom->setAccessibleName(QStringLiteral("缩放"));
-    m_cbbZoom->addItem(QStringLiteral("整页"), FitPage);
+    m_cbbZoom->addItem(LanguageHelper::Text(QStringLiteral("整页")), FitPage);
     for (int z : zoomLevels)
         m_cbbZoom->addItem(QStringLiteral("%1%").arg(z), z);
     // The zoom the user last picked; the whole page until then.
@@ -135,6 +136,13 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     resize(1000, 720);
     showPage(0);
     LanguageHelper::TranslateForm(this);
+    // Texts the window composes itself follow a switch of language too.
+    auto reword = [this] {
+        m_cbbZoom->setItemText(0, LanguageHelper::Text(QStringLiteral("整页")));
+        showPage(m_page);
+    };
+    connect(LanguageNotifier::instance(), &LanguageNotifier::languageChanged, this, reword);
+    connect(LanguageNotifier::instance(), &LanguageNotifier::textsChanged, this, reword);
 }
 
 bool TfrmPreview::fitsWholePage() const
@@ -180,7 +188,7 @@ void TfrmPreview::showPage(int index)
     m_btnPrior->setEnabled(m_page > 0);
     m_btnNext->setEnabled(m_page + 1 < pageCount());
     m_btnLast->setEnabled(m_page + 1 < pageCount());
-    m_lblPage->setText(QStringLiteral("第 %1 / %2 页").arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
+    m_lblPage->setText(LanguageHelper::Text(QStringLiteral("第 %1 / %2 页")).arg(pageCount() ? m_page + 1 : 0).arg(pageCount()));
     renderCurrent();
 }
 

@@ -2,6 +2,7 @@
 #include "TestRunner.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLineEdit>
@@ -44,6 +45,33 @@ double textContrast(QWidget *w)
         best = std::max(best, (std::max(l, lf) + 0.05) / (std::min(l, lf) + 0.05));
     }
     return best;
+}
+
+// Contrast of what a text adds to a control against the face it is drawn
+// on: the same control grabbed with and without the text, the face the
+// commonest colour of the bare one, the text the changed pixel farthest from it.
+double addedTextContrast(const QImage &withText, const QImage &without)
+{
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < without.height(); ++y)
+        for (int x = 0; x < without.width(); ++x)
+            ++counts[without.pixel(x, y)];
+    const QRgb face =
+        std::max_element(counts.begin(), counts.end(), [](auto &a, auto &b) { return a.second < b.second; })->first;
+    const double lf = luminance(face);
+    double best = 1.0;
+    for (int y = 0; y < withText.height() && y < without.height(); ++y)
+        for (int x = 0; x < withText.width() && x < without.width(); ++x)
+            if (withText.pixel(x, y) != without.pixel(x, y)) {
+                const double l = luminance(withText.pixel(x, y));
+                best = std::max(best, (std::max(l, lf) + 0.05) / (std::min(l, lf) + 0.05));
+            }
+    return best;
+}
+
+QImage grabbed(QWidget *w)
+{
+    return w->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
 
 } // namespace
@@ -92,6 +120,35 @@ private slots:
         const QColor inside = a.pixelColor(a.width() / 2, a.height() / 2);
         const QColor closedInside = b.pixelColor(b.width() / 2, b.height() / 2);
         QVERIFY2(inside != closedInside, qPrintable(inside.name()));
+    }
+
+    // Under every look a group box's title and the hint in a field that
+    // cannot be typed into (客户信息 while nothing is chosen) stand out from
+    // what they are drawn on.
+    void titlesAndHintsRead_data() { disabledLooksDisabled_data(); }
+    void titlesAndHintsRead()
+    {
+        QFETCH(QString, look);
+        Looks::apply(true, look);
+        QWidget window;
+        auto *row = new QHBoxLayout(&window);
+        auto *titled = new QGroupBox(QStringLiteral("客户信息"));
+        auto *bare = new QGroupBox;
+        auto *hinted = new QLineEdit;
+        hinted->setPlaceholderText(QStringLiteral("输入名称搜索"));
+        auto *plain = new QLineEdit;
+        for (QLineEdit *e : {hinted, plain})
+            e->setEnabled(false);
+        for (QWidget *w : std::initializer_list<QWidget *>{titled, bare, hinted, plain}) {
+            w->setFixedSize(160, 60);
+            row->addWidget(w);
+        }
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        const double title = addedTextContrast(grabbed(titled), grabbed(bare));
+        const double hint = addedTextContrast(grabbed(hinted), grabbed(plain));
+        QVERIFY2(title > 3.0, qPrintable(QStringLiteral("group title contrast %1").arg(title)));
+        QVERIFY2(hint > 1.8, qPrintable(QStringLiteral("disabled hint contrast %1").arg(hint)));
     }
 };
 

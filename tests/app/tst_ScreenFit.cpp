@@ -149,12 +149,19 @@ private slots:
         const QRect area = WindowPlacement::usableArea(w.screen()->availableGeometry());
         if (expected.x() < 0)
             expected.moveRight(area.right() - (w.frameGeometry().width() - w.width()));
-        QCOMPARE(QRect(w.pos(), w.size()), expected);
-        w.move(50, 60);
-        w.resize(320, 210);
+        QCOMPARE(w.geometry(), expected);
+        w.setGeometry(50, 60, 320, 210);
         WindowPlacement::remember(&w);
         QCOMPARE(IniHelper::ReadIniString(QStringLiteral("WindowGeometry"), QStringLiteral("frmPlaced"), QString()),
                  QStringLiteral("50,60,320,210"));
+        // What is written is what the next start restores, start after start.
+        for (int start = 0; start < 5; ++start) {
+            QWidget again(nullptr, Qt::Window);
+            again.setObjectName(QStringLiteral("frmPlaced"));
+            WindowPlacement::place(&again);
+            WindowPlacement::remember(&again);
+            QCOMPARE(again.geometry(), QRect(50, 60, 320, 210));
+        }
     }
 };
 

@@ -34,6 +34,7 @@
 #include "ufrmDatabaseRestore.h"
 #include "ufrmLogin.h"
 #include "ufrmMain.h"
+#include "ufrmSetPassword.h"
 #include "DeliveryEntryPage.h"
 #include "DeliveryHistoryPage.h"
 #include "designer/DesignerDocument.h"
@@ -79,6 +80,7 @@ const std::vector<WindowFactory> &windows()
     static const std::vector<WindowFactory> list = {
         {"TfrmLogin", [] { return new TfrmLogin; }},
         {"TfrmMain", [] { return new TfrmMain; }},
+        {"TfrmSetPassword", [] { return new TfrmSetPassword(QStringLiteral("admin")); }},
         {"TfrmDatabaseBackup", [] { return new TfrmDatabaseBackup; }},
         {"TfrmDatabaseRestore", [] { return new TfrmDatabaseRestore; }},
         {"TfrmDatabaseConnection", [] { return new TfrmDatabaseConnection; }},
@@ -126,8 +128,9 @@ QString shippedFile()
 
 // Every caption a user can see in the window, found without the language
 // walker (which could miss whole branches of the window, as it once missed
-// the pages of tab widgets): labels, buttons and their hints, group boxes,
-// tab captions and menu items anywhere below the window. Left out: status
+// the pages of tab widgets): labels (those over several lines too),
+// buttons, the hints of every control, group boxes, tab captions, menu
+// items and the program's own list choices anywhere below the window. Left out: status
 // labels and controls marked as showing data, the inner parts of editors
 // and lists, and other windows.
 QStringList visibleCaptions(QWidget *window)
@@ -155,6 +158,14 @@ QStringList visibleCaptions(QWidget *window)
     for (QObject *o : window->findChildren<QObject *>()) {
         if (excluded(o))
             continue;
+        // Hints of any control, except those showing data.
+        if (auto *w = qobject_cast<QWidget *>(o);
+            w && !qobject_cast<QAbstractButton *>(w) && !w->property("kaidanDataTip").toBool())
+            add(w->toolTip(), w);
+        // The program's own choices in a list (rights, periods, chart styles).
+        if (auto *c = qobject_cast<QComboBox *>(o); c && c->property("kaidanTranslateItems").toBool())
+            for (int i = 0; i < c->count(); ++i)
+                add(c->itemText(i), c);
         if (auto *l = qobject_cast<QLabel *>(o)) {
             add(l->text(), l);
         } else if (auto *b = qobject_cast<QAbstractButton *>(o)) {

@@ -1,6 +1,14 @@
 #include "ADOHelper.h"
+#include "AppPaths.h"
+#include "GlobalHelper.h"
+#include "IniHelper.h"
+#include "LanguageHelper.h"
 #include "MessageSink.h"
+#include "TestEnv.h"
 #include "TestRunner.h"
+
+#include <QDir>
+#include <QPointer>
 
 #include <QApplication>
 #include <QMessageBox>
@@ -39,6 +47,59 @@ private slots:
         const bool yes = ADOHelper::ShowConfirmBox(question);
         QCOMPARE(yes, answer);
         QCOMPARE(defaultText, answer ? QStringLiteral("是(&Y)") : QStringLiteral("否(&N)"));
+    }
+
+    // A box belongs to the window the user works in, never to the main
+    // window behind it (the window manager would raise the main window with
+    // the box and leave it on top); and it speaks the language in use, its
+    // buttons included, with 否 still first for a delete in any wording.
+    void boxBelongsToTheAskingWindowInItsLanguage()
+    {
+        TestEnv env(false);
+        MessageSink::setSink(nullptr);
+        const QString file = AppPaths::languageDir() + QStringLiteral("/Words.ini");
+        QDir().mkpath(AppPaths::languageDir());
+        QVERIFY(IniHelper::WriteIniStrings(LanguageHelper::Section,
+                                           {{QStringLiteral("确认"), QStringLiteral("Confirm")},
+                                            {QStringLiteral("是(&Y)"), QStringLiteral("&Yes")},
+                                            {QStringLiteral("否(&N)"), QStringLiteral("&No")},
+                                            {QStringLiteral("确定要删除【%1】吗？删除后不能恢复！"),
+                                             QStringLiteral("Delete [%1]? This cannot be undone!")}},
+                                           file));
+        GlobalHelper::CurrentLanguage = QStringLiteral("Words");
+
+        QWidget mainWindow;
+        mainWindow.setObjectName(QStringLiteral("TfrmMain"));
+        QWidget tool(&mainWindow, Qt::Window);
+        MessageSink::setParentWindow(&mainWindow);
+        mainWindow.show();
+        tool.show();
+        tool.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&tool));
+
+        QPointer<QMessageBox> seen;
+        QString title, text, yes, no, byDefault;
+        QTimer::singleShot(0, this, [&] {
+            seen = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!seen)
+                return;
+            title = seen->windowTitle();
+            text = seen->text();
+            yes = seen->button(QMessageBox::Yes)->text();
+            no = seen->button(QMessageBox::No)->text();
+            byDefault = seen->defaultButton()->text();
+            QCOMPARE(seen->parentWidget(), &tool);
+            QTest::keyClick(seen, Qt::Key_Return);
+        });
+        const bool answer = ADOHelper::ShowConfirmBox(QStringLiteral("确定要删除【螺丝】吗？删除后不能恢复！"));
+        MessageSink::setParentWindow(nullptr);
+        GlobalHelper::CurrentLanguage = LanguageHelper::DefaultLanguage;
+        QVERIFY(!answer);
+        QCOMPARE(title, QStringLiteral("Confirm"));
+        QCOMPARE(text, QStringLiteral("Delete [螺丝]? This cannot be undone!"));
+        QCOMPARE(yes, QStringLiteral("&Yes"));
+        QCOMPARE(no, QStringLiteral("&No"));
+        QCOMPARE(byDefault, no);
     }
 };
 

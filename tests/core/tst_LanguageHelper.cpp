@@ -128,6 +128,7 @@ private slots:
                     "客户名称=Customer\n"
                     "提示: 增加成功！=Never\n"
                     "备份说明=Never\n"
+                    "备份说明\\n第二行=Backup notes\\nsecond line\n" // a line break written \\n
                     "全部=All\n按日=Daily\n查询条件=Query\n历史记录=History\n"
                     "序号=No.\nID=Never\n单价=Price\n"
                     "TfrmSample.btnAdd.text=Add\n"); // one control only
@@ -141,7 +142,7 @@ private slots:
         QCOMPARE(w.mniExport->text(), QStringLiteral("Export"));
         QCOMPARE(w.findChild<QMenu *>()->title(), QStringLiteral("File"));
         QCOMPARE(w.lblTitle->text(), QStringLiteral("Customer:"));
-        QCOMPARE(w.lblNote->text(), QStringLiteral("备份说明\n第二行"));
+        QCOMPARE(w.lblNote->text(), QStringLiteral("Backup notes\nsecond line"));
         QCOMPARE(w.lblMsg->text(), QStringLiteral("提示: 增加成功！"));
         QCOMPARE(w.chkAll->text(), QStringLiteral("All"));
         QCOMPARE(w.rbDay->text(), QStringLiteral("Daily"));
@@ -196,7 +197,9 @@ private slots:
         content += "全部=first\n全部=second\n";
         useLanguage(QStringLiteral("Broken"), content);
         TfrmSample w;
-        QCOMPARE(w.btnStat->text().size(), 2047); // a value is cut where settings values are
+        // A runaway value (cut at 2047 characters where settings values are)
+        // would push the window's other controls out of sight: not used.
+        QCOMPARE(w.btnStat->text(), QStringLiteral("统计"));
         QCOMPARE(w.chkAll->text(), QStringLiteral("first"));
         bool ok = false;
         const QStringList keys = GetTranslationKeys(&ok);
@@ -213,6 +216,74 @@ private slots:
         useLanguage(QStringLiteral("Noise"), noise);
         TfrmSample w2;
         QCOMPARE(w2.btnDel->text(), QStringLiteral("删除"));
+    }
+
+    // Texts the program composes (message boxes, tips, page counts) in the
+    // language in use: a whole text, a text made around values (kept as
+    // they are, or reworded where the program gave them), texts over
+    // several lines; and the built-in text where an entry would lose a value.
+    void messagesFollowTheLanguage_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << QStringLiteral("当前送货单尚未保存，是否放弃？") << QStringLiteral("Discard the note?");
+        QTest::newRow("value kept") << QStringLiteral("确定要删除【螺丝 M3】吗？删除后不能恢复！")
+                                    << QStringLiteral("Delete [螺丝 M3]? This cannot be undone!");
+        QTest::newRow("two values") << QStringLiteral("带区“Master1”上有 3 个对象，一起删除吗？")
+                                    << QStringLiteral("Band Master1 holds 3 objects. Delete them?");
+        QTest::newRow("value reworded") << QStringLiteral("退出时自动备份数据失败：\n数据库未打开，无法备份。")
+                                        << QStringLiteral("Backup on exit failed:\nThe database is not open.");
+        QTest::newRow("carriage returns") << QStringLiteral("第一行\r\r第二行") << QStringLiteral("First\n\nSecond");
+        QTest::newRow("value holding %2") << QStringLiteral("确定要删除【50%2 折扣】吗？删除后不能恢复！")
+                                          << QStringLiteral("Delete [50%2 折扣]? This cannot be undone!");
+        QTest::newRow("no entry") << QStringLiteral("没有这一条。") << QStringLiteral("没有这一条。");
+        QTest::newRow("entry losing its value") << QStringLiteral("已保存：/tmp/a.xlsx")
+                                                << QStringLiteral("已保存：/tmp/a.xlsx");
+        QTest::newRow("entry with a value too many") << QStringLiteral("已导出PDF：/tmp/a.pdf")
+                                                     << QStringLiteral("已导出PDF：/tmp/a.pdf");
+    }
+    void messagesFollowTheLanguage()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, shown);
+        TestEnv env(false);
+        useLanguage(QStringLiteral("Words"), "[Translations]\n"
+                                             "当前送货单尚未保存，是否放弃？=Discard the note?\n"
+                                             "确定要删除【%1】吗？删除后不能恢复！=Delete [%1]? This cannot be undone!\n"
+                                             "带区“%1”上有 %2 个对象，一起删除吗？=Band %1 holds %2 objects. Delete them?\n"
+                                             "退出时自动备份数据失败：\\n%1=Backup on exit failed:\\n%1\n"
+                                             "数据库未打开，无法备份。=The database is not open.\n"
+                                             "第一行\\n\\n第二行=First\\n\\nSecond\n"
+                                             "已保存：%1=Saved\n"
+                                             "已导出PDF：%1=PDF %1 %2\n");
+        QCOMPARE(Message(text), shown);
+        GlobalHelper::CurrentLanguage = DefaultLanguage;
+    }
+
+    // A broken language file never harms a window: an unknown locale, an
+    // entry that drops a placeholder, a runaway line each fall back to the
+    // built-in text, and the control keeps the size it has without the file.
+    void brokenEntriesFallBack()
+    {
+        TestEnv env(false);
+        TfrmSample plain;
+        const int width = plain.btnStat->sizeHint().width();
+        QByteArray content("[Language]\nLocale=../../qt\n[Translations]\n");
+        content += "统计=" + QByteArray(2 * 1024 * 1024, 'W') + "\n";
+        content += "第 %1 / %2 页=Page %1\n";
+        content += "全部=All\n";
+        useLanguage(QStringLiteral("Bad"), content);
+        QCOMPARE(LocaleOf(QStringLiteral("Bad")), QString());
+        TfrmSample w;
+        QCOMPARE(w.btnStat->text(), QStringLiteral("统计"));
+        QCOMPARE(w.btnStat->sizeHint().width(), width);
+        QCOMPARE(w.chkAll->text(), QStringLiteral("All")); // the good entries still serve
+        QCOMPARE(Text(QStringLiteral("第 %1 / %2 页")), QStringLiteral("第 %1 / %2 页"));
+        QCOMPARE(Message(QStringLiteral("统计")), QStringLiteral("统计"));
+
+        writeFile(LanguageFile(QStringLiteral("Good")), "[Language]\nLocale=en\n[Translations]\n");
+        QCOMPARE(LocaleOf(QStringLiteral("Good")), QStringLiteral("en"));
+        GlobalHelper::CurrentLanguage = DefaultLanguage;
     }
 
     void languageNamesThatLeaveTheFolderAreRefused_data()
@@ -319,6 +390,7 @@ private slots:
             QVERIFY2(keys.contains(QString::fromUtf8(k)), k);
         for (const char *k : {"提示: 增加成功！", "备份说明\n第二行", "0", "ID"})
             QVERIFY2(!keys.contains(QString::fromUtf8(k)), k);
+        QVERIFY(keys.contains(QStringLiteral("备份说明\\n第二行"))); // as the file writes it
         QVERIFY(specific.contains(QStringLiteral("TfrmSample.windowTitle")));
         QVERIFY(specific.contains(QStringLiteral("TfrmSample.btnStat.toolTip")));
         QVERIFY(specific.contains(QStringLiteral("TfrmSample.pgcMain.tab1")));
@@ -356,8 +428,12 @@ private slots:
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         int keyLines = 0;
-        for (const QByteArray &line : f.readAll().split('\n'))
-            keyLines += line.contains('=') && !line.startsWith(';') ? 1 : 0;
+        bool inTranslations = false;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.startsWith('['))
+                inTranslations = line.startsWith("[Translations]");
+            keyLines += inTranslations && line.contains('=') && !line.startsWith(';') ? 1 : 0;
+        }
         QCOMPARE(keyLines, int(entries.size())); // no entry hidden by a duplicate
     }
 };

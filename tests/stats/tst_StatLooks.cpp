@@ -6,7 +6,9 @@
 #include "ufrmStatDelivery.h"
 
 #include <QApplication>
+#include <QCategoryAxis>
 #include <QChart>
+#include <QImage>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QSplitter>
@@ -29,7 +31,8 @@ private slots:
         QCOMPARE(c.chart()->title(), QStringLiteral("没有符合条件的数据"));
     }
 
-    // Bars carry their amounts with both decimals, as the lists do.
+    // Bars carry their amounts with both decimals, as the lists do, and
+    // grouped as amounts are wherever they are only shown.
     void barMarksHaveTwoDecimals()
     {
         StatChart c;
@@ -38,7 +41,7 @@ private slots:
                      {QStringLiteral("水管"), 1235, QString()},
                      {QStringLiteral("阀门"), 300, QString()}},
                     QStringLiteral("产品"), true);
-        QCOMPARE(c.valueMarks(), QStringList({"2078.90", "12.35", "3.00"}));
+        QCOMPARE(c.valueMarks(), QStringList({"2,078.90", "12.35", "3.00"}));
     }
 
     // Long product names are shortened on the axis; resting the pointer on
@@ -82,6 +85,63 @@ private slots:
         // Inside the plot the series' own tooltips answer, not the axis.
         QCOMPARE(c.axisTipAt(underLabel(1) - QPoint(0, 40)), QString());
         QToolTip::hideText();
+    }
+
+    // A pie of eight slices in a chart as low as the statistics window gives
+    // it names every slice in its legend: each slice colour shows there.
+    void pieLegendNamesEverySlice()
+    {
+        StatChart c;
+        c.setStyle(StatChart::Pie);
+        QVector<ChartPoint> points;
+        for (int i = 0; i < 8; ++i)
+            points.append({QStringLiteral("客户%1号").arg(i + 1), qint64(900000 - i * 100000), QString()});
+        c.setPoints(points, QStringLiteral("客户"), true);
+        c.resize(980, 210);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        const QImage img = c.grab().toImage();
+        const QRectF legend = c.chart()->legend()->geometry();
+        QVERIFY(legend.width() > 0);
+        QSet<QRgb> seen;
+        for (int y = int(legend.top()); y < int(legend.bottom()) && y < img.height(); ++y)
+            for (int x = int(legend.left()); x < int(legend.right()) && x < img.width(); ++x)
+                seen.insert(img.pixel(x, y) & 0xffffff);
+        for (int i = 0; i < 8; ++i)
+            QVERIFY2(seen.contains(StatChart::sliceColor(i).rgb() & 0xffffff),
+                     qPrintable(QStringLiteral("slice %1 missing from the legend").arg(i + 1)));
+    }
+
+    // Eight dates along a line chart are never cut short ("2026-1…"): they
+    // stand upright where they fit between their neighbours, else on end.
+    void axisLabelsAreWholeOrStanding_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("angle");
+        QTest::newRow("wide window") << 1000 << 0;
+        QTest::newRow("narrow window") << 420 << -90;
+    }
+    void axisLabelsAreWholeOrStanding()
+    {
+        QFETCH(int, width);
+        QFETCH(int, angle);
+        StatChart c;
+        c.setStyle(StatChart::Line);
+        QVector<ChartPoint> points;
+        for (int d = 1; d <= 8; ++d)
+            points.append({QStringLiteral("2026-12-%1").arg(d, 2, 10, QLatin1Char('0')), qint64(d) * 111400, QString()});
+        c.resize(width, 300);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        c.setPoints(points, QStringLiteral("送货日期"), false);
+        const QList<QAbstractAxis *> axes = c.chart()->axes(Qt::Horizontal);
+        QCOMPARE(axes.size(), 1);
+        QCOMPARE(axes.first()->labelsAngle(), angle);
+        // The amount axis groups its figures like every shown amount.
+        auto *amounts = qobject_cast<QCategoryAxis *>(c.chart()->axes(Qt::Vertical).value(0));
+        QVERIFY(amounts);
+        QVERIFY2(amounts->categoriesLabels().join(QLatin1Char(' ')).contains(QLatin1Char(',')),
+                 qPrintable(amounts->categoriesLabels().join(QLatin1Char(' '))));
     }
 
     // Every slice of a full pie has its own clearly coloured hue.
