@@ -295,9 +295,26 @@ QString plainError(const QSqlError &error)
 
 } // namespace Database
 
+namespace
+{
+int g_openTransactions = 0;
+}
+
+bool Database::inTransaction()
+{
+    return g_openTransactions > 0;
+}
+
 Transaction::Transaction()
 {
     m_started = Database::connection().transaction();
+    // Nothing has begun yet, so after a lost server connection it is safe
+    // to connect again and begin once more.
+    if (!m_started && !Database::inTransaction() && Database::connectionLost(Database::connection().lastError())
+        && Database::reconnect())
+        m_started = Database::connection().transaction();
+    if (m_started)
+        ++g_openTransactions;
 }
 
 Transaction::~Transaction()
@@ -311,6 +328,7 @@ bool Transaction::commit()
     if (!m_started || m_done)
         return false;
     m_done = true;
+    --g_openTransactions;
     QSqlDatabase db = Database::connection();
     if (db.commit())
         return true;
@@ -325,5 +343,6 @@ void Transaction::rollback()
     if (!m_started || m_done)
         return;
     m_done = true;
+    --g_openTransactions;
     Database::connection().rollback();
 }
