@@ -35,6 +35,8 @@ private:
     void btnPrintClick();
     void btnExportExcelClick();
     void showStatement();
+    void checkOrphans();
+    void btnOrphansClick();
 
     QComboBox *cbbCustomerName;
     QComboBox *cbbPeriod;
@@ -44,6 +46,8 @@ private:
     QPushButton *btnQuery;
     QPushButton *btnPrint;
     QPushButton *btnExportExcel;
+    QPushButton *btnOrphans;
+    QLabel *lblOrphans;
     QGroupBox *grpResult;
     QLabel *lblSummary;
     ListGrid *sgList;
