@@ -39,17 +39,19 @@ Report::DataSet mainDataSet(const LedgerStore::Statement &s)
                        q.next();
     for (int i = 0; i < 3; ++i)
         row << (found ? q.value(i).toString() : QString());
-    row << day(s.first) + QStringLiteral(" 至 ") + day(s.last) << s.opening.toText() << s.delivered.toText()
-        << s.received.toText() << s.closing.toText()
-        << GlobalHelper::MoneyToChinese(s.closing, GlobalHelper::CapitalStyleSetting()) << s.notes << s.receipts
-        << day(Clock::today()) << GlobalHelper::CurrentRealName;
+    // A balance below zero was paid in advance: printed as 预收, never with a minus.
+    const QString closing = LedgerStore::balanceText(s.closing);
+    row << day(s.first) + QStringLiteral(" 至 ") + day(s.last) << LedgerStore::balanceText(s.opening)
+        << s.delivered.toText() << s.received.toText() << closing << LedgerStore::balanceWords(s.closing) << s.notes
+        << s.receipts << day(Clock::today()) << GlobalHelper::CurrentRealName
+        << (s.closing.cents() < 0 ? closing : QStringLiteral("￥") + closing);
     return Report::DataSet(
         QStringLiteral("frxDsMain"),
         {QStringLiteral("CustomerName"), QStringLiteral("CustomerRealName"), QStringLiteral("CustomerPhone"),
          QStringLiteral("CustomerAddress"), QStringLiteral("Period"), QStringLiteral("OpeningBalance"),
          QStringLiteral("DeliveryTotal"), QStringLiteral("ReceiptTotal"), QStringLiteral("ClosingBalance"),
          QStringLiteral("ClosingBalanceBig"), QStringLiteral("NoteCount"), QStringLiteral("ReceiptCount"),
-         QStringLiteral("PrintDate"), QStringLiteral("CreateRealName")},
+         QStringLiteral("PrintDate"), QStringLiteral("CreateRealName"), QStringLiteral("ClosingBalanceText")},
         {row});
 }
 
@@ -62,7 +64,7 @@ Report::DataSet detailDataSet(const LedgerStore::Statement &s)
                          QString(),
                          QString(),
                          QString(),
-                         s.opening.toText(),
+                         LedgerStore::balanceText(s.opening),
                          QString()};
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
@@ -73,7 +75,7 @@ Report::DataSet detailDataSet(const LedgerStore::Statement &s)
                              l.number,
                              amountOrBlank(l.delivered),
                              amountOrBlank(l.received),
-                             l.balance.toText(),
+                             LedgerStore::balanceText(l.balance),
                              note ? QString() : l.remark};
         // Lines of a note, when asked for, as rows of their own under it:
         // printed rows keep one height.
