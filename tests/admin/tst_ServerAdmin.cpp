@@ -1,6 +1,7 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "BackupStore.h"
+#include "DeliveryStore.h"
 #include "Database.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
@@ -161,6 +162,46 @@ private slots:
         const ServerUpload::Result again = ServerUpload::upload(AppPaths::databaseFile(), c);
         QVERIFY(!again.ok);
         QVERIFY2(again.error.contains(QStringLiteral("已经有数据")), qPrintable(again.error));
+    }
+
+    // Two lines whose names differ only in width are two last prices here
+    // and one on the server: merged (the newest price wins) and said so.
+    void namesOfOneWidthAreMerged()
+    {
+        KAIDAN_REQUIRE_SERVER();
+        TestEnv env;
+        QVERIFY(env.ok());
+        loginAs(GlobalHelper::PowerAdmin);
+        const struct {
+            const char *when;
+            QString product;
+            const char *price;
+        } notes[] = {{"2026-03-01 09:00:00", QStringLiteral("螺丝M6"), "0.30"},
+                     {"2026-03-02 09:00:00", QStringLiteral("螺丝Ｍ６"), "0.35"}};
+        for (const auto &n : notes) {
+            DeliveryNote note;
+            note.deliveryDate = QDateTime::fromString(QString::fromLatin1(n.when), "yyyy-MM-dd HH:mm:ss");
+            note.customerName = QStringLiteral("宽窄五金");
+            note.lines << DeliveryLine{n.product, QStringLiteral("个"), QStringLiteral("10"),
+                                       QString::fromLatin1(n.price), QString()};
+            QVERIFY(DeliveryStore::AddNote(note).ok);
+        }
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_CustomerPrice")).toInt(), 2);
+        QString why;
+        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const ServerUpload::Result r = ServerUpload::upload(AppPaths::databaseFile(), c);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.summary.contains(QStringLiteral("螺丝M6、螺丝Ｍ６")) || r.summary.contains(QStringLiteral("螺丝Ｍ６、螺丝M6")),
+                 qPrintable(r.summary));
+        QVERIFY2(r.summary.contains(QStringLiteral("0.35")), qPrintable(r.summary));
+        QVERIFY(!r.summary.contains(QStringLiteral("duplicate")));
+        Database::close();
+        QVERIFY(Database::openServer(c).ok);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_CustomerPrice")).toInt(), 1);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT PriceCents FROM tb_CustomerPrice")).toInt(), 35);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryDetail")).toInt(), 2);
+        Database::close();
     }
 };
 
