@@ -71,6 +71,12 @@ bool checkKind(const QString &kind, const QString &operation)
 {
     if (kind == Access && Database::isOpen())
         return true;
+    if (kind == Access && Database::serverClosed()) {
+        if (!Database::inTransaction() && Database::reconnect())
+            return true;
+        ShowWarningBox(Database::unreachableText());
+        return false;
+    }
     if (kind == Access)
         ShowErrorBox(operation, QStringLiteral("ESqlConnectionError"), QStringLiteral("数据库未打开"));
     else

@@ -89,7 +89,8 @@ bool isServer(const QSqlDatabase &db)
 
 bool isServer()
 {
-    return isOpen() && isServer(connection());
+    // Also while a lost connection waits to be made again: the kind stays.
+    return QSqlDatabase::contains(QString::fromLatin1(QSqlDatabase::defaultConnection)) && isServer(connection());
 }
 
 QString testServer(const ServerSettings::Connection &c)
@@ -170,8 +171,20 @@ bool lostText(const QString &text)
 
 } // namespace
 
+bool serverClosed()
+{
+    const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    if (!QSqlDatabase::contains(name))
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(name, false);
+    return isServer(db) && !db.isOpen();
+}
+
 bool connectionLost(const QSqlError &error)
 {
+    // A reconnection that failed leaves the server's connection closed.
+    if (serverClosed())
+        return true;
     if (!error.isValid())
         return false;
     const QString state = error.nativeErrorCode();

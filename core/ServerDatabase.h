@@ -34,6 +34,10 @@ QString plainConnectFailure(const QString &text);
 // second store, a copy); the caller removes it with QSqlDatabase::removeDatabase.
 QSqlDatabase addServerConnection(const ServerSettings::Connection &c, const QString &name);
 
+// True when the one connection is to the server and closed (a
+// reconnection failed): the next statement first connects again.
+bool serverClosed();
+
 // True when the error says the server connection is gone (the server was
 // restarted, the network dropped), not that the statement was wrong.
 bool connectionLost(const QSqlError &error);

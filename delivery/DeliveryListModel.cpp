@@ -50,7 +50,8 @@ bool DeliveryListModel::reload(int filter)
     if (ok && q.next())
         m_count = q.value(0).toInt();
     m_failed = !ok;
-    readNewestId();
+    if (ok)
+        readNewestId();
     endResetModel();
     emit reloaded(m_count);
     return ok;
