@@ -385,11 +385,24 @@ bool step6(QSqlDatabase db, QString *error)
     return true;
 }
 
+// On the server the number of notes is kept in a row, so the history opens
+// without counting a million rows. The embedded file counts them quickly
+// enough through its narrow ID index.
+bool step7(QSqlDatabase db, QString *error)
+{
+    if (!SchemaServer::applies(db))
+        return true;
+    for (const QString &sql : SchemaServer::noteCount())
+        if (!exec(db, sql, {}, error))
+            return false;
+    return true;
+}
+
 using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2, step3, step4, step5, step6};
+    static const QList<Step> s = {step1, step2, step3, step4, step5, step6, step7};
     return s;
 }
 

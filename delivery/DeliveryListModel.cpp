@@ -3,6 +3,8 @@
 #include "ADOHelper.h"
 #include "DeliveryPeriod.h"
 #include "GridModel.h"
+#include "SchemaServer.h"
+#include "ServerDatabase.h"
 #include "LongQuery.h"
 #include "Money.h"
 
@@ -46,7 +48,11 @@ bool DeliveryListModel::reload(int filter)
     m_failed = false;
     m_failurePending = false;
     QSqlQuery q;
-    const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + m_where, m_params);
+    // All notes on the server: the number kept beside them, not a count.
+    const bool kept = m_bounds.filter == DeliveryPeriod::All && Database::isServer();
+    const bool ok = kept ? ADOHelper::GetQuery(q, QString::fromLatin1(SchemaServer::NoteCountQuery))
+                         : ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + m_where,
+                                               m_params);
     if (ok && q.next())
         m_count = q.value(0).toInt();
     m_failed = !ok;

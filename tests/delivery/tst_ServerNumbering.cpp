@@ -2,6 +2,8 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "DeliveryNumber.h"
+#include "DatabaseCheck.h"
+#include "DeliveryListModel.h"
 #include "DeliveryStore.h"
 #include "FilledEntry.h"
 #include "GlobalHelper.h"
@@ -9,6 +11,7 @@
 #include "PgServer.h"
 #include "QueryScalar.h"
 #include "ServerDatabase.h"
+#include "SchemaServer.h"
 #include "ServerNumbering.h"
 #include "ServerEnv.h"
 #include "TestEnv.h"
@@ -181,6 +184,39 @@ private slots:
         QVERIFY2(e.message().contains(stored), qPrintable(e.message()));
         QCOMPARE(GlobalHelper::GetDeliveryNOBeginNum(),
                  QStringLiteral("%1").arg(stored.toInt() + 1, 7, 10, QLatin1Char('0')));
+        Database::close();
+    }
+
+    // The history's count of all notes is a row kept by every store and
+    // delete, not a count of every note; the database check mends it.
+    void noteCountKeptBesideTheNotes()
+    {
+        KAIDAN_REQUIRE_SERVER();
+        ServerEnv s;
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        QVERIFY(Database::openServer(s.connection).ok);
+        loginAs(GlobalHelper::PowerAdmin);
+        QStringList stored;
+        for (int i = 0; i < 4; ++i)
+            stored << DeliveryStore::AddNote(smallNote(i)).deliveryNo;
+        QVERIFY(DeliveryStore::DeleteNote(stored.first()).ok);
+        QVERIFY(DeliveryStore::UpdateNote(stored.last(), smallNote(9)).ok);
+        QCOMPARE(QueryScalar(QString::fromLatin1(SchemaServer::NoteCountQuery)).toInt(), 3);
+        DeliveryListModel all;
+        all.reload(DeliveryPeriod::All);
+        QCOMPARE(all.rowCount(), 3);
+
+        // Off by some (a row written around the program): the list reads the
+        // kept number; the check finds and mends it.
+        QVERIFY(ADOHelper::ExecSql(QStringLiteral("UPDATE tb_NoteCount SET Notes = 7 WHERE ID = 1")));
+        all.reload(DeliveryPeriod::All);
+        QCOMPARE(all.rowCount(), 7);
+        QVERIFY(DatabaseCheck::runServer(s.connection).contains(QStringLiteral("7")));
+        QCOMPARE(DatabaseCheck::runServer(s.connection), QString());
+        all.reload(DeliveryPeriod::All);
+        QCOMPARE(all.rowCount(), 3);
+        QVERIFY(DeliveryStore::DeleteAll(all.bounds()).ok);
+        QCOMPARE(QueryScalar(QString::fromLatin1(SchemaServer::NoteCountQuery)).toInt(), 0);
         Database::close();
     }
 };
