@@ -5,6 +5,7 @@
 #include "SafeWrite.h"
 #include "Schema.h"
 #include "ServerDatabase.h"
+#include "StatementCache.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -201,6 +202,7 @@ OpenResult open(const QString &path)
 
 void close()
 {
+    StatementCache::clear();
     const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::contains(name)) {
         {

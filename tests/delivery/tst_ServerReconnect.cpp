@@ -64,6 +64,8 @@ private slots:
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
         QVERIFY(Database::openServer(s.connection).ok);
         loginAs(GlobalHelper::PowerAdmin);
+        // A note stored before: the store's statements are prepared and kept.
+        QVERIFY(DeliveryStore::AddNote(note(QStringLiteral("甲"))).ok);
         FilledEntry e;
         QString why;
         QVERIFY2(restart(&why), qPrintable(why));
@@ -74,6 +76,9 @@ private slots:
                              {QStringLiteral("回连五金")})
                      .toInt(),
                  1);
+        // Made again on the new connection: the next store needs no reconnection.
+        QVERIFY(DeliveryStore::AddNote(note(QStringLiteral("乙"))).ok);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryDetail")).toInt(), 3);
         QCOMPARE(Database::connectionGeneration(), before + 1);
         Database::close();
     }
