@@ -105,7 +105,7 @@ void reportFailure(const QString &operation, const QSqlError &error, bool wrote 
         return;
     }
     static bool showing = false;
-    if (showing)
+    if (showing || Database::reconnecting())
         return;
     showing = true;
     // A change sent as the connection broke may or may not have been made.

@@ -198,6 +198,11 @@ bool connectionLost(const QSqlError &error)
            lostText(error.driverText());
 }
 
+bool reconnecting()
+{
+    return g_reconnecting;
+}
+
 quint64 connectionGeneration()
 {
     return g_generation;

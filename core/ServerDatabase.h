@@ -47,6 +47,9 @@ bool connectionLost(const QSqlError &error);
 // false when it stayed unreachable or the user gave up. Never nested: a read
 // made while reconnecting gets false at once.
 bool reconnect();
+// True while reconnect() waits for the server (reads made meanwhile, by a
+// repaint, fail quietly).
+bool reconnecting();
 
 // Counts the reconnections of the run: statements kept prepared on the
 // connection are made again when it changes.
