@@ -74,7 +74,8 @@ bool checkKind(const QString &kind, const QString &operation)
     if (kind == Access && Database::serverClosed()) {
         if (!Database::inTransaction() && Database::reconnect())
             return true;
-        ShowWarningBox(Database::unreachableText());
+        if (!Database::reconnecting())
+            ShowWarningBox(Database::unreachableText());
         return false;
     }
     if (kind == Access)
