@@ -311,6 +311,7 @@ private slots:
         d.click("btnQuery");
         const QString summary = d.get<QLabel>("lblSummary")->text();
         QVERIFY2(summary.contains(QStringLiteral("期末余额 预收 98,369.37")), qPrintable(summary));
+        grabIfAsked(d.w, QStringLiteral("statement-advance"));
         QCOMPARE(d.grid()->cell(d.grid()->rows() - 1, 6), QStringLiteral("预收 98369.37"));
         d.click("btnPrint");
         TfrmPreview *preview = d.w->findChild<TfrmPreview *>();
@@ -337,6 +338,7 @@ private slots:
         FormDriver d = s.open();
         QLabel *notice = d.get<QLabel>("lblOrphans");
         QVERIFY(notice->isVisible());
+        grabIfAsked(d.w, QStringLiteral("statement-orphans"));
         QVERIFY2(notice->text().contains(QStringLiteral("1 笔")), qPrintable(notice->text()));
         d.type("cbbCustomerName", Customer);
         d.click("btnQuery");
@@ -348,6 +350,7 @@ private slots:
             auto *grid = dialog->findChild<ListGrid *>(QStringLiteral("sgList"));
             QCOMPARE(grid->rows(), 2);
             QCOMPARE(grid->cell(1, 3), QStringLiteral("东风五金厂"));
+            grabIfAsked(dialog, QStringLiteral("orphan-receipts"));
             const QRect r = grid->visualRect(grid->gridModel()->index(0, 2));
             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
             FormDriver::typeInto(dialog->findChild<QComboBox *>(QStringLiteral("cbbCustomerName")), Customer);
