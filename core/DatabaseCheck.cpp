@@ -71,7 +71,7 @@ void DatabaseCheck::startServer(const ServerSettings::Connection &c)
     if (isRunning())
         return;
     delete m_thread;
-    m_thread = QThread::create([this, c] {
+    m_thread = QThread::create([c] {
         const QString problem = runServer(c);
         if (!problem.isEmpty())
             qWarning("%s", qUtf8Printable(problem));
