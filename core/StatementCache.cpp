@@ -41,6 +41,10 @@ void clear()
 QSqlQuery *get(const QString &sql, QString *error)
 {
     Cache &c = cache();
+    // A server connection left closed by a failed reconnection: before a
+    // transaction it may be made again (Transaction does so itself).
+    if (Database::serverClosed() && !Database::inTransaction())
+        Database::reconnect();
     const QSqlDatabase db = Database::connection();
     if (c.generation != Database::connectionGeneration() || c.connection != identity(db)) {
         c.statements.clear();

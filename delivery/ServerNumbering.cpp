@@ -3,9 +3,11 @@
 #include "ADOHelper.h"
 #include "Database.h"
 #include "ServerDatabase.h"
+#include "LongQuery.h"
 #include "StatementCache.h"
 #include "StoreQuery.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -36,9 +38,18 @@ bool active()
 
 std::optional<DeliveryNOSettings> read(bool lock, QString *error)
 {
-    QSqlQuery *q = kept(QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1") +
-                            (lock ? QStringLiteral(" FOR UPDATE") : QString()),
-                        {}, error);
+    const QString sql = QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1");
+    // Locked inside a store's transaction: kept prepared. A look from the
+    // screen: a plain read, made again after a lost connection.
+    QSqlQuery look;
+    QSqlError e;
+    QSqlQuery *q = nullptr;
+    if (lock)
+        q = kept(sql + QStringLiteral(" FOR UPDATE"), {}, error);
+    else if (LongQuery::select(look, sql, {}, &e))
+        q = &look;
+    else
+        *error = Database::plainError(e);
     if (!q)
         return std::nullopt;
     if (!q->next()) {
