@@ -34,6 +34,18 @@ DeliveryNote note(const QString &customer)
     return n;
 }
 
+// A fresh database on the test server, open, an administrator logged in;
+// closed again at the end.
+struct OpenServer : ServerEnv {
+    OpenServer()
+    {
+        if (error.isEmpty() && !Database::openServer(connection).ok)
+            error = QStringLiteral("cannot open the test database");
+        loginAs(GlobalHelper::PowerAdmin);
+    }
+    ~OpenServer() { Database::close(); }
+};
+
 bool restart(QString *why)
 {
     return PgServer::halt(why) && PgServer::resume(why);
@@ -60,10 +72,8 @@ private slots:
     void storeAfterRestart()
     {
         KAIDAN_REQUIRE_SERVER();
-        ServerEnv s;
+        OpenServer s;
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
-        QVERIFY(Database::openServer(s.connection).ok);
-        loginAs(GlobalHelper::PowerAdmin);
         // A note stored before: the store's statements are prepared and kept.
         QVERIFY(DeliveryStore::AddNote(note(QStringLiteral("甲"))).ok);
         FilledEntry e;
@@ -80,7 +90,6 @@ private slots:
         QVERIFY(DeliveryStore::AddNote(note(QStringLiteral("乙"))).ok);
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryDetail")).toInt(), 3);
         QCOMPARE(Database::connectionGeneration(), before + 1);
-        Database::close();
     }
 
     // Every read after a restart gives the rows, not blanks or a box.
@@ -111,17 +120,14 @@ private slots:
         QFETCH(std::function<QString()>, read);
         QFETCH(QString, expected);
         KAIDAN_REQUIRE_SERVER();
-        ServerEnv s;
+        OpenServer s;
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
-        QVERIFY(Database::openServer(s.connection).ok);
-        loginAs(GlobalHelper::PowerAdmin);
         QVERIFY(DeliveryStore::AddNote(note(QStringLiteral("甲"))).ok);
         QVERIFY(DeliveryStore::AddNote(note(QStringLiteral("乙"))).ok);
         QString why;
         QVERIFY2(restart(&why), qPrintable(why));
         QCOMPARE(read(), expected);
         QCOMPARE(s.env.sink.messages.size(), 0);
-        Database::close();
     }
 
     // With the server down the note stays on screen and the box says so in
@@ -129,10 +135,8 @@ private slots:
     void serverDownKeepsTheNote()
     {
         KAIDAN_REQUIRE_SERVER();
-        ServerEnv s;
+        OpenServer s;
         QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
-        QVERIFY(Database::openServer(s.connection).ok);
-        loginAs(GlobalHelper::PowerAdmin);
         FilledEntry e;
         QString why;
         QVERIFY2(PgServer::halt(&why), qPrintable(why));
@@ -156,7 +160,6 @@ private slots:
         e.pressAdd();
         QCOMPARE(s.env.sink.messages.size(), 0);
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain")).toInt(), 1);
-        Database::close();
     }
 };
 

@@ -186,6 +186,23 @@ class TestStatementWindow : public QObject
     Q_OBJECT
     WindowSession<TfrmStatement> s;
 
+    // 打印预览 pressed, the preview written to a PDF, and the PDF's text.
+    static QString printedText(const FormDriver &d, const QString &pdf)
+    {
+        d.click("btnPrint");
+        TfrmPreview *preview = d.w->findChild<TfrmPreview *>();
+        if (!preview || preview->pageCount() < 1)
+            return QStringLiteral("no preview");
+        QString error;
+        if (!Report::Renderer::writePdf(preview->document(), pdf, &error))
+            return error;
+        preview->close();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.waitForFinished(30000);
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
+
     // February closes at 100.00; March: a receipt of 30 and a note of 20.
     void fixture()
     {
@@ -245,18 +262,8 @@ private slots:
         grabIfAsked(d.w, QStringLiteral("statement"));
 
         // Printed through the shipped template: a preview, and its PDF.
-        d.click("btnPrint");
-        TfrmPreview *preview = d.w->findChild<TfrmPreview *>();
-        QVERIFY(preview);
-        QVERIFY(preview->pageCount() >= 1);
         const QString pdf = s.env->path("statement.pdf");
-        QString error;
-        QVERIFY2(Report::Renderer::writePdf(preview->document(), pdf, &error), qPrintable(error));
-        preview->close();
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        const QString out = printedText(d, pdf);
         for (const QString &expected :
              {Customer, QStringLiteral("期初余额"), QStringLiteral("100.00"), QStringLiteral("70.00"),
               QStringLiteral("90.00"), QStringLiteral("2026年03月01日 至 2026年03月31日"),
@@ -313,17 +320,7 @@ private slots:
         QVERIFY2(summary.contains(QStringLiteral("期末余额 预收 98,369.37")), qPrintable(summary));
         grabIfAsked(d.w, QStringLiteral("statement-advance"));
         QCOMPARE(d.grid()->cell(d.grid()->rows() - 1, 6), QStringLiteral("预收 98369.37"));
-        d.click("btnPrint");
-        TfrmPreview *preview = d.w->findChild<TfrmPreview *>();
-        QVERIFY(preview);
-        const QString pdf = s.env->path("advance.pdf");
-        QString error;
-        QVERIFY2(Report::Renderer::writePdf(preview->document(), pdf, &error), qPrintable(error));
-        preview->close();
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        const QString out = printedText(d, s.env->path("advance.pdf"));
         QVERIFY2(out.contains(QStringLiteral("预收 98,369.37")), qPrintable(out));
         QVERIFY2(!out.contains(QStringLiteral("-98")) && !out.contains(QStringLiteral("负")), qPrintable(out));
     }
