@@ -12,6 +12,7 @@
 #include "TestRunner.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QSqlQuery>

@@ -14,6 +14,7 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QProcess>
