@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <functional>
@@ -363,18 +364,24 @@ bool step6(QSqlDatabase db, QString *error)
     for (const auto &t : tables) {
         const QString table = QString::fromLatin1(t.table);
         const QString base = QString::fromLatin1(t.base);
-        QStringList ddl = {
-            QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT NOT NULL DEFAULT ''").arg(table, key),
-            QStringLiteral("UPDATE %1 SET %2 = %3(%4)").arg(table, key, QString::fromLatin1(NameKey::SqlFunction), column),
-            QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromLatin1(t.oldIndex)),
-            QStringLiteral("CREATE INDEX IF NOT EXISTS %1").arg(QString::fromLatin1(t.index)),
-        };
+        QStringList ddl;
+        // A table made again by an earlier step (a repair) lacks the column;
+        // one that has it keeps its keys.
+        if (db.record(table).indexOf(key) < 0)
+            ddl << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT NOT NULL DEFAULT ''").arg(table, key)
+                << QStringLiteral("UPDATE %1 SET %2 = %3(%4)")
+                       .arg(table, key, QString::fromLatin1(NameKey::SqlFunction), column);
+        ddl << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromLatin1(t.oldIndex))
+            << QStringLiteral("CREATE INDEX IF NOT EXISTS %1").arg(QString::fromLatin1(t.index));
         if (server) {
+            ddl << QStringLiteral("DROP TRIGGER IF EXISTS tr_%1 ON %2").arg(base, table);
             ddl += SchemaServer::keyTrigger(table, column, key, base);
         } else {
             const QString refresh = QStringLiteral("UPDATE %1 SET %2 = %3(NEW.%4) WHERE ID = NEW.ID;")
                                         .arg(table, key, QString::fromLatin1(NameKey::SqlFunction), column);
-            ddl << QStringLiteral("CREATE TRIGGER tr_%1_ins AFTER INSERT ON %2 BEGIN %3 END").arg(base, table, refresh)
+            ddl << QStringLiteral("DROP TRIGGER IF EXISTS tr_%1_ins").arg(base)
+                << QStringLiteral("DROP TRIGGER IF EXISTS tr_%1_upd").arg(base)
+                << QStringLiteral("CREATE TRIGGER tr_%1_ins AFTER INSERT ON %2 BEGIN %3 END").arg(base, table, refresh)
                 << QStringLiteral("CREATE TRIGGER tr_%1_upd AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
                        .arg(base, column, table, refresh);
         }

@@ -98,6 +98,7 @@ QStringList noteCount()
                               "UPDATE tb_NoteCount SET Notes = Notes %2 (SELECT COUNT(*) FROM changed) WHERE ID = 1; "
                               "RETURN NULL; END $f$")
                    .arg(fn, QString::fromLatin1(c.sign))
+            << QStringLiteral("DROP TRIGGER IF EXISTS tr_notecount_%1 ON tb_DeliveryMain").arg(event.toLower())
             << QStringLiteral("CREATE TRIGGER tr_notecount_%1 AFTER %2 ON tb_DeliveryMain REFERENCING %3 TABLE AS "
                               "changed FOR EACH STATEMENT EXECUTE FUNCTION %4()")
                    .arg(event.toLower(), event, QString::fromLatin1(c.table), fn);
