@@ -32,6 +32,12 @@ public:
     QComboBox *templateBox() const { return m_cbbTemplate; }
     QString caption() const;
 
+    // Reads the list again when another PC stored or changed a note since
+    // it was read (a look at the newest ID); run when the page is shown and
+    // every RefreshSeconds while it is visible.
+    void refreshIfChanged();
+    static constexpr int RefreshSeconds = 30;
+
 signals:
     void captionChanged(const QString &caption);   // "【送货单记录：N】"
     void editRequested(const QString &deliveryNo);
@@ -39,11 +45,6 @@ signals:
     void printRequested(const QString &deliveryNo, const QString &templateName);
     void notesDeleted();
 
-    // Reads the list again when another PC stored or changed a note since
-    // it was read (a look at the newest ID); run when the page is shown and
-    // every RefreshSeconds while it is visible.
-    void refreshIfChanged();
-    static constexpr int RefreshSeconds = 30;
 
 protected:
     void showEvent(QShowEvent *event) override;
