@@ -45,7 +45,6 @@ signals:
     void printRequested(const QString &deliveryNo, const QString &templateName);
     void notesDeleted();
 
-
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
