@@ -99,7 +99,6 @@ bool prepare(const DeliveryNote &note, QList<PreparedLine> *out, Money *total, R
     return true;
 }
 
-
 // The store's statements stay prepared for the connection's life.
 bool run(const QString &sql, const QVariantList &params, QString *error, int *rows = nullptr)
 {

@@ -13,6 +13,7 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QScopeGuard>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QSqlQuery>
@@ -127,6 +128,7 @@ private slots:
         FakeSecrets secrets;
         secrets.running = running;
         SecretStore::setBackend(&secrets);
+        const auto restore = qScopeGuard([] { SecretStore::setBackend(nullptr); });
         ServerSettings::Connection c;
         c.host = QStringLiteral("db.shop.lan");
         c.database = QStringLiteral("kaidan");
@@ -150,7 +152,6 @@ private slots:
         // The store stopped since: no password, nothing taken from the file.
         secrets.kept.clear();
         QCOMPARE(ServerSettings::read().password, running ? QString() : c.password);
-        SecretStore::setBackend(nullptr);
     }
 
     // In the tests (and on a PC without a desktop session) there is no
