@@ -1,7 +1,6 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "BackupStore.h"
-#include "DeliveryStore.h"
 #include "Database.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
@@ -171,20 +170,27 @@ private slots:
         KAIDAN_REQUIRE_SERVER();
         TestEnv env;
         QVERIFY(env.ok());
-        loginAs(GlobalHelper::PowerAdmin);
+        // As the store leaves them: two notes, their lines, two last prices.
         const struct {
-            const char *when;
+            const char *no, *when;
             QString product;
             const char *price;
-        } notes[] = {{"2026-03-01 09:00:00", QStringLiteral("螺丝M6"), "0.30"},
-                     {"2026-03-02 09:00:00", QStringLiteral("螺丝Ｍ６"), "0.35"}};
+            int cents;
+        } notes[] = {{"0000001", "2026-03-01 09:00:00", QStringLiteral("螺丝M6"), "0.30", 30},
+                     {"0000002", "2026-03-02 09:00:00", QStringLiteral("螺丝Ｍ６"), "0.35", 35}};
+        int id = 0;
         for (const auto &n : notes) {
-            DeliveryNote note;
-            note.deliveryDate = QDateTime::fromString(QString::fromLatin1(n.when), "yyyy-MM-dd HH:mm:ss");
-            note.customerName = QStringLiteral("宽窄五金");
-            note.lines << DeliveryLine{n.product, QStringLiteral("个"), QStringLiteral("10"),
-                                       QString::fromLatin1(n.price), QString()};
-            QVERIFY(DeliveryStore::AddNote(note).ok);
+            const QString no = QString::fromLatin1(n.no), when = QString::fromLatin1(n.when);
+            QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, "
+                                                      "CustomerName, TotalMoney) VALUES (?, ?, ?, ?)"),
+                                       {no, when, QStringLiteral("宽窄五金"), QString::fromLatin1(n.price)}));
+            QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, "
+                                                      "ProUnit, Price, Num, SubTotal) VALUES (1, ?, ?, '个', ?, 1, ?)"),
+                                       {no, n.product, QString::fromLatin1(n.price), QString::fromLatin1(n.price)}));
+            QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, "
+                                                      "PriceCents, DeliveryNO, DeliveryDate, NoteID) "
+                                                      "VALUES (?, ?, '个', ?, ?, ?, ?)"),
+                                       {QStringLiteral("宽窄五金"), n.product, n.cents, no, when, ++id}));
         }
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_CustomerPrice")).toInt(), 2);
         QString why;
