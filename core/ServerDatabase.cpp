@@ -2,6 +2,7 @@
 
 #include "AppPaths.h"
 #include "Schema.h"
+#include "StatementCache.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -224,16 +225,32 @@ bool reconnect()
     const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (g_reconnecting || !QSqlDatabase::contains(name))
         return false;
-    QSqlDatabase db = QSqlDatabase::database(name, false);
-    if (!isServer(db))
-        return false;
+    ServerSettings::Connection c;
+    QString options;
+    {
+        const QSqlDatabase old = QSqlDatabase::database(name, false);
+        if (!isServer(old))
+            return false;
+        c.host = old.hostName();
+        c.port = old.port();
+        c.database = old.databaseName();
+        c.userId = old.userName();
+        c.password = old.password();
+        options = old.connectOptions();
+    }
     g_reconnecting = true;
+    // A new driver, not the old one opened again: statements prepared on the
+    // lost connection then go with it, instead of being freed later on the
+    // new one (where the server would refuse, and fail a transaction).
+    StatementCache::clear();
+    QSqlDatabase::removeDatabase(name);
+    QSqlDatabase db = addServerConnection(c, name);
+    db.setConnectOptions(options);
     std::unique_ptr<QProgressDialog> box;
     QElapsedTimer clock;
     clock.start();
     bool ok = false;
     for (;;) {
-        db.close();
         if (db.open()) {
             ok = true;
             break;
