@@ -367,7 +367,12 @@ bool step6(QSqlDatabase db, QString *error)
         QStringList ddl;
         // A table made again by an earlier step (a repair) lacks the column;
         // one that has it keeps its keys.
-        if (db.record(table).indexOf(key) < 0)
+        QSqlQuery columns(db);
+        if (!columns.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
+            *error = columns.lastError().text();
+            return false;
+        }
+        if (columns.record().indexOf(key) < 0)
             ddl << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT NOT NULL DEFAULT ''").arg(table, key)
                 << QStringLiteral("UPDATE %1 SET %2 = %3(%4)")
                        .arg(table, key, QString::fromLatin1(NameKey::SqlFunction), column);
