@@ -39,7 +39,8 @@ bool read(QSqlQuery &q, const QString &sql, const QVariantList &params, QString 
     QSqlError e;
     if (LongQuery::select(q, sql, params, &e))
         return true;
-    *error = e.text();
+    // In the user's words: a server out of reach is no driver message.
+    *error = Database::plainError(e);
     return false;
 }
 
