@@ -69,6 +69,7 @@ TfrmDatabaseConnection::TfrmDatabaseConnection(QWidget *parent) : ToolWindow(par
     form->addRow(QString(), chkNoPassword);
     lblPasswordPlace = MakeLabel(gbServer, "lblPasswordPlace", QString());
     lblPasswordPlace->setWordWrap(true);
+    lblPasswordPlace->setMinimumHeight(lblPasswordPlace->fontMetrics().lineSpacing() * 3);
     form->addRow(QString(), lblPasswordPlace);
     cboSSLMode = new QComboBox(gbServer);
     cboSSLMode->setObjectName(QStringLiteral("cboSSLMode"));
@@ -94,7 +95,7 @@ TfrmDatabaseConnection::TfrmDatabaseConnection(QWidget *parent) : ToolWindow(par
     layout->addWidget(gbServer);
     layout->addWidget(lblStatus);
     layout->addLayout(buttons);
-    resize(520, 480);
+    resize(520, 520);
 
     connect(rbServer, &QRadioButton::toggled, this, &TfrmDatabaseConnection::updateEnabled);
     connect(chkNoPassword, &QCheckBox::toggled, this, &TfrmDatabaseConnection::updateEnabled);
@@ -139,9 +140,8 @@ void TfrmDatabaseConnection::showPasswordPlace()
     else if (store)
         text = QStringLiteral("保存时密码将存入桌面的密钥服务（钥匙环），不写入设置文件。");
     else
-        text = QStringLiteral("注意：本机没有运行桌面密钥服务，密码保存在设置文件 Config.ini 中。"
-                              "文件中的密码只是简单变换、并未加密，能读取该文件的人就能得到密码；"
-                              "请只让本机用户读取该文件，或勾选上面的选项改用 ~/.pgpass。");
+        text = QStringLiteral("注意：本机没有运行桌面密钥服务，密码保存在设置文件 Config.ini 中，"
+                              "只是简单变换、并未加密：能读取该文件的人就能得到密码。");
     lblPasswordPlace->setText(text);
     lblPasswordPlace->setAccessibleName(text);
     lblPasswordPlace->setStyleSheet(place != ServerSettings::PasswordPlace::SecretStore && !store

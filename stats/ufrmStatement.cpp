@@ -205,18 +205,18 @@ void TfrmStatement::showStatement()
     auto add = [&cells](std::initializer_list<QString> row) { cells.insert(cells.end(), row); };
     const QString firstDay = s.first.toString(QStringLiteral("yyyy-MM-dd"));
     add({QString(), firstDay, QStringLiteral("期初余额"), QString(), QString(), QString(),
-         LedgerStore::balanceText(s.opening, false), QString()});
+         LedgerStore::balanceText(s.opening), QString()});
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
         const bool note = l.kind == LedgerStore::StatementLine::Delivery;
         add({QString::number(++n), l.when.left(19), note ? QStringLiteral("送货单") : QStringLiteral("收款"), l.number,
-             note ? l.delivered.toText() : QString(), note ? QString() : l.received.toText(), LedgerStore::balanceText(l.balance, false),
+             note ? l.delivered.toText() : QString(), note ? QString() : l.received.toText(), LedgerStore::balanceText(l.balance),
              note ? QString() : l.remark});
         for (const QString &d : l.details)
             add({QString(), QString(), QString(), QString(), QString(), QString(), QString(), d});
     }
     add({QString(), s.last.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("期末余额"), QString(),
-         s.delivered.toText(), s.received.toText(), LedgerStore::balanceText(s.closing, false), QString()});
+         s.delivered.toText(), s.received.toText(), LedgerStore::balanceText(s.closing), QString()});
     sgList->fill(std::move(cells));
     const auto grouped = [](Money m) { return GridModel::groupedNumber(m.toText()); };
     lblSummary->setText(

@@ -320,7 +320,7 @@ private slots:
         const QString summary = d.get<QLabel>("lblSummary")->text();
         QVERIFY2(summary.contains(QStringLiteral("期末余额 预收 98,369.37")), qPrintable(summary));
         grabIfAsked(d.w, QStringLiteral("statement-advance"));
-        QCOMPARE(d.grid()->cell(d.grid()->rows() - 1, 6), QStringLiteral("预收 98369.37"));
+        QCOMPARE(d.grid()->cell(d.grid()->rows() - 1, 6), QStringLiteral("预收 98,369.37"));
         const QString out = printedText(d, s.env->path("advance.pdf"));
         QVERIFY2(out.contains(QStringLiteral("预收 98,369.37")), qPrintable(out));
         QVERIFY2(!out.contains(QStringLiteral("-98")) && !out.contains(QStringLiteral("负")), qPrintable(out));
