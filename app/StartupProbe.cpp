@@ -12,6 +12,9 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <set>
+#include <string>
 
 namespace StartupProbe
 {
@@ -36,9 +39,26 @@ Stage stage()
 
 qint64 g_loginMs = -1;
 
+// Shared libraries mapped into the process now: what the start paid to load.
+int mappedLibraries()
+{
+    std::FILE *f = std::fopen("/proc/self/maps", "r");
+    if (!f)
+        return -1;
+    std::set<std::string> libs;
+    char line[4096];
+    while (std::fgets(line, sizeof line, f)) {
+        const char *path = std::strchr(line, '/');
+        if (path && std::strstr(path, ".so"))
+            libs.insert(std::string(path, std::strcspn(path, "\n")));
+    }
+    std::fclose(f);
+    return int(libs.size());
+}
+
 [[noreturn]] void stop(const char *what)
 {
-    std::printf("painted %s login_ms=%lld\n", what, static_cast<long long>(g_loginMs));
+    std::printf("painted %s login_ms=%lld libs=%d\n", what, static_cast<long long>(g_loginMs), mappedLibraries());
     std::fflush(stdout);
     std::_Exit(0);
 }

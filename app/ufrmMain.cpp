@@ -4,6 +4,7 @@
 #include "DeliveryEntryPage.h"
 
 #include "ADOHelper.h"
+#include "AppPaths.h"
 #include "BackupProgress.h"
 #include "BackupRotation.h"
 #include "BackupStore.h"
@@ -28,6 +29,7 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
+#include <QDir>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -595,10 +597,16 @@ void TfrmMain::LanguageItemClick(QAction *item)
         return;
     const QString name = item->property("languageName").toString();
     // Every open window takes the new wording at once.
-    if (!LanguageHelper::SwitchLanguage(name)) {
+    bool remembered = true;
+    if (!LanguageHelper::SwitchLanguage(name, &remembered)) {
         ADOHelper::ShowWarningBox(QStringLiteral("无法切换到语言“%1”。").arg(name));
         return;
     }
     for (QAction *a : std::as_const(m_languageItems))
         a->setChecked(a == item);
+    // Switched all the same; only the next start does not know.
+    if (!remembered)
+        ADOHelper::ShowHintBox(QStringLiteral("已切换到语言“%1”，但设置文件无法写入（磁盘已满或没有写入权限），"
+                                              "下次启动仍使用原来的语言：%2")
+                                   .arg(name, QDir::toNativeSeparators(AppPaths::configFile())));
 }

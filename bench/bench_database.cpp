@@ -3,6 +3,7 @@
 #include "BenchData.h"
 #include "Database.h"
 #include "AppPaths.h"
+#include "Paired.h"
 #include "SqlText.h"
 
 #include <QApplication>
@@ -14,38 +15,40 @@ namespace {
 const QString kSearch = QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product "
                                        "WHERE Code LIKE ? ESCAPE '\\' OR Name LIKE ? ESCAPE '\\' ORDER BY ID DESC");
 
-void BM_ProductSearch_Raw(benchmark::State &state)
+// The same search through ADOHelper::GetQuery and through a raw QSqlQuery,
+// in alternation: what the database layer adds.
+void BM_ProductSearch_Layer(benchmark::State &state)
 {
     const QString pattern = SqlText::likeContains(QStringLiteral("螺母 M8"));
-    for (auto _ : state) {
+    auto read = [](QSqlQuery &q) {
+        int n = 0;
+        while (q.next())
+            n += q.value(1).toString().size();
+        benchmark::DoNotOptimize(n);
+    };
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
+        QSqlQuery q;
+        if (!ADOHelper::GetQuery(q, kSearch, {pattern, pattern}))
+            return QStringLiteral("query failed");
+        read(q);
+        return QString();
+    };
+    sides.base = [&]() -> QString {
         QSqlQuery q(Database::connection());
         q.setForwardOnly(true);
         q.prepare(kSearch);
         q.addBindValue(pattern);
         q.addBindValue(pattern);
-        q.exec();
-        int n = 0;
-        while (q.next())
-            n += q.value(1).toString().size();
-        benchmark::DoNotOptimize(n);
-    }
+        if (!q.exec())
+            return QStringLiteral("query failed");
+        read(q);
+        return QString();
+    };
+    Paired::run(state, sides, 0);
 }
 
-void BM_ProductSearch_ADOHelper(benchmark::State &state)
-{
-    const QString pattern = SqlText::likeContains(QStringLiteral("螺母 M8"));
-    for (auto _ : state) {
-        QSqlQuery q;
-        ADOHelper::GetQuery(q, kSearch, {pattern, pattern});
-        int n = 0;
-        while (q.next())
-            n += q.value(1).toString().size();
-        benchmark::DoNotOptimize(n);
-    }
-}
-
-BENCHMARK(BM_ProductSearch_Raw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProductSearch_ADOHelper)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductSearch_Layer)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
 
 } // namespace
 

@@ -16,6 +16,7 @@
 #include "ListGrid.h"
 #include "MessageSink.h"
 #include "PageTabs.h"
+#include "Paired.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -38,14 +39,14 @@
 #include <benchmark/benchmark.h>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
-// Our full path: checks, totals and words, digit columns, number, customer, transaction.
-void BM_Store50Lines_Ours(benchmark::State &state) { BenchShapes::storeFiftyLines(state); }
-
-// The same rows written by raw prepared inserts in one transaction.
-void BM_Store50Lines_Raw(benchmark::State &state) { BenchShapes::storeFiftyLinesRaw(state); }
+// Our full path (checks, totals and words, digit columns, number, customer,
+// last prices, transaction) against the same rows written by raw prepared
+// inserts in one transaction, in alternation.
+void BM_Store50Lines(benchmark::State &state) { BenchShapes::storeFiftyLinesPaired(state, 2.0); }
 
 // A message box would stop a benchmark for good: the text is kept instead.
 struct KeptMessages : MessageSink::Sink {
@@ -90,33 +91,26 @@ struct DeliveryTabs {
 // The whole user path of 新增: a 50-line note on screen, the button pressed,
 // the note stored, the entry cleared and painted with the next number, the
 // history's count and list brought up to date behind its tab (its caption
-// painted). A raw store of the same rows (BM_Store50Lines_Raw's) runs between
-// any two presses, so the two meet the same disk and load: window_ms, raw_ms
-// and their ratio x come from those pairs. The raw note is taken out again
-// before the press: a note from elsewhere makes the history count anew.
+// painted), against a raw store of the same rows (BM_Store50Lines's
+// baseline) in alternation. The raw note is taken out again before the
+// press: a note from elsewhere makes the history count anew.
 void BM_Store50Lines_Window(benchmark::State &state)
 {
     DeliveryTabs tabs;
     const DeliveryNote n = BenchShapes::fiftyLineNote();
     ListGrid *grid = tabs.entry.lineGrid();
     auto *add = tabs.entry.findChild<QPushButton *>(QStringLiteral("btnOnlyAdd"));
-    qint64 windowNs = 0, rawNs = 0, pairs = 0;
-    QElapsedTimer timer;
-    for (auto _ : state) {
-        state.PauseTiming();
-        QString rawNo;
-        timer.start();
-        const QString rawError = BenchShapes::storeFiftyLinesRawOnce(&rawNo);
-        rawNs += timer.nsecsElapsed();
-        if (!rawError.isEmpty()) {
-            state.SkipWithError(qPrintable(rawError));
-            break;
-        }
-        for (const char *table : {"tb_DeliveryDetail", "tb_DeliveryMain"}) {
-            QSqlQuery del(Database::connection());
-            del.prepare(QStringLiteral("DELETE FROM %1 WHERE DeliveryNO = ?").arg(QLatin1String(table)));
-            del.addBindValue(rawNo);
-            del.exec();
+    QString rawNo;
+    Paired::Sides sides;
+    sides.beforeOurs = [&]() -> QString {
+        if (!rawNo.isEmpty()) {
+            for (const char *table : {"tb_DeliveryDetail", "tb_DeliveryMain"}) {
+                QSqlQuery del(Database::connection());
+                del.prepare(QStringLiteral("DELETE FROM %1 WHERE DeliveryNO = ?").arg(QLatin1String(table)));
+                del.addBindValue(rawNo);
+                del.exec();
+            }
+            rawNo.clear();
         }
         tabs.entry.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"))->setEditText(n.customerName);
         // The date the cleanup at the end removes.
@@ -129,23 +123,19 @@ void BM_Store50Lines_Window(benchmark::State &state)
             grid->setCell(i + 1, 4, n.lines[i].price);
         }
         QCoreApplication::processEvents();
-        state.ResumeTiming();
-        timer.start();
+        tabs.messages.last.clear();
+        return QString();
+    };
+    sides.ours = [&]() -> QString {
         add->click();
         QCoreApplication::processEvents();
-        windowNs += timer.nsecsElapsed();
-        ++pairs;
-        if (!tabs.messages.last.isEmpty()) {
-            state.SkipWithError(qPrintable(tabs.messages.last));
-            break;
-        }
-    }
+        return tabs.messages.last;
+    };
+    sides.base = [&]() -> QString { return BenchShapes::storeFiftyLinesRawOnce(&rawNo); };
+    // Behind the other's raw note the press would count the history anew.
+    sides.beforeBase = [&]() -> QString { return QString(); };
+    Paired::run(state, sides, 1.7);
     state.counters["notes"] = tabs.history.model()->noteCount();
-    if (pairs > 0 && rawNs > 0) {
-        state.counters["window_ms"] = windowNs / 1e6 / pairs;
-        state.counters["raw_ms"] = rawNs / 1e6 / pairs;
-        state.counters["x"] = double(windowNs) / double(rawNs);
-    }
 }
 
 // One keystroke in the product cell of the shown entry tab, painted: 0 a
@@ -191,36 +181,38 @@ void BM_PickerKeystroke_Window(benchmark::State &state)
 }
 
 // One keystroke in the product cell: the search and the picker's model
-// update, against the raw query reading the same rows. Arg: 0 a typed word,
-// 1 an empty cell (every product).
-void BM_ProductSearch_Ours(benchmark::State &state)
+// update, against a raw query reading the same first 100 rows (same filter,
+// order and limit). Arg: 0 a typed word, 1 an empty cell (every product).
+void BM_ProductSearch(benchmark::State &state)
 {
-    const QString text = state.range(0) ? QString() : QStringLiteral("螺母");
+    const bool all = state.range(0) != 0;
+    const QString text = all ? QString() : QStringLiteral("螺母");
     ListGrid grid;
     grid.setColumns(6);
-    for (auto _ : state)
-        benchmark::DoNotOptimize(GlobalHelper::SearchProducts(&grid, text));
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
+        return GlobalHelper::SearchProducts(&grid, text) >= 0 ? QString() : QStringLiteral("search failed");
+    };
+    sides.base = [&]() -> QString {
+        benchmark::DoNotOptimize(BenchData::readProductsRaw(all, 100));
+        return QString();
+    };
+    Paired::run(state, sides, 1.5);
     state.counters["rows"] = grid.rows() - 1;
 }
 
-void BM_ProductSearch_Raw(benchmark::State &state)
-{
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BenchData::readProductsRaw(state.range(0) != 0));
-}
-
-// History tab opened on all notes: count for the caption plus the first screen.
-void BM_HistoryOpen_Ours(benchmark::State &state) { BenchShapes::historyOpen(state); }
-
-void BM_HistoryOpen_Raw(benchmark::State &state) { BenchShapes::historyOpenRaw(state); }
+// History tab opened on all notes: count for the caption plus the first
+// screen, against the plain count and first 50 rows.
+void BM_HistoryOpen(benchmark::State &state) { BenchShapes::historyOpenPaired(state, 0); }
 
 // The history opened and then moved far from the top: Ctrl+End (arg 0), ten
-// pages upwards from the end as PageUp does (1), the middle of the list (2).
-// Compare with BM_HistoryOpen_Ours, which reads the first page.
-void BM_HistoryJump_Ours(benchmark::State &state)
+// pages upwards from the end as PageUp does (1), the middle of the list (2),
+// against the history opened on its first page; target: within 2×.
+void BM_HistoryJump(benchmark::State &state)
 {
-    DeliveryListModel model;
-    for (auto _ : state) {
+    DeliveryListModel model, first;
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
         model.reload(0);
         const int n = model.rowCount();
         int chars = 0;
@@ -238,7 +230,11 @@ void BM_HistoryJump_Ours(benchmark::State &state)
             read(n / 2);
         }
         benchmark::DoNotOptimize(chars);
-    }
+        return QString();
+    };
+    sides.base = [&] { return BenchShapes::historyOpenOnce(first); };
+    // Ten pages are ten reads: held to 2× of ten first pages.
+    Paired::run(state, sides, state.range(0) == 1 ? 20.0 : 2.0);
 }
 
 // Kilobytes of a line of /proc/self/status ("VmHWM:", "VmRSS:").
@@ -291,58 +287,85 @@ void BM_HistoryScrollPeakRss(benchmark::State &state)
     state.counters["screens"] = screens;
 }
 
-// A backup of the open data folder as closing the program makes it, against
-// SQLite's own VACUUM INTO of the same file (what `sqlite3 Data.db "VACUUM
-// INTO 'copy'"` runs) on a connection of its own.
-void BM_Backup_Ours(benchmark::State &state)
+// VACUUM INTO a file on a connection of its own, what
+// `sqlite3 Data.db "VACUUM INTO 'copy'"` runs.
+QString rawVacuum(const QString &copy)
 {
-    QTemporaryDir dir;
-    for (auto _ : state) {
-        const BackupStore::BackupResult r = BackupStore::backup(dir.path(), [](qint64, qint64) {
-            QCoreApplication::processEvents();
-        });
-        state.PauseTiming();
-        if (!r.ok)
-            state.SkipWithError(qPrintable(r.error));
-        QFile::remove(r.file);
-        state.ResumeTiming();
-    }
-    state.counters["db_MB"] = double(QFileInfo(Database::path()).size()) / (1024.0 * 1024.0);
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *st = nullptr;
+    const QByteArray target = copy.toUtf8();
+    QString error;
+    if (sqlite3_open_v2(Database::path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
+        || sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK
+        || sqlite3_bind_text(st, 1, target.constData(), -1, SQLITE_TRANSIENT) != SQLITE_OK
+        || sqlite3_step(st) != SQLITE_DONE)
+        error = QStringLiteral("VACUUM INTO failed");
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+    return error;
 }
 
-void BM_Backup_RawVacuum(benchmark::State &state)
+// The floor of any backup: the database file copied as it lies, flushed to
+// disk (not a consistent copy while others write: only a yardstick).
+QString rawFileCopy(const QString &copy)
+{
+    QFile in(Database::path()), out(copy);
+    if (!in.open(QIODevice::ReadOnly) || !out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return QStringLiteral("cannot open the copy");
+    QByteArray buf(8 << 20, Qt::Uninitialized);
+    for (;;) {
+        const qint64 n = in.read(buf.data(), buf.size());
+        if (n < 0)
+            return QStringLiteral("read failed");
+        if (n == 0)
+            break;
+        if (out.write(buf.constData(), n) != n)
+            return QStringLiteral("write failed");
+    }
+    out.flush();
+    return ::fsync(out.handle()) == 0 ? QString() : QStringLiteral("fsync failed");
+}
+
+// A backup of the open data folder as closing the program makes it
+// (BackupStore::backup), against VACUUM INTO (arg 0, target 1.2×) and
+// against a plain fsync'd copy of the file (arg 1, the floor: no target).
+void BM_Backup(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString copy = dir.filePath(QStringLiteral("copy.db"));
-    for (auto _ : state) {
-        sqlite3 *db = nullptr;
-        sqlite3_stmt *st = nullptr;
-        const QByteArray target = copy.toUtf8();
-        if (sqlite3_open_v2(Database::path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK
-            || sqlite3_prepare_v2(db, "VACUUM INTO ?", -1, &st, nullptr) != SQLITE_OK
-            || sqlite3_bind_text(st, 1, target.constData(), -1, SQLITE_TRANSIENT) != SQLITE_OK
-            || sqlite3_step(st) != SQLITE_DONE)
-            state.SkipWithError("VACUUM INTO failed");
-        sqlite3_finalize(st);
-        sqlite3_close(db);
-        state.PauseTiming();
+    QString ours;
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
+        const BackupStore::BackupResult r = BackupStore::backup(dir.path(), [](qint64, qint64) {
+            QCoreApplication::processEvents();
+        });
+        ours = r.file;
+        return r.ok ? QString() : r.error;
+    };
+    sides.base = [&]() -> QString { return state.range(0) == 0 ? rawVacuum(copy) : rawFileCopy(copy); };
+    sides.beforeOurs = [&]() -> QString {
+        if (!ours.isEmpty())
+            QFile::remove(ours);
+        return QString();
+    };
+    sides.beforeBase = [&]() -> QString {
         QFile::remove(copy);
-        state.ResumeTiming();
-    }
+        return QString();
+    };
+    Paired::run(state, sides, state.range(0) == 0 ? 1.2 : 0);
+    QFile::remove(ours);
+    QFile::remove(copy);
+    state.counters["db_MB"] = double(QFileInfo(Database::path()).size()) / (1024.0 * 1024.0);
 }
 
-BENCHMARK(BM_Store50Lines_Ours)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Store50Lines_Raw)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Store50Lines_Window)->Unit(benchmark::kMillisecond)->MinTime(2);
+BENCHMARK(BM_Store50Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Store50Lines_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PickerKeystroke_Window)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProductSearch_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProductSearch_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistoryOpen_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistoryOpen_Raw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HistoryJump_Ours)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductSearch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_HistoryOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(100);
+BENCHMARK(BM_HistoryJump)->Arg(0)->Arg(1)->Arg(2)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_HistoryScrollPeakRss)->Unit(benchmark::kMillisecond)->Iterations(1);
-BENCHMARK(BM_Backup_Ours)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Backup_RawVacuum)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Backup)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -17,6 +17,8 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "Paired.h"
+
 #include <benchmark/benchmark.h>
 
 namespace
@@ -60,30 +62,26 @@ void setupGrid(ListGrid &grid)
     grid.show();
 }
 
-void BM_BuildCellsOnly(benchmark::State &state)
-{
-    for (auto _ : state) {
-        std::vector<QString> cells = makeCells(Rows);
-        benchmark::DoNotOptimize(cells.data());
-    }
-    state.SetItemsProcessed(state.iterations() * Rows);
-}
-BENCHMARK(BM_BuildCellsOnly)->Unit(benchmark::kMillisecond);
-
+// A shown grid filled with 100,000 × 10 cells against building the same
+// std::vector<QString> alone; target ≤ 2×.
 void BM_FillGrid(benchmark::State &state)
 {
     ListGrid grid;
     setupGrid(grid);
-    for (auto _ : state) {
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
         grid.fill(makeCells(Rows));
         QCoreApplication::processEvents(); // the view's delayed relayout
-        benchmark::DoNotOptimize(grid.rows());
-    }
-    if (grid.rows() != Rows + 1)
-        state.SkipWithError("grid did not take every row");
-    state.SetItemsProcessed(state.iterations() * Rows);
+        return grid.rows() == Rows + 1 ? QString() : QStringLiteral("grid did not take every row");
+    };
+    sides.base = [] {
+        std::vector<QString> cells = makeCells(Rows);
+        benchmark::DoNotOptimize(cells.data());
+        return QString();
+    };
+    Paired::run(state, sides, 2.0);
 }
-BENCHMARK(BM_FillGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillGrid)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_PaintViewport(benchmark::State &state)
 {

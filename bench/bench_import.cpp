@@ -15,6 +15,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
+#include "Paired.h"
+
 #include <benchmark/benchmark.h>
 #include <minizip/unzip.h>
 #include <minizip/zip.h>
@@ -96,25 +98,20 @@ bool writeBomb(const QString &path)
     return ok;
 }
 
-void emptyProducts(benchmark::State &state)
+QString emptyProducts()
 {
-    state.PauseTiming();
-    QSqlQuery(Database::connection()).exec(QStringLiteral("DELETE FROM tb_Product"));
-    state.ResumeTiming();
+    QSqlQuery q(Database::connection());
+    return q.exec(QStringLiteral("DELETE FROM tb_Product")) ? QString() : QStringLiteral("cannot empty tb_Product");
 }
 
-void BM_ImportProducts_Ours(benchmark::State &state)
+QString importOurs()
 {
-    for (auto _ : state) {
-        emptyProducts(state);
-        ExcelHelper::ReadOptions options;
-        options.maxColumns = ImportRun::Columns;
-        ImportRun run(ImportKind::Product, ExcelHelper::ReadFirstSheet(g_workbook, options).rows);
-        while (!run.atEnd())
-            run.step();
-        if (run.saved() != Rows)
-            state.SkipWithError("not every row was saved");
-    }
+    ExcelHelper::ReadOptions options;
+    options.maxColumns = ImportRun::Columns;
+    ImportRun run(ImportKind::Product, ExcelHelper::ReadFirstSheet(g_workbook, options).rows);
+    while (!run.atEnd())
+        run.step();
+    return run.saved() == Rows ? QString() : QStringLiteral("not every row was saved");
 }
 
 QByteArray part(unzFile zip, const char *name)
@@ -132,10 +129,9 @@ QByteArray part(unzFile zip, const char *name)
 
 // The least an import can do: inflate the sheet and its strings, walk the
 // cells, insert every row with one prepared statement.
-void BM_ImportProducts_Raw(benchmark::State &state)
+QString importRaw()
 {
-    for (auto _ : state) {
-        emptyProducts(state);
+    {
         unzFile zip = unzOpen64(QFile::encodeName(g_workbook).constData());
         const QByteArray sheet = part(zip, "xl/worksheets/sheet1.xml");
         const QByteArray sst = part(zip, "xl/sharedStrings.xml");
@@ -171,6 +167,15 @@ void BM_ImportProducts_Raw(benchmark::State &state)
         }
         db.commit();
     }
+    return QString();
+}
+
+// Our import (read the first sheet, check every row, insert in batches of
+// 500, one transaction each) against the raw floor, in alternation, each on
+// an empty product table.
+void BM_ImportProducts(benchmark::State &state)
+{
+    Paired::run(state, {importOurs, importRaw, emptyProducts, emptyProducts}, 3.0);
 }
 
 // Reading the bomb as the import window does, until it is refused; the peak
@@ -199,7 +204,9 @@ void BM_ImportProducts_Peak(benchmark::State &state)
 {
     double peak = 0;
     for (auto _ : state) {
-        emptyProducts(state);
+        state.PauseTiming();
+        emptyProducts();
+        state.ResumeTiming();
         const double idle = PeakMemory::start();
         ExcelHelper::ReadOptions options;
         options.maxColumns = ImportRun::Columns;
@@ -211,8 +218,7 @@ void BM_ImportProducts_Peak(benchmark::State &state)
     state.counters["peak_MB_above_idle"] = peak;
 }
 
-BENCHMARK(BM_ImportProducts_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ImportProducts_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportProducts)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_ImportProducts_Peak)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ZipBomb_Refused)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -8,6 +8,7 @@
 #include "GlobalHelper.h"
 #include "LedgerStore.h"
 #include "ListGrid.h"
+#include "Paired.h"
 #include "SqlText.h"
 #include "ufrmStatement.h"
 
@@ -16,6 +17,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QPushButton>
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <cstdio>
@@ -137,36 +139,80 @@ void BM_LastPrice_RawHistory(benchmark::State &state)
                                      "ORDER BY m.DeliveryDate DESC, m.ID DESC LIMIT 1"));
 }
 
+// The products one keystroke lists first (newest first, 100 of them): a
+// typed word (arg 0) or an empty cell (1).
+QString listedWhere(bool all)
+{
+    return all ? QString() : QStringLiteral(" WHERE p.Code LIKE ? ESCAPE '\\' OR p.Name LIKE ? ESCAPE '\\'");
+}
+
+// The customer with the most last prices among those rows, so the price
+// column is really filled and its path timed.
+QString pricedCustomer(bool all)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("SELECT cp.CustomerName, COUNT(*) FROM tb_CustomerPrice cp JOIN "
+                             "(SELECT p.Name, p.Unit FROM tb_Product p") + listedWhere(all)
+              + QStringLiteral(" ORDER BY p.ID DESC LIMIT 100) l ON cp.Product = l.Name AND cp.ProUnit = l.Unit "
+                               "GROUP BY cp.CustomerName ORDER BY 2 DESC LIMIT 1"));
+    if (!all) {
+        q.addBindValue(SqlText::likeContains(QStringLiteral("螺母")));
+        q.addBindValue(SqlText::likeContains(QStringLiteral("螺母")));
+    }
+    return q.exec() && q.next() ? q.value(0).toString() : BenchData::customerName(7);
+}
+
 // One keystroke in the product cell with a customer chosen: the search, the
-// picker model and the customer's last-price column. Arg: 0 a typed word,
-// 1 an empty cell (every product).
-void BM_PickerKeystroke_Ours(benchmark::State &state)
+// picker model and the customer's last-price column, against the same 100
+// rows read raw with the customer's price joined on; in alternation.
+// Arg: 0 a typed word, 1 an empty cell (every product).
+void BM_PickerKeystroke(benchmark::State &state)
 {
     if (!ensureOpen(g_big))
         return state.SkipWithError("no data");
-    const QString text = state.range(0) ? QString() : QStringLiteral("螺母");
-    const QString customer = BenchData::customerName(7);
+    const bool all = state.range(0) != 0;
+    const QString text = all ? QString() : QStringLiteral("螺母");
+    const QString customer = pricedCustomer(all);
     ListGrid grid;
     grid.setColumns(6);
     CustomerPrices::PickerColumn::setup(&grid);
     CustomerPrices::PickerColumn column;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(GlobalHelper::SearchProducts(&grid, text));
+    QSqlQuery raw(Database::connection());
+    raw.setForwardOnly(true);
+    raw.prepare(QStringLiteral("SELECT p.Code, p.Name, p.Unit, p.Price, p.Remark, cp.PriceCents FROM tb_Product p "
+                               "LEFT JOIN tb_CustomerPrice cp ON cp.CustomerName = ? AND cp.Product = p.Name "
+                               "AND cp.ProUnit = p.Unit")
+                + listedWhere(all) + QStringLiteral(" ORDER BY p.ID DESC LIMIT 100"));
+    const QString like = SqlText::likeContains(QStringLiteral("螺母"));
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
+        if (GlobalHelper::SearchProducts(&grid, text) < 0)
+            return QStringLiteral("search failed");
         column.annotate(&grid, customer);
-    }
+        return QString();
+    };
+    sides.base = [&]() -> QString {
+        raw.addBindValue(customer);
+        if (!all) {
+            raw.addBindValue(like);
+            raw.addBindValue(like);
+        }
+        if (!raw.exec())
+            return raw.lastError().text();
+        int n = 0;
+        while (raw.next())
+            for (int c = 0; c < 6; ++c)
+                n += raw.value(c).toString().size();
+        benchmark::DoNotOptimize(n);
+        raw.finish();
+        return QString();
+    };
+    Paired::run(state, sides, 1.5);
     int priced = 0;
     for (int r = 1; r < grid.rows(); ++r)
         priced += !grid.cell(r, CustomerPrices::PickerColumn::Column).isEmpty();
     state.counters["rows"] = grid.rows() - 1;
     state.counters["priced"] = priced;
-}
-
-void BM_PickerKeystroke_Raw(benchmark::State &state)
-{
-    if (!ensureOpen(g_big))
-        return state.SkipWithError("no data");
-    for (auto _ : state)
-        benchmark::DoNotOptimize(BenchData::readProductsRaw(state.range(0) != 0));
 }
 
 const QDate First(2020, 1, 1), Last(2026, 12, 31);
@@ -193,24 +239,74 @@ bool ensureStatementData()
     return db.commit();
 }
 
-// The statement of all 10,000 notes and 1,000 receipts: opening balance,
-// lines merged in time order with the running balance.
-void BM_Statement_Ours(benchmark::State &state)
+// The same rows read raw: the two opening sums, the notes and the receipts
+// of the period.
+QString statementRaw()
+{
+    const SqlText::Period p = SqlText::daysPeriod(First, Last);
+    const QString c = BenchData::customerName(0);
+    qint64 sum = 0;
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    q.prepare(
+        QStringLiteral("SELECT SUM(TotalMoney) FROM tb_DeliveryMain WHERE CustomerName = ? AND DeliveryDate < ?"));
+    q.addBindValue(c);
+    q.addBindValue(p.from);
+    q.exec();
+    q.next();
+    sum += q.value(0).toLongLong();
+    q.prepare(QStringLiteral("SELECT SUM(AmountCents) FROM tb_Receipt WHERE CustomerName = ? AND ReceiptDate < ?"));
+    q.addBindValue(c);
+    q.addBindValue(p.from);
+    q.exec();
+    q.next();
+    sum += q.value(0).toLongLong();
+    q.prepare(QStringLiteral("SELECT DeliveryDate, DeliveryNO, TotalMoney FROM tb_DeliveryMain "
+                             "WHERE CustomerName = ? AND DeliveryDate >= ? AND DeliveryDate < ? "
+                             "ORDER BY DeliveryDate, DeliveryNO"));
+    q.addBindValue(c);
+    q.addBindValue(p.from);
+    q.addBindValue(p.to);
+    q.exec();
+    while (q.next())
+        sum += q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toString().size();
+    q.prepare(QStringLiteral("SELECT ReceiptDate, Method, AmountCents, Remark FROM tb_Receipt "
+                             "WHERE CustomerName = ? AND ReceiptDate >= ? AND ReceiptDate < ? ORDER BY ReceiptDate, ID"));
+    q.addBindValue(c);
+    q.addBindValue(p.from);
+    q.addBindValue(p.to);
+    if (!q.exec())
+        return q.lastError().text();
+    while (q.next())
+        sum += q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toLongLong();
+    benchmark::DoNotOptimize(sum);
+    return QString();
+}
+
+// The statement of all 10,000 notes and 1,000 receipts (opening balance,
+// lines merged in time order with the running balance) against the raw
+// reads, in alternation.
+void BM_Statement(benchmark::State &state)
 {
     if (!ensureStatementData())
         return state.SkipWithError("no data");
     int lines = 0;
-    for (auto _ : state) {
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
         LedgerStore::Statement s;
         QString error;
         if (!LedgerStore::BuildStatement(BenchData::customerName(0), First, Last, false, &s, &error))
-            return state.SkipWithError(qPrintable(error));
+            return error;
         lines = int(s.lines.size());
-    }
+        return QString();
+    };
+    sides.base = statementRaw;
+    Paired::run(state, sides, 2.0);
     state.counters["lines"] = lines;
 }
 
-// "查询" in the statement window until its list is filled.
+// "查询" in the statement window until its list is filled, against the same
+// raw reads.
 void BM_Statement_Window(benchmark::State &state)
 {
     if (!ensureStatementData())
@@ -221,67 +317,23 @@ void BM_Statement_Window(benchmark::State &state)
     w.findChild<QDateEdit *>(QStringLiteral("edtBegin"))->setDate(First);
     w.findChild<QDateEdit *>(QStringLiteral("edtEnd"))->setDate(Last);
     QPushButton *query = w.findChild<QPushButton *>(QStringLiteral("btnQuery"));
-    for (auto _ : state)
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
         query->click();
+        return QString();
+    };
+    sides.base = statementRaw;
+    Paired::run(state, sides, 2.0);
     state.counters["rows"] = w.findChild<ListGrid *>(QStringLiteral("sgList"))->rows() - 1;
-}
-
-// The same rows read raw: the two opening sums, the notes and the receipts
-// of the period.
-void BM_Statement_Raw(benchmark::State &state)
-{
-    if (!ensureStatementData())
-        return state.SkipWithError("no data");
-    const SqlText::Period p = SqlText::daysPeriod(First, Last);
-    const QString c = BenchData::customerName(0);
-    for (auto _ : state) {
-        qint64 sum = 0;
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        q.prepare(
-            QStringLiteral("SELECT SUM(TotalMoney) FROM tb_DeliveryMain WHERE CustomerName = ? AND DeliveryDate < ?"));
-        q.addBindValue(c);
-        q.addBindValue(p.from);
-        q.exec();
-        q.next();
-        sum += q.value(0).toLongLong();
-        q.prepare(QStringLiteral("SELECT SUM(AmountCents) FROM tb_Receipt WHERE CustomerName = ? AND ReceiptDate < ?"));
-        q.addBindValue(c);
-        q.addBindValue(p.from);
-        q.exec();
-        q.next();
-        sum += q.value(0).toLongLong();
-        q.prepare(QStringLiteral("SELECT DeliveryDate, DeliveryNO, TotalMoney FROM tb_DeliveryMain "
-                                 "WHERE CustomerName = ? AND DeliveryDate >= ? AND DeliveryDate < ? "
-                                 "ORDER BY DeliveryDate, DeliveryNO"));
-        q.addBindValue(c);
-        q.addBindValue(p.from);
-        q.addBindValue(p.to);
-        q.exec();
-        while (q.next())
-            sum += q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toString().size();
-        q.prepare(
-            QStringLiteral("SELECT ReceiptDate, Method, AmountCents, Remark FROM tb_Receipt "
-                           "WHERE CustomerName = ? AND ReceiptDate >= ? AND ReceiptDate < ? ORDER BY ReceiptDate, ID"));
-        q.addBindValue(c);
-        q.addBindValue(p.from);
-        q.addBindValue(p.to);
-        q.exec();
-        while (q.next())
-            sum += q.value(0).toString().size() + q.value(1).toString().size() + q.value(2).toLongLong();
-        benchmark::DoNotOptimize(sum);
-    }
 }
 
 BENCHMARK(BM_LastPrice_Ours)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LastPrice_Raw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LastPrice_RawOneOff)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LastPrice_RawHistory)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PickerKeystroke_Ours)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PickerKeystroke_Raw)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Statement_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Statement_Window)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Statement_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PickerKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Statement)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_Statement_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

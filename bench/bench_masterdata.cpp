@@ -4,6 +4,7 @@
 #include "BenchData.h"
 #include "Database.h"
 #include "GlobalHelper.h"
+#include "Paired.h"
 #include "ufrmProduct.h"
 
 #include <QApplication>
@@ -23,16 +24,16 @@ TfrmProduct *productWindow()
     return w;
 }
 
-// Query, two-decimal prices, one model reset and the count caption.
-void BM_ProductListOpen_Ours(benchmark::State &state)
+// Query, two-decimal prices, one model reset and the count caption, against
+// raw SQLite reading the same rows into the same kind of cell vector.
+void BM_ProductListOpen(benchmark::State &state)
 {
-    for (auto _ : state)
+    Paired::Sides sides;
+    sides.ours = [] {
         productWindow()->LoadList();
-}
-
-void BM_ProductListOpen_Raw(benchmark::State &state)
-{
-    for (auto _ : state) {
+        return QString();
+    };
+    sides.base = [] {
         QSqlQuery q(Database::connection());
         q.setForwardOnly(true);
         q.exec(QStringLiteral("SELECT ID, Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID DESC"));
@@ -41,7 +42,9 @@ void BM_ProductListOpen_Raw(benchmark::State &state)
             for (int c = 0; c < 6; ++c)
                 cells.push_back(q.value(c).toString());
         benchmark::DoNotOptimize(cells.data());
-    }
+        return QString();
+    };
+    Paired::run(state, sides, 0);
 }
 
 // One keystroke in the search box: filter every loaded row and refill.
@@ -55,8 +58,7 @@ void BM_ProductSearchKeystroke(benchmark::State &state)
     search->clear();
 }
 
-BENCHMARK(BM_ProductListOpen_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ProductListOpen_Raw)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ProductListOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ProductSearchKeystroke)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -114,31 +114,26 @@ bool fill(int notes)
     return true;
 }
 
-// Our full path on the server: checks, totals and words, digit columns, the
-// shared counter taken inside the transaction, customer, last prices.
-void BM_Server_Store50Lines_Ours(benchmark::State &state) { BenchShapes::storeFiftyLines(state); }
+// Our full path on the server (checks, totals and words, digit columns, the
+// shared counter taken inside the transaction, customer, last prices)
+// against the same rows by prepared inserts on the same connection, one
+// transaction, the same synchronous_commit; in alternation.
+void BM_Server_Store50Lines(benchmark::State &state) { BenchShapes::storeFiftyLinesPaired(state, 1.5); }
 
-// The same rows by prepared inserts on the same connection, one transaction,
-// the same synchronous_commit.
-void BM_Server_Store50Lines_Raw(benchmark::State &state) { BenchShapes::storeFiftyLinesRaw(state); }
+// The history opened: its own target is absolute (≤ 50 ms at a million
+// notes); the ratio is for reading only.
+void BM_Server_HistoryOpen(benchmark::State &state) { BenchShapes::historyOpenPaired(state, 0); }
 
-void BM_Server_HistoryOpen_Ours(benchmark::State &state) { BenchShapes::historyOpen(state); }
-void BM_Server_HistoryOpen_Raw(benchmark::State &state) { BenchShapes::historyOpenRaw(state); }
-
-void BM_Server_SalesYear_Ours(benchmark::State &state) { BenchShapes::salesYear(state); }
-void BM_Server_SalesYear_Raw(benchmark::State &state) { BenchShapes::salesYearRaw(state); }
+void BM_Server_SalesYear(benchmark::State &state) { BenchShapes::salesYearPaired(state, 1.5); }
 
 // "统计" pressed in the sales window until the list is filled: the query runs
 // on the window's own cancellable connection, rows handed back whole.
-void BM_Server_SalesYear_Window(benchmark::State &state) { BenchShapes::salesYearWindow(state); }
+void BM_Server_SalesYear_Window(benchmark::State &state) { BenchShapes::salesYearWindowPaired(state, 1.5); }
 
-BENCHMARK(BM_Server_Store50Lines_Ours)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Server_Store50Lines_Raw)->Unit(benchmark::kMillisecond)->MinTime(2);
-BENCHMARK(BM_Server_HistoryOpen_Ours)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Server_HistoryOpen_Raw)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Server_SalesYear_Ours)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Server_SalesYear_Raw)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_Server_SalesYear_Window)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_Server_Store50Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Server_HistoryOpen)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(BM_Server_SalesYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_Server_SalesYear_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "BenchData.h"
 #include "Database.h"
+#include "Paired.h"
 #include "PasswordHash.h"
 
 #include <QCoreApplication>
@@ -27,6 +28,7 @@ const QString kPassword = QStringLiteral("bench-pass");
 struct Run {
     double wallMs = -1;  // process started → first paint reported
     double loginMs = 0;  // of that, the password check, as the program timed it
+    int libs = 0;        // shared libraries mapped when it painted
 };
 
 // One fresh process until it reports its first paint; wall < 0 on failure.
@@ -51,15 +53,12 @@ Run startOnce(const QString &program, const QStringList &args, const QProcessEnv
     r.wallMs = t.nsecsElapsed() / 1e6;
     const int at = out.indexOf("login_ms=");
     if (at >= 0)
-        r.loginMs = std::max(0.0, out.mid(at + 9).trimmed().toDouble());
+        r.loginMs = std::max(0.0, out.mid(at + 9).split(' ').value(0).trimmed().toDouble());
+    const int libsAt = out.indexOf("libs=");
+    if (libsAt >= 0)
+        r.libs = out.mid(libsAt + 5).trimmed().toInt();
     p.waitForFinished();
     return r;
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 // A copy of the benchmark shop (10,000 notes, 100,000 products) with the
@@ -85,6 +84,10 @@ bool prepareFolder(const QString &dir)
     return ok;
 }
 
+// Fresh processes in turns: the minimal window, then the program to its
+// login window painted (arg 0, target 1.5×) or to its main window painted
+// after a real login with a known password, the password check included
+// (arg 1); the side that starts first swaps every pair.
 void BM_Startup(benchmark::State &state)
 {
     QTemporaryDir tmp;
@@ -96,48 +99,47 @@ void BM_Startup(benchmark::State &state)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcessEnvironment loginEnv = env;
-    loginEnv.insert(QStringLiteral("KAIDAN_STARTUP_PROBE"), QStringLiteral("login"));
-    QProcessEnvironment mainEnv = env;
-    mainEnv.insert(QStringLiteral("KAIDAN_STARTUP_PROBE"), QStringLiteral("main"));
-    mainEnv.insert(QStringLiteral("KAIDAN_PROBE_USER"), QStringLiteral("admin"));
-    mainEnv.insert(QStringLiteral("KAIDAN_PROBE_PASSWORD"), kPassword);
+    const bool toMain = state.range(0) != 0;
+    QProcessEnvironment ours = env;
+    ours.insert(QStringLiteral("KAIDAN_STARTUP_PROBE"), toMain ? QStringLiteral("main") : QStringLiteral("login"));
+    if (toMain) {
+        ours.insert(QStringLiteral("KAIDAN_PROBE_USER"), QStringLiteral("admin"));
+        ours.insert(QStringLiteral("KAIDAN_PROBE_PASSWORD"), kPassword);
+    }
     const QStringList kaidanArgs{QStringLiteral("--data-dir"), dir};
-    const int n = int(state.range(0));
 
     // One warm-up of each, so every measured start finds the files cached.
     startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), {}, env);
-    startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, loginEnv);
-    startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, mainEnv);
+    startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, ours);
 
-    std::vector<double> minimal, login, main, mainAfterHash, hash;
+    std::vector<double> oursNs, baseNs, check;
+    bool oursFirst = true;
     for (auto _ : state) {
-        for (int i = 0; i < n; ++i) {
-            const Run m = startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), {}, env);
-            const Run l = startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, loginEnv);
-            const Run w = startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, mainEnv);
-            if (m.wallMs < 0 || l.wallMs < 0 || w.wallMs < 0) {
-                state.SkipWithError("a start failed");
-                return;
-            }
-            minimal.push_back(m.wallMs);
-            login.push_back(l.wallMs);
-            main.push_back(w.wallMs);
-            mainAfterHash.push_back(w.wallMs - w.loginMs);
-            hash.push_back(w.loginMs);
+        Run m, k;
+        if (oursFirst) {
+            k = startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, ours);
+            m = startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), {}, env);
+        } else {
+            m = startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), {}, env);
+            k = startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, ours);
         }
+        oursFirst = !oursFirst;
+        if (m.wallMs < 0 || k.wallMs < 0) {
+            state.SkipWithError("a start failed");
+            return;
+        }
+        oursNs.push_back(k.wallMs * 1e6);
+        baseNs.push_back(m.wallMs * 1e6);
+        check.push_back(k.loginMs);
+        state.counters["libs"] = k.libs;
+        state.SetIterationTime(k.wallMs / 1e3);
     }
-    const double base = median(minimal);
-    state.counters["minimal_ms"] = base;
-    state.counters["login_ms"] = median(login);
-    state.counters["main_ms"] = median(main);
-    state.counters["check_ms"] = median(hash);
-    state.counters["main_no_check_ms"] = median(mainAfterHash);
-    state.counters["login_x"] = median(login) / base;
-    state.counters["main_no_check_x"] = median(mainAfterHash) / base;
+    Paired::report(state, oursNs, baseNs, toMain ? 0 : 1.5);
+    if (toMain)
+        state.counters["check_ms"] = Paired::median(check);
 }
 
-BENCHMARK(BM_Startup)->Arg(15)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -21,14 +21,14 @@
 namespace
 {
 
-// Our statistic: summed in hundredths, with price range, largest first.
-void BM_SalesYear_Ours(benchmark::State &state) { BenchShapes::salesYear(state); }
+// Our statistic (summed in hundredths, with price range, largest first)
+// against the plain GROUP BY over the same notes, values read and nothing
+// else, in alternation.
+void BM_SalesYear(benchmark::State &state) { BenchShapes::salesYearPaired(state, 1.5); }
 
-// The plain GROUP BY over the same notes, values read and nothing else.
-void BM_SalesYear_Raw(benchmark::State &state) { BenchShapes::salesYearRaw(state); }
-
-// What the user waits for: "统计" pressed until the list is filled.
-void BM_SalesYear_Window(benchmark::State &state) { BenchShapes::salesYearWindow(state); }
+// What the user waits for, "统计" pressed until the list is filled, against
+// the same plain GROUP BY.
+void BM_SalesYear_Window(benchmark::State &state) { BenchShapes::salesYearWindowPaired(state, 1.5); }
 
 // The memory of a year's sales statistics as the user runs them: the window
 // shown as a list (arg 0) or bars (1), "统计" pressed, the result painted,
@@ -108,9 +108,8 @@ void BM_Chart5000_TimeSeries(benchmark::State &state)
     state.SetLabel(StatChart::styleNames()[int(state.range(0))].toStdString());
 }
 
-BENCHMARK(BM_SalesYear_Ours)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_SalesYear_Raw)->Unit(benchmark::kMillisecond)->MinTime(3);
-BENCHMARK(BM_SalesYear_Window)->Unit(benchmark::kMillisecond)->MinTime(3);
+BENCHMARK(BM_SalesYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SalesYear_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SalesYear_PeakRss)->Arg(StatChart::Values)->Arg(StatChart::Bar)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Chart5000)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chart5000_TimeSeries)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);

@@ -22,6 +22,10 @@ using MessageSink::Kind;
 void ShowDoneBox(const QString &text) { MessageSink::show(Kind::Done, QStringLiteral("完成"), text); }
 void ShowHintBox(const QString &text) { MessageSink::show(Kind::Hint, QStringLiteral("提示"), text); }
 bool ShowConfirmBox(const QString &text) { return MessageSink::show(Kind::Confirm, QStringLiteral("确认"), text); }
+bool ShowConfirmBox(const QString &text, bool defaultYes)
+{
+    return MessageSink::confirm(QStringLiteral("确认"), text, defaultYes);
+}
 void ShowWarningBox(const QString &text) { MessageSink::show(Kind::Warning, MessageSink::programTitle(), text); }
 
 QString ErrorBoxText(const QString &operation, const QString &typeName, const QString &message)

@@ -17,6 +17,9 @@ inline const QString Access = QStringLiteral("access");
 void ShowDoneBox(const QString &text);
 void ShowHintBox(const QString &text);
 bool ShowConfirmBox(const QString &text);
+// Starts on 否 unless defaultYes: for a 是 that stores a copy, empties lines
+// or throws work away.
+bool ShowConfirmBox(const QString &text, bool defaultYes);
 void ShowWarningBox(const QString &text);
 
 // "函数名：" op "\r异常类名：" type "\r异常信息：" message

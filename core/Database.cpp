@@ -307,14 +307,27 @@ bool Database::inTransaction()
     return g_openTransactions > 0;
 }
 
-Transaction::Transaction()
+Transaction::Transaction() : Transaction(Mode::Deferred) {}
+
+Transaction::Transaction(Mode mode)
 {
-    m_started = Database::connection().transaction();
-    // Nothing has begun yet, so after a lost server connection it is safe
-    // to connect again and begin once more.
-    if (!m_started && !Database::inTransaction() && Database::connectionLost(Database::connection().lastError())
-        && Database::reconnect())
+    if (mode == Mode::Deferred || Database::isServer()) {
         m_started = Database::connection().transaction();
+        // Nothing has begun yet, so after a lost server connection it is
+        // safe to connect again and begin once more.
+        if (!m_started && !Database::inTransaction() && Database::connectionLost(Database::connection().lastError())
+            && Database::reconnect())
+            m_started = Database::connection().transaction();
+        if (!m_started)
+            m_error = Database::plainError(Database::connection().lastError());
+    } else {
+        // The driver's commit and rollback run COMMIT and ROLLBACK as they
+        // are, so a transaction begun by hand ends through them like its own.
+        QSqlQuery q(Database::connection());
+        m_started = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_started)
+            m_error = Database::plainError(q.lastError());
+    }
     if (m_started)
         ++g_openTransactions;
 }

@@ -41,7 +41,13 @@ bool inTransaction();
 // All-or-nothing for multi-statement changes: rolls back unless committed.
 class Transaction {
 public:
+    // Immediate takes the write lock at the start (SQLite's BEGIN IMMEDIATE),
+    // so a transaction that reads before it writes waits out the busy
+    // timeout for another program's lock instead of failing at its first
+    // write. A server takes its locks as it goes and waits by itself.
+    enum class Mode { Deferred, Immediate };
     Transaction();
+    explicit Transaction(Mode mode);
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -49,8 +55,8 @@ public:
     bool started() const { return m_started; }
     bool commit();
     void rollback();
-    // Why commit() failed, in plain words: the commit's own cause, not what
-    // the rollback after it said.
+    // Why the start or commit() failed, in plain words: the commit's own
+    // cause, not what the rollback after it said.
     QString error() const { return m_error; }
 
 private:

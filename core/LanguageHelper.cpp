@@ -284,7 +284,16 @@ QString LanguageFile(const QString &name)
 {
     if (!IsValidLanguageName(name))
         return QString();
-    return AppPaths::languageDir() + QLatin1Char('/') + name + QStringLiteral(".ini");
+    const QString path = AppPaths::languageDir() + QLatin1Char('/') + name + QStringLiteral(".ini");
+    if (QFileInfo::exists(path))
+        return path;
+    // The extension in another case (English.INI) names the same language.
+    const QStringList found = QDir(AppPaths::languageDir())
+                                  .entryList({name + QStringLiteral(".ini")}, QDir::Files, QDir::Name);
+    for (const QString &f : found)
+        if (f.chopped(4) == name)
+            return AppPaths::languageDir() + QLatin1Char('/') + f;
+    return path;
 }
 
 QString LanguageFromSettings()
@@ -303,10 +312,11 @@ QStringList GetLanguageList()
 {
     QStringList out;
     const QDir dir(AppPaths::languageDir());
-    const QStringList files = dir.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::CaseSensitive, QDir::Name);
+    // English.INI is a language file as much as English.ini.
+    const QStringList files = dir.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
     for (const QString &f : files) {
         const QString name = f.chopped(4);
-        if (IsValidLanguageName(name))
+        if (IsValidLanguageName(name) && !out.contains(name))
             out << name;
     }
     return out;
@@ -434,14 +444,16 @@ bool WriteTranslationIn(const QString &language, const QString &key, const QStri
     return true;
 }
 
-bool SwitchLanguage(const QString &name)
+bool SwitchLanguage(const QString &name, bool *remembered)
 {
     if (!IsValidLanguageName(name))
         return false;
     const bool saved = IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("CurrentLanguage"), name);
     GlobalHelper::CurrentLanguage = name;
     emit LanguageNotifier::instance()->languageChanged(name);
-    return saved;
+    if (remembered)
+        *remembered = saved;
+    return true;
 }
 
 void SetNoTranslate(QObject *control)

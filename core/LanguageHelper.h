@@ -67,9 +67,10 @@ bool WriteTranslationIn(const QString &language, const QString &key, const QStri
 // Makes name the language in use for the rest of the run and the next start:
 // writes the settings key, sets GlobalHelper::CurrentLanguage and has every
 // window translated so far translate itself again. Returns false, changing
-// nothing, for a name that is not valid; returns false after switching when
-// the settings file could not be written (the choice lasts for this run only).
-bool SwitchLanguage(const QString &name);
+// nothing, for a name that is not valid. When the settings file cannot be
+// written the switch still happens, for this run only: *remembered is then
+// false.
+bool SwitchLanguage(const QString &name, bool *remembered = nullptr);
 
 // Applies the language in use (GlobalHelper::CurrentLanguage) to the window's
 // caption and to every menu item, label, button (and its hint), check box,

@@ -10,6 +10,7 @@ namespace MessageSink {
 namespace {
 
 QPointer<QWidget> g_parent;
+bool g_confirmNo = false; // the confirm box being shown starts on 否
 
 class DialogSink : public Sink {
 public:
@@ -32,7 +33,8 @@ public:
             box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
             // A question about deleting starts on 否: Enter pressed out of
             // habit must not throw data away.
-            box.setDefaultButton(text.contains(QStringLiteral("删除")) ? QMessageBox::No : QMessageBox::Yes);
+            box.setDefaultButton(g_confirmNo || text.contains(QStringLiteral("删除")) ? QMessageBox::No
+                                                                                 : QMessageBox::Yes);
             box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));
             box.button(QMessageBox::No)->setText(QStringLiteral("否(&N)"));
             return box.exec() == QMessageBox::Yes;
@@ -58,6 +60,13 @@ Sink *g_sink = nullptr;
 void setSink(Sink *s) { g_sink = s; }
 Sink *sink() { return g_sink ? g_sink : &g_dialogs; }
 bool show(Kind kind, const QString &caption, const QString &text) { return sink()->show(kind, caption, text); }
+bool confirm(const QString &caption, const QString &text, bool defaultYes)
+{
+    g_confirmNo = !defaultYes;
+    const bool yes = show(Kind::Confirm, caption, text);
+    g_confirmNo = false;
+    return yes;
+}
 void setParentWindow(QWidget *w) { g_parent = w; }
 QString programTitle() { return QStringLiteral("砚溪开单宝"); }
 

@@ -19,6 +19,10 @@ public:
 void setSink(Sink *sink);          // nullptr restores the real message boxes
 Sink *sink();
 bool show(Kind kind, const QString &caption, const QString &text);
+// A confirm box that starts on 否 unless defaultYes, for a 是 that stores a
+// copy, empties lines or throws work away (a question about deleting always
+// starts on 否).
+bool confirm(const QString &caption, const QString &text, bool defaultYes);
 
 // The window that message boxes are centred on; the active window if unset.
 void setParentWindow(QWidget *w);

@@ -1,12 +1,13 @@
 #pragma once
-#include "CustomerPrices.h"
 #include "DeliveryNote.h"
+#include "EntryColumns.h"
 #include "Money.h"
 
-#include <QPointer>
 #include <QWidget>
 
+class EntryKeyFlow;
 class ListGrid;
+class ProductPicker;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;
@@ -21,12 +22,15 @@ class QToolButton;
 // The entry tab: one delivery note composed on screen — customer, number,
 // date and time, fifty lines with a product picker that searches as the user
 // types, and the running total in figures and capital words.
+// The page wires its parts: the picker (ProductPicker), the grid's keys
+// (EntryKeyFlow); its controls are laid out in DeliveryEntryLayout.cpp and
+// storing and edit mode live in DeliveryEntryEditing.cpp.
 class DeliveryEntryPage : public QWidget {
     Q_OBJECT
 public:
     explicit DeliveryEntryPage(QWidget *parent = nullptr);
 
-    static constexpr int LineRows = 50;
+    static constexpr int LineRows = EntryColumns::LineRows;
 
     // Fills what depends on the data and the logged-in user; run when the
     // main window is shown.
@@ -48,7 +52,7 @@ public:
     QString loadedNumber() const { return m_loadedNo; }
     DeliveryNote collectNote() const;
     ListGrid *lineGrid() const { return m_sgAdd; }
-    ListGrid *picker() const { return m_sgSelectProduct; }
+    ListGrid *picker() const;
 
 signals:
     void noteStored(const QString &deliveryNo, bool added); // the history list shows it
@@ -64,13 +68,8 @@ private:
     void buildUi();
     void InitGridHeaders();
     void cbbCustomerNameChange(const QString &text);
+    void reloadRemarks();
     void sgAddClickCell(int row, int col);
-    void onEditorCreated(QWidget *editor, int row, int col);
-    bool productEditorKey(QKeyEvent *key);
-    void moveToNextCell();
-    QWidget *editorOf(QWidget *keyTarget) const;
-    void commitEditor(QWidget *editor);
-    void searchProducts(const QString &text);
     void showPicker();
     void hidePicker();
     void takeProduct();
@@ -116,16 +115,15 @@ private:
     QLabel *m_lblEditMode;
     QTimer *m_msgTimer;
     ListGrid *m_sgAdd;
-    ListGrid *m_sgSelectProduct;
+    ProductPicker *m_sgSelectProduct;
+    EntryKeyFlow *m_keys;
     QMenu *m_pmAdd;
     QTimer *m_tmrUpdateCurTime;
 
-    QPointer<QWidget> m_productEditor;
     bool m_lookingUp = false;
     QString m_loadedNo;   // the note being edited; empty in new mode
     QStringList m_filledDetails;   // contact, phone, address as filled from a customer
     QStringList m_typedDetails;    // the same fields as they were before that fill
     CapitalStyle m_capitalStyle = CapitalStyle::Financial;
-    CustomerPrices::PickerColumn m_lastPrices;
     QString m_loadedKey;  // the loaded note's content as it was read
 };

@@ -304,13 +304,23 @@ void DeliveryHistoryPage::deleteAll()
     const int n = m_model->noteCount();
     if (n == 0)
         return;
-    const QString text = QStringLiteral("将删除全部送货单，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")
-                         + QStringLiteral("\r\r范围：%1，共 %2 张送货单。").arg(periodText(m_model->bounds())).arg(n);
-    if (!ADOHelper::ShowConfirmBox(text))
+    // The range and the count come first: they are what the user agrees to.
+    const QString text = QStringLiteral("将删除%1，共 %2 张送货单，删除后不能恢复！\r\r选【是】继续删除，选【否】取消操作")
+                             .arg(periodText(m_model->bounds()))
+                             .arg(n);
+    if (!ADOHelper::ShowConfirmBox(text, /*defaultYes=*/false))
         return;
+    // Exactly the notes counted: a note another PC stores meanwhile is not
+    // among them and stays.
     const DeliveryStore::Result r = DeliveryStore::DeleteAll(m_model->bounds());
     if (!r.ok)
         ADOHelper::ShowWarningBox(r.message);
+    else if (r.count != n)
+        ADOHelper::ShowHintBox(QStringLiteral("已删除 %1 张送货单，与确认时的 %2 张不同：其间有单据被其他电脑修改或删除。")
+                                   .arg(r.count)
+                                   .arg(n));
+    else
+        ADOHelper::ShowDoneBox(QStringLiteral("已删除 %1 张送货单。").arg(r.count));
     LoadDeliveryList();
     emit notesDeleted();
 }

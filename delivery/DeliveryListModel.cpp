@@ -48,13 +48,21 @@ bool DeliveryListModel::reload(int filter)
     m_failed = false;
     m_failurePending = false;
     QSqlQuery q;
-    // All notes on the server: the number kept beside them, not a count.
+    // Counted in one statement with the highest ID, so what a delete made
+    // from this list takes is exactly what was counted. All notes on the
+    // server: the number kept beside them, not a count.
     const bool kept = m_bounds.filter == DeliveryPeriod::All && Database::isServer();
-    const bool ok = kept ? ADOHelper::GetQuery(q, QString::fromLatin1(SchemaServer::NoteCountQuery))
-                         : ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain") + m_where,
-                                               m_params);
-    if (ok && q.next())
+    const bool ok =
+        kept ? ADOHelper::GetQuery(q, QStringLiteral("SELECT Notes, (SELECT MAX(ID) FROM tb_DeliveryMain) "
+                                                     "FROM tb_NoteCount WHERE ID = 1"))
+             : ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*), MAX(ID) FROM tb_DeliveryMain") + m_where,
+                                   m_params);
+    m_bounds.bounded = true;
+    m_bounds.upToId = 0;
+    if (ok && q.next()) {
         m_count = q.value(0).toInt();
+        m_bounds.upToId = q.value(1).toLongLong();
+    }
     m_failed = !ok;
     if (ok)
         readNewestId();
@@ -99,6 +107,9 @@ void DeliveryListModel::noteStored(bool added)
     m_recent.clear();
     m_pageKeys.clear();
     readNewestId(); // the changed note was stored again under a new ID
+    QSqlQuery q;
+    if (ADOHelper::GetQuery(q, QStringLiteral("SELECT MAX(ID) FROM tb_DeliveryMain") + m_where, m_params) && q.next())
+        m_bounds.upToId = qMax(m_bounds.upToId, q.value(0).toLongLong());
     endResetModel();
     emit reloaded(m_count);
 }
@@ -158,6 +169,7 @@ bool DeliveryListModel::insertNewest()
     ++m_count;
     m_newestId = id;
     m_latestSeen = id;
+    m_bounds.upToId = id;
     QVector<Row> first;
     if (m_pages.contains(0)) {
         first = m_pages.take(0);

@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 
+#include <QStringList>
 #include <QVariant>
 
 namespace DeliveryPeriod {
@@ -23,10 +24,16 @@ Bounds bounds(int filter)
 
 QString condition(const Bounds &b, QVariantList *params)
 {
-    if (b.filter != Today && b.filter != ThisMonth)
-        return QString();
-    *params << b.period.from << b.period.to;
-    return QStringLiteral(" WHERE DeliveryDate >= ? AND DeliveryDate < ?");
+    QStringList parts;
+    if (b.filter == Today || b.filter == ThisMonth) {
+        parts << QStringLiteral("DeliveryDate >= ? AND DeliveryDate < ?");
+        *params << b.period.from << b.period.to;
+    }
+    if (b.bounded) {
+        parts << QStringLiteral("ID <= ?");
+        *params << b.upToId;
+    }
+    return parts.isEmpty() ? QString() : QStringLiteral(" WHERE ") + parts.join(QStringLiteral(" AND "));
 }
 
 QString condition(int filter, QVariantList *params) { return condition(bounds(filter), params); }

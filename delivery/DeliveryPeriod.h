@@ -15,11 +15,16 @@ QStringList names();
 struct Bounds {
     int filter = All;
     SqlText::Period period;   // empty for all notes
+    // The highest note ID a list counted, when bounded: a delete made from
+    // that list leaves notes stored after it (by another PC) alone.
+    bool bounded = false;
+    qint64 upToId = 0;
 };
 Bounds bounds(int filter);
 
 // " WHERE DeliveryDate >= ? AND DeliveryDate < ?" with its two values, or
 // nothing for all notes; half-open so every second of the last day counts.
+// A bounded period adds "ID <= ?".
 QString condition(const Bounds &b, QVariantList *params);
 QString condition(int filter, QVariantList *params);
 

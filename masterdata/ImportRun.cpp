@@ -6,6 +6,7 @@
 #include "NameKey.h"
 #include "Money.h"
 #include "ProductStore.h"
+#include "TextLimits.h"
 
 #include <QSqlError>
 
@@ -30,13 +31,10 @@ bool rowRefused(const QSqlError &e)
     return ok && (code & 0xFF) == 19; // SQLITE_CONSTRAINT and its extended codes
 }
 
+// In the program's words, not the driver's English.
 QString databaseTrouble(const QSqlError &e)
 {
-    bool ok = false;
-    const int code = e.nativeErrorCode().toInt(&ok) & 0xFF;
-    if (ok && (code == 5 || code == 6)) // SQLITE_BUSY, SQLITE_LOCKED
-        return QStringLiteral("数据库正被其他程序占用（%1）").arg(e.databaseText());
-    return QStringLiteral("数据库出错（%1）").arg(e.text());
+    return Database::plainError(e);
 }
 
 } // namespace
@@ -74,6 +72,13 @@ QString ImportRun::problem(const QStringList &cells) const
         return QStringLiteral("空行");
     if (cells[m_store->nameField()].trimmed().isEmpty())
         return m_kind == ImportKind::Customer ? QStringLiteral("客户名称为空") : QStringLiteral("产品名称为空");
+    const QStringList headings = ImportHeadings(m_kind);
+    for (int c = 0; c < Columns && c < cells.size(); ++c) {
+        const QString why = TextLimits::tooLong(headings[c], cells[c],
+                                                c == m_store->nameField() ? TextLimits::Name : TextLimits::Detail);
+        if (!why.isEmpty())
+            return why;
+    }
     if (m_kind == ImportKind::Product) {
         const QString price = cells[ProductStore::Price];
         QString why;
@@ -112,8 +117,24 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
     }
     const bool present = m_exists.next();
     m_exists.finish();
+    const QString name = fields[m_store->nameField()];
+    const QString nameColumn = m_store->columns()[m_store->nameField()];
+    // The same equality as the lookup: the folded key, or letter case only.
+    const QString key = NameKey::keyColumn(m_store->table(), nameColumn).isEmpty()
+                            ? name.toLower()
+                            : NameKey::bindValue(m_store->table(), nameColumn, name);
     if (present) {
-        *reason = QStringLiteral("已存在");
+        // Brought by an earlier row of this sheet: say which, and how it was
+        // spelt when only width, case or spaces tell the two apart.
+        const auto earlier = m_seen.constFind(key);
+        if (earlier == m_seen.constEnd())
+            *reason = QStringLiteral("已存在");
+        else if (earlier->second == name)
+            *reason = QStringLiteral("与第 %1 行重复").arg(earlier->first);
+        else
+            *reason = QStringLiteral("与第 %1 行重复（“%2”与“%3”视为同一名称）")
+                          .arg(earlier->first)
+                          .arg(earlier->second, name);
         return Outcome::Repeated;
     }
     ADOHelper::BindValues(m_insert, QVariantList(fields.cbegin(), fields.cend()));
@@ -126,16 +147,29 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
         *reason = QStringLiteral("数据库拒绝写入：%1").arg(e.text());
         return Outcome::Failed;
     }
+    m_seen.insert(key, {index + 1, name});
     return Outcome::Saved;
+}
+
+QString ImportRun::stopped(const QString &cause) const
+{
+    if (m_next == 0)
+        return QStringLiteral("导入已停止：%1。\n没有导入任何数据，请稍后再试。").arg(cause);
+    return QStringLiteral("导入已停止：%1。\n第 %2 行起的数据未导入，之前保存的 %3 行保留。")
+        .arg(cause)
+        .arg(m_next + 2)
+        .arg(m_saved);
 }
 
 bool ImportRun::step()
 {
     if (atEnd())
         return m_error.isEmpty();
-    Transaction tx;
+    // The write lock is taken first: a batch that read before writing
+    // would fail at once on another program's lock instead of waiting.
+    Transaction tx(Transaction::Mode::Immediate);
     if (!tx.started()) {
-        m_error = QStringLiteral("无法开始数据库事务：%1").arg(Database::connection().lastError().text());
+        m_error = stopped(tx.error());
         return false;
     }
     const int end = qMin(m_total, m_next + m_batch);
@@ -147,10 +181,7 @@ bool ImportRun::step()
         if (outcome == Outcome::DatabaseFailed) {
             // The open batch goes back (the transaction is not committed);
             // what earlier batches saved stays and stays counted.
-            m_error = QStringLiteral("导入已停止：%1。\n第 %2 行起的数据未导入，之前保存的 %3 行保留。")
-                          .arg(reason)
-                          .arg(m_next + 2)
-                          .arg(m_saved);
+            m_error = stopped(reason);
             return false;
         }
         if (outcome == Outcome::Saved) {
@@ -161,10 +192,7 @@ bool ImportRun::step()
         failures << ImportFailure{i + 2, m_rows.value(i + 1).value(m_store->nameField()).trimmed(), reason};
     }
     if (!tx.commit()) {
-        m_error = QStringLiteral("写入数据库失败，第 %1 至 %2 行未导入：%3")
-                      .arg(m_next + 2)
-                      .arg(end + 1)
-                      .arg(tx.error());
+        m_error = stopped(tx.error());
         return false;
     }
     m_saved += saved;

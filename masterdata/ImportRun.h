@@ -1,6 +1,7 @@
 #pragma once
 #include "ExcelHelper.h"
 
+#include <QHash>
 #include <QList>
 #include <QSqlQuery>
 #include <QString>
@@ -63,6 +64,8 @@ private:
     enum class Outcome { Saved, Failed, Repeated, DatabaseFailed };
     Outcome importRow(int index, QString *reason);
     QString problem(const QStringList &cells) const;
+    // The message of a run stopped by the database, cause in plain words.
+    QString stopped(const QString &cause) const;
 
     ImportKind m_kind;
     std::unique_ptr<TableStore> m_store;
@@ -77,4 +80,6 @@ private:
     QString m_error;
     QSqlQuery m_exists;
     QSqlQuery m_insert;
+    // Folded name → sheet row and spelling of the rows saved by this run.
+    QHash<QString, std::pair<int, QString>> m_seen;
 };

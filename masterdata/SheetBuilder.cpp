@@ -1,4 +1,4 @@
-#include "ExcelHelper.h"
+#include "SheetRead.h"
 
 #include <algorithm>
 

@@ -1,6 +1,7 @@
 #include "TableStore.h"
 
 #include "ADOHelper.h"
+#include "DataNotifier.h"
 #include "DuplicateCheck.h"
 
 #include <QSqlQuery>
@@ -73,6 +74,14 @@ bool TableStore::prepare(QStringList &fields) const
     return normalize(fields);
 }
 
+EditResult TableStore::done(bool ok) const
+{
+    if (!ok)
+        return EditResult::Failed;
+    DataNotifier::changed(m_table);
+    return EditResult::Done;
+}
+
 EditResult TableStore::add(QStringList fields) const
 {
     if (!prepare(fields))
@@ -82,7 +91,7 @@ EditResult TableStore::add(QStringList fields) const
     const QString marks = QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     const QString sql =
         QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(m_table, m_columns.join(QStringLiteral(", ")), marks);
-    return ADOHelper::InsertData(sql, values(fields)) ? EditResult::Done : EditResult::Failed;
+    return done(ADOHelper::InsertData(sql, values(fields)));
 }
 
 EditResult TableStore::update(const QString &id, QStringList fields) const
@@ -98,7 +107,7 @@ EditResult TableStore::update(const QString &id, QStringList fields) const
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_table, m_columns.join(QStringLiteral(" = ?, ")));
     QVariantList params = values(fields);
     params << key;
-    return ADOHelper::UpdateData(sql, params) ? EditResult::Done : EditResult::Failed;
+    return done(ADOHelper::UpdateData(sql, params));
 }
 
 EditResult TableStore::remove(const QString &id) const
@@ -106,7 +115,5 @@ EditResult TableStore::remove(const QString &id) const
     qlonglong key = 0;
     if (!idValue(id, &key))
         return EditResult::Failed;
-    return ADOHelper::DeleteData(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_table), {key})
-               ? EditResult::Done
-               : EditResult::Failed;
+    return done(ADOHelper::DeleteData(QStringLiteral("DELETE FROM %1 WHERE ID = ?").arg(m_table), {key}));
 }

@@ -50,6 +50,9 @@ protected:
     virtual QString listed(int field, const QVariant &value) const;
 
 private:
+    // Done, after telling open windows, or Failed.
+    EditResult done(bool ok) const;
+
     QString m_table;
     QStringList m_columns;
     int m_nameField;

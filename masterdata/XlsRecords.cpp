@@ -1,6 +1,6 @@
 #include "XlsRecords.h"
 
-#include "ExcelHelper.h"
+#include "SheetRead.h"
 
 #include <QByteArray>
 #include <QSet>

@@ -6,8 +6,10 @@
 #include "ListGrid.h"
 #include "RowSort.h"
 #include "StatusLine.h"
+#include "TextLimits.h"
 
 #include <QGridLayout>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -99,6 +101,7 @@ void TfrmBaseForm::addField(QLabel *label, QWidget *input, int span, QWidget *ex
     }
     label->setBuddy(input);
     m_inputs << input;
+    capLength(label, input);
     if (span > 1 || m_nextCol == 1) {
         ++m_nextRow;
         m_nextCol = 0;
@@ -106,6 +109,26 @@ void TfrmBaseForm::addField(QLabel *label, QWidget *input, int span, QWidget *ex
         m_nextCol = 1;
     }
 }
+
+// A name or remark holds at most a few hundred characters: typing stops
+// there, and the status line says which field is full and why.
+void TfrmBaseForm::capLength(QLabel *label, QWidget *input)
+{
+    QLineEdit *line = qobject_cast<QLineEdit *>(input);
+    if (auto *combo = qobject_cast<QComboBox *>(input))
+        line = combo->lineEdit();
+    if (!line)
+        return;
+    line->setMaxLength(TextLimits::Name);
+    connect(line, &QLineEdit::inputRejected, this, [this, label, line] {
+        if (line->text().size() >= line->maxLength()) {
+            m_status->restart();
+            m_status->show(QStringLiteral("提示: %1最多 %2 个字！").arg(label->text()).arg(line->maxLength()));
+        }
+    });
+}
+
+void TfrmBaseForm::setRestingStatus(const QString &text) { m_status->setRestingText(text); }
 
 void TfrmBaseForm::addButton(QPushButton *button)
 {

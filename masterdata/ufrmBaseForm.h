@@ -59,6 +59,8 @@ protected:
 
     void FormShow() override;
     void say(const QString &message);
+    // What the status line returns to after its countdown.
+    void setRestingStatus(const QString &text);
 
     QGroupBox *grpCtrl;
     QLabel *lblName;
@@ -81,6 +83,7 @@ private:
     void btnCleanClick();
     void sgListClick(int row);
     void afterChange(const QString &message);
+    void capLength(QLabel *label, QWidget *input);
     void showRows();
     void sgListHeadingClick(int col);
 

@@ -48,7 +48,11 @@ TfrmCustomer::TfrmCustomer(QWidget *parent)
     resize(1000, 620); // the balance column in view without scrolling
     // Each customer's deliveries minus receipts; a heading click sorts by it.
     sgList->setColumnNumeric(7, true);
+    sgList->gridModel()->setColumnGrouped(7, true);
     sgList->setColumnAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
+    // Back to "提示:" after each message's countdown, like the other
+    // windows' status lines; only the first words at start lack the colon.
+    setRestingStatus(QStringLiteral("提示:"));
     finishForm();
 }
 

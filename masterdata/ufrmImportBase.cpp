@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "AppPaths.h"
+#include "DataNotifier.h"
 #include "ExcelHelper.h"
 #include "GridExport.h"
 #include "ImportTemplates.h"
@@ -313,6 +314,7 @@ void TfrmImportBase::importFile()
         return;
     }
 
+    const int sheetCount = sheet.sheetCount;
     ImportRun run(m_kind, std::move(sheet.rows));
     progress.setLabelText(QStringLiteral("正在导入…"));
     progress.setRange(0, qMax(1, run.total()));
@@ -333,11 +335,15 @@ void TfrmImportBase::importFile()
     progress.close();
     showCounters(run.saved(), run.failed(), run.repeated());
     showFailures(run.failures());
+    if (run.saved() > 0)
+        DataNotifier::changed(m_kind == ImportKind::Customer ? QStringLiteral("tb_Customer")
+                                                             : QStringLiteral("tb_Product"));
     emit imported();
 
     QString result;
     if (!run.error().isEmpty())
-        result = QStringLiteral("导入中断：已导入第 2 至 %1 行，其余未导入。").arg(run.done() + 1);
+        result = run.done() == 0 ? QStringLiteral("导入中断：没有导入任何行。")
+                                 : QStringLiteral("导入中断：已导入第 2 至 %1 行，其余未导入。").arg(run.done() + 1);
     else if (cancelled)
         result = QStringLiteral("已取消：已处理 %1 / %2 行，已保存的数据保留。").arg(run.done()).arg(run.total());
     else if (run.total() == 0)
@@ -346,6 +352,8 @@ void TfrmImportBase::importFile()
         result = QStringLiteral("导入完成：共 %1 行。").arg(run.total());
     if (!run.failures().isEmpty())
         result += QStringLiteral("未导入的行及原因见下表，可保存为 Excel 文件。");
+    if (sheetCount > 1)
+        result += QStringLiteral("工作簿有 %1 个工作表，只读取了第一个。").arg(sheetCount);
     endRun(result);
     if (!run.error().isEmpty())
         ADOHelper::ShowWarningBox(run.error());

@@ -27,13 +27,23 @@ QToolButton *refreshButton(QWidget *parent, const char *name)
     return b;
 }
 
-// Typed characters a price box takes: what a number can hold (ASCII or
-// full-width digits, point, group separator, sign, exponent letter). A number
-// that cannot be kept exactly is refused with its reason when stored.
-bool priceKeyAccepted(QChar c)
+// Whether a typed character may go into the price box: digits, one decimal
+// point, and a minus only as the first character of an empty box (ASCII or
+// full-width forms alike). What the character replaces (the selection) does
+// not count as held. A third decimal is refused with its reason when stored.
+bool priceKeyAccepted(const QLineEdit *box, QChar c)
 {
-    static const QString numberChars = QStringLiteral("0123456789.,+-eE０１２３４５６７８９．，＋－");
-    return numberChars.contains(c);
+    QString rest = box->text();
+    if (box->hasSelectedText())
+        rest.remove(box->selectionStart(), box->selectedText().size());
+    const char16_t u = c.unicode();
+    if ((u >= u'0' && u <= u'9') || (u >= u'０' && u <= u'９'))
+        return true;
+    if (u == u'.' || u == u'．')
+        return !rest.contains(QLatin1Char('.')) && !rest.contains(QChar(u'．'));
+    if (u == u'-' || u == u'－')
+        return rest.isEmpty();
+    return false;
 }
 
 } // namespace
@@ -149,7 +159,7 @@ bool TfrmProduct::eventFilter(QObject *watched, QEvent *event)
         const bool shortcut = key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
         const QString text = key->text();
         // Editing and movement keys carry no printable text and pass.
-        if (!shortcut && !text.isEmpty() && text.at(0).isPrint() && !priceKeyAccepted(text.at(0)))
+        if (!shortcut && !text.isEmpty() && text.at(0).isPrint() && !priceKeyAccepted(edtPrice, text.at(0)))
             return true;
     }
     return TfrmBaseForm::eventFilter(watched, event);

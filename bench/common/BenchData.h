@@ -25,9 +25,9 @@ bool openDataFolder(const Size &size);
 bool fill(const Size &size, QString *error);
 
 // The raw work of one keystroke in the product cell: the products matching
-// "螺母" (or every product when all), read with a plain query; returns the
-// characters read.
-int readProductsRaw(bool all);
+// "螺母" (or every product when all), newest first, at most limit of them
+// (0: all), read with a plain query; returns the characters read.
+int readProductsRaw(bool all, int limit = 0);
 
 // Helpers for benchmarks that build their own rows.
 QString productName(unsigned n);

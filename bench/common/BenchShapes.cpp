@@ -7,6 +7,7 @@
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
 #include "ListGrid.h"
+#include "Paired.h"
 #include "StatQuery.h"
 #include "ufrmStatSale.h"
 
@@ -89,18 +90,13 @@ DeliveryNote fiftyLineNote()
     return n;
 }
 
-void storeFiftyLines(benchmark::State &state)
+QString storeFiftyLinesOnce()
 {
-    const DeliveryNote n = fiftyLineNote();
-    for (auto _ : state) {
-        DeliveryNote copy = n;
-        copy.deliveryNo = GlobalHelper::MakeDeliveryNO();
-        const DeliveryStore::Result r = DeliveryStore::AddNote(copy);
-        if (!r.ok) {
-            state.SkipWithError(qPrintable(r.message));
-            break;
-        }
-    }
+    static const DeliveryNote n = fiftyLineNote();
+    DeliveryNote copy = n;
+    copy.deliveryNo = GlobalHelper::MakeDeliveryNO();
+    const DeliveryStore::Result r = DeliveryStore::AddNote(copy);
+    return r.ok ? QString() : r.message;
 }
 
 QString storeFiftyLinesRawOnce(QString *no)
@@ -114,85 +110,82 @@ QString storeFiftyLinesRawOnce(QString *no)
     return storeRaw(n, number);
 }
 
-void storeFiftyLinesRaw(benchmark::State &state)
+void storeFiftyLinesPaired(benchmark::State &state, double target)
 {
-    for (auto _ : state) {
-        const QString error = storeFiftyLinesRawOnce();
-        if (!error.isEmpty()) {
-            state.SkipWithError(qPrintable(error));
-            break;
-        }
-    }
+    Paired::run(state, {storeFiftyLinesOnce, [] { return storeFiftyLinesRawOnce(); }, {}, {}}, target);
 }
 
-void historyOpen(benchmark::State &state)
+QString historyOpenOnce(DeliveryListModel &model)
+{
+    model.reload(0);
+    int chars = 0;
+    for (int r = 0; r < qMin(50, model.rowCount()); ++r)
+        for (int c = 0; c < DeliveryListModel::ColumnCount; ++c)
+            chars += model.data(model.index(r, c)).toString().size();
+    benchmark::DoNotOptimize(chars);
+    return model.rowCount() > 0 ? QString() : QStringLiteral("the history is empty");
+}
+
+QString historyOpenRawOnce()
+{
+    QSqlQuery c(Database::connection());
+    if (!c.exec(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain")) || !c.next())
+        return c.lastError().text();
+    int chars = c.value(0).toInt();
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT * FROM tb_DeliveryMain ORDER BY ID DESC LIMIT 50")))
+        return q.lastError().text();
+    while (q.next())
+        for (int i = 0; i < 11; ++i)
+            chars += q.value(i).toString().size();
+    benchmark::DoNotOptimize(chars);
+    return QString();
+}
+
+void historyOpenPaired(benchmark::State &state, double target)
 {
     DeliveryListModel model;
-    for (auto _ : state) {
-        model.reload(0);
-        int chars = 0;
-        for (int r = 0; r < 50; ++r)
-            for (int c = 0; c < DeliveryListModel::ColumnCount; ++c)
-                chars += model.data(model.index(r, c)).toString().size();
-        benchmark::DoNotOptimize(chars);
-    }
+    Paired::run(state, {[&] { return historyOpenOnce(model); }, historyOpenRawOnce, {}, {}}, target);
     state.counters["notes"] = model.noteCount();
 }
 
-void historyOpenRaw(benchmark::State &state)
+QString salesYearOnce(size_t *rows)
 {
-    for (auto _ : state) {
-        QSqlQuery c(Database::connection());
-        c.exec(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain"));
-        c.next();
-        int chars = c.value(0).toInt();
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        q.exec(QStringLiteral("SELECT * FROM tb_DeliveryMain ORDER BY ID DESC LIMIT 50"));
-        while (q.next())
-            for (int i = 0; i < 11; ++i)
-                chars += q.value(i).toString().size();
-        benchmark::DoNotOptimize(chars);
-    }
+    const StatQuery::SalesResult r = StatQuery::sales(year());
+    if (!r.ok)
+        return QStringLiteral("query failed");
+    *rows = r.rows.size();
+    benchmark::DoNotOptimize(r.totalCents);
+    return QString();
 }
 
-void salesYear(benchmark::State &state)
+QString salesYearRawOnce()
 {
-    size_t rows = 0;
-    for (auto _ : state) {
-        const StatQuery::SalesResult r = StatQuery::sales(year());
-        if (!r.ok)
-            state.SkipWithError("query failed");
-        rows = r.rows.size();
-        benchmark::DoNotOptimize(r.totalCents);
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT d.Product, d.ProUnit, SUM(d.Num), SUM(d.SubTotal)"
+                             " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
+                             " WHERE m.DeliveryDate >= ? AND m.DeliveryDate < ?"
+                             " GROUP BY d.Product, d.ProUnit"));
+    q.addBindValue(QStringLiteral("2025-01-01 00:00:00"));
+    q.addBindValue(QStringLiteral("2026-01-01 00:00:00"));
+    if (!q.exec())
+        return QStringLiteral("raw query failed");
+    double sum = 0;
+    while (q.next()) {
+        sum += q.value(3).toDouble() + q.value(2).toDouble();
+        benchmark::DoNotOptimize(q.value(0).toString());
+        benchmark::DoNotOptimize(q.value(1).toString());
     }
-    state.counters["rows"] = double(rows);
+    benchmark::DoNotOptimize(sum);
+    return QString();
 }
 
-void salesYearRaw(benchmark::State &state)
+void salesYearPaired(benchmark::State &state, double target)
 {
     size_t rows = 0;
-    for (auto _ : state) {
-        QSqlQuery q(Database::connection());
-        q.setForwardOnly(true);
-        q.prepare(QStringLiteral("SELECT d.Product, d.ProUnit, SUM(d.Num), SUM(d.SubTotal)"
-                                 " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
-                                 " WHERE m.DeliveryDate >= ? AND m.DeliveryDate < ?"
-                                 " GROUP BY d.Product, d.ProUnit"));
-        q.addBindValue(QStringLiteral("2025-01-01 00:00:00"));
-        q.addBindValue(QStringLiteral("2026-01-01 00:00:00"));
-        if (!q.exec())
-            state.SkipWithError("raw query failed");
-        rows = 0;
-        double sum = 0;
-        while (q.next()) {
-            ++rows;
-            sum += q.value(3).toDouble() + q.value(2).toDouble();
-            benchmark::DoNotOptimize(q.value(0).toString());
-            benchmark::DoNotOptimize(q.value(1).toString());
-        }
-        benchmark::DoNotOptimize(sum);
-    }
+    Paired::run(state, {[&] { return salesYearOnce(&rows); }, salesYearRawOnce, {}, {}}, target);
     state.counters["rows"] = double(rows);
 }
 
@@ -207,14 +200,19 @@ void setSalesYear(TfrmStatSale &w, int style)
     w.findChild<QDateEdit *>(QStringLiteral("deEnd"))->setDate(year().end);
 }
 
-void salesYearWindow(benchmark::State &state)
+void salesYearWindowPaired(benchmark::State &state, double target)
 {
     TfrmStatSale w;
     setSalesYear(w, 0);
     auto *stat = w.findChild<QPushButton *>(QStringLiteral("btnStat"));
     auto *grid = w.findChild<ListGrid *>(QStringLiteral("sg1"));
-    for (auto _ : state)
-        stat->click();
+    Paired::run(state,
+                {[&] {
+                     stat->click();
+                     return QString();
+                 },
+                 salesYearRawOnce, {}, {}},
+                target);
     state.counters["rows"] = grid->dataRows();
 }
 

@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 
+class DeliveryListModel;
 class TfrmStatSale;
 
 // The work the local and the server benchmarks both measure, written once so
@@ -14,25 +15,25 @@ namespace BenchShapes
 // A 50-line note of the generated products for one generated customer.
 DeliveryNote fiftyLineNote();
 
-// That note through DeliveryStore::AddNote with the next number.
-void storeFiftyLines(benchmark::State &state);
+// That note through DeliveryStore::AddNote with the next number: an error
+// text, or empty.
+QString storeFiftyLinesOnce();
 // The same rows by plain prepared inserts in one transaction on the same
-// connection: the baseline of a store.
-void storeFiftyLinesRaw(benchmark::State &state);
-// One such raw store under a fresh number (put in *no): an error text, or empty.
+// connection, the baseline of a store, under a fresh number (put in *no).
 QString storeFiftyLinesRawOnce(QString *no = nullptr);
+// The two in alternation (see Paired).
+void storeFiftyLinesPaired(benchmark::State &state, double target);
 
 // The history opened on all notes: count and the first 50 rows through the
-// list model; and the same rows by plain statements.
-void historyOpen(benchmark::State &state);
-void historyOpenRaw(benchmark::State &state);
+// list model, against the same rows by plain statements.
+void historyOpenPaired(benchmark::State &state, double target);
+QString historyOpenOnce(DeliveryListModel &model);
 
-// Sales statistics of 2025: our query; the plain GROUP BY over the same notes
-// with the values read and nothing else; "统计" pressed in the sales window
-// until its list is filled.
-void salesYear(benchmark::State &state);
-void salesYearRaw(benchmark::State &state);
-void salesYearWindow(benchmark::State &state);
+// Sales statistics of 2025: our query, or "统计" pressed in the sales window
+// until its list is filled, against the plain GROUP BY over the same notes
+// with the values read and nothing else.
+void salesYearPaired(benchmark::State &state, double target);
+void salesYearWindowPaired(benchmark::State &state, double target);
 // The sales window set to 2025 and no other condition, shown in the given
 // display style (0 the list, 1 bars …).
 void setSalesYear(TfrmStatSale &w, int style);

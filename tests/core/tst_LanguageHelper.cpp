@@ -263,9 +263,27 @@ private slots:
         writeFile(dir + QStringLiteral("/Upper.INI"), "");
         writeFile(dir + QStringLiteral("/notes.txt"), "");
         QVERIFY(QDir().mkpath(dir + QStringLiteral("/folder.ini")));
-        QCOMPARE(GetLanguageList(), (QStringList{QStringLiteral("English"), DefaultLanguage}));
+        // A user's file saved as Upper.INI is a language too, found under its own name.
+        QCOMPARE(GetLanguageList(), (QStringList{QStringLiteral("English"), QStringLiteral("Upper"), DefaultLanguage}));
+        QCOMPARE(LanguageFile(QStringLiteral("Upper")), dir + QStringLiteral("/Upper.INI"));
         QDir(dir).removeRecursively();
         QCOMPARE(GetLanguageList(), QStringList());
+    }
+
+    // A settings file that cannot be written does not undo the switch: the
+    // language is in use for this run, and the caller learns it is not kept.
+    void switchNotRemembered()
+    {
+        TestEnv env(false);
+        QFile::remove(AppPaths::configFile());
+        QVERIFY(QDir().mkpath(AppPaths::configFile())); // a folder where the file should be
+        bool remembered = true;
+        QVERIFY(SwitchLanguage(QStringLiteral("English"), &remembered));
+        QVERIFY(!remembered);
+        QCOMPARE(GlobalHelper::CurrentLanguage, QStringLiteral("English"));
+        QVERIFY(!SwitchLanguage(QStringLiteral("../evil"), &remembered));
+        QCOMPARE(GlobalHelper::CurrentLanguage, QStringLiteral("English"));
+        GlobalHelper::CurrentLanguage = DefaultLanguage;
     }
 
     void readAndWriteEntries()

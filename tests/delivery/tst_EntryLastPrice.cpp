@@ -44,13 +44,9 @@ class TestEntryLastPrice : public QObject
         QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
     }
 
-private slots:
-    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
-
-    void pickerAndLineTakeTheLastPrice()
+    // 华星商行 bought the screw at 0.45 where the list says 0.50.
+    static DeliveryStore::Result boughtBefore()
     {
-        TestEnv env;
-        QVERIFY(env.ok());
         loginAs(GlobalHelper::PowerAdmin);
         ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('HX', '华星商行')"));
         ADOHelper::InsertData(QStringLiteral(
@@ -60,7 +56,17 @@ private slots:
         earlier.customerName = QStringLiteral("华星商行");
         earlier.lines << DeliveryLine{QStringLiteral("不锈钢螺丝 M8"), QStringLiteral("个"), QStringLiteral("100"),
                                       QStringLiteral("0.45"), QString()};
-        const DeliveryStore::Result stored = DeliveryStore::AddNote(earlier);
+        return DeliveryStore::AddNote(earlier);
+    }
+
+private slots:
+    void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
+
+    void pickerAndLineTakeTheLastPrice()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        const DeliveryStore::Result stored = boughtBefore();
         QVERIFY(stored.ok);
 
         DeliveryEntryPage page;
@@ -91,6 +97,35 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         QCOMPARE(grid->cell(2, 4), QStringLiteral("0.50"));
         QVERIFY(!page.findChild<QLabel *>(QStringLiteral("lblMsg"))->text().startsWith(QStringLiteral("上次价格")));
+    }
+
+    // A last price changed by another PC since the picker was last open is
+    // what the picker shows next time, as it is what the line takes.
+    void pickerColumnIsNotStale()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QVERIFY(boughtBefore().ok);
+
+        DeliveryEntryPage page;
+        showForCustomer(page);
+        ListGrid *grid = page.lineGrid();
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        keys(QStringLiteral("ls"));
+        QCOMPARE(page.picker()->cell(1, CustomerPrices::PickerColumn::Column), QStringLiteral("0.45"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QVERIFY(!page.picker()->isVisible());
+
+        // Another PC stores a note at a new price: only the table changes here.
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_CustomerPrice SET PriceCents = 55")) > 0);
+        grid->setCurrentCell(2, 1);
+        keys(QStringLiteral("ls"));
+        QVERIFY(page.picker()->isVisible());
+        QCOMPARE(page.picker()->cell(1, CustomerPrices::PickerColumn::Column), QStringLiteral("0.55"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(grid->cell(2, 4), QStringLiteral("0.55"));
     }
 
     // The picker lists the first rows at once and the rest as it is

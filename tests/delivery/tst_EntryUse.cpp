@@ -8,20 +8,28 @@
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "ListGrid.h"
+#include "Database.h"
+#include "MessageSink.h"
+#include "Money.h"
+#include "NameKey.h"
 #include "QueryScalar.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
 #include <QApplication>
+#include <functional>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTableView>
+#include <QSqlDatabase>
 #include <QTest>
+#include <QTimer>
 
 // The entry and history pages driven by keys and mouse the way a shop owner
 // uses them day to day.
@@ -140,6 +148,69 @@ void catchEditorWarnings(QtMsgType type, const QMessageLogContext &context, cons
         g_editorWarnings << message;
     g_previousHandler(type, context, message);
 }
+
+// Shows the real confirm boxes while the step runs and answers each with
+// Enter, recording the button Enter pressed.
+QStringList enterOnRealBoxes(const std::function<void()> &step)
+{
+    MessageSink::Sink *captured = MessageSink::sink();
+    MessageSink::setSink(nullptr);
+    QStringList defaults;
+    QTimer poll;
+    poll.setInterval(10);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        defaults << (box->defaultButton() ? box->defaultButton()->text() : QString());
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start();
+    step();
+    poll.stop();
+    MessageSink::setSink(captured);
+    return defaults;
+}
+
+// Another PC's connection to the same database file.
+struct OtherPc {
+    QSqlDatabase db;
+    OtherPc()
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other-pc"));
+        db.setDatabaseName(Database::path());
+        if (!db.open() || !NameKey::registerSqlFunction(db))
+            qWarning("second connection not open");
+    }
+    ~OtherPc()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("other-pc"));
+    }
+    bool store(const QString &no, const QString &when)
+    {
+        QSqlQuery q(db);
+        q.prepare(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, TotalMoney) "
+                                 "VALUES (?, ?, '别家客户', 9)"));
+        q.addBindValue(no);
+        q.addBindValue(when);
+        return q.exec();
+    }
+};
+
+// Answers Yes to the bulk delete's question, after another PC stored a
+// note into the period meanwhile.
+class StoreWhileAsked : public CaptureSink {
+public:
+    OtherPc *other = nullptr;
+    bool show(MessageSink::Kind kind, const QString &caption, const QString &text) override
+    {
+        if (kind == MessageSink::Kind::Confirm && other)
+            other->store(QStringLiteral("OTHER1"), QStringLiteral("2026-03-31 10:30:00"));
+        return CaptureSink::show(kind, caption, text);
+    }
+};
 
 } // namespace
 
@@ -411,7 +482,7 @@ private slots:
     }
 
     // A typed product that matches nothing leaves no empty picker open, and
-    // the text is kept as typed.
+    // the text is kept as typed, whether the cell is left by Enter or Esc.
     void noMatchNoPicker()
     {
         TestEnv env;
@@ -426,6 +497,19 @@ private slots:
         key(Qt::Key_Return);
         QCOMPARE(e.grid()->cell(1, 1), QStringLiteral("螺母"));
         QCOMPARE(e.grid()->currentCol(), 2);
+
+        // Esc closes the picker when it shows, and otherwise leaves the cell
+        // with what was typed (never a line without its name).
+        e.grid()->setCurrentCell(2, 1);
+        type(QStringLiteral("螺"));
+        QVERIFY(e.page.picker()->isVisible());
+        key(Qt::Key_Escape);
+        QVERIFY(!e.page.picker()->isVisible());
+        QVERIFY(e.grid()->isEditing());
+        type(QStringLiteral("帽"));
+        key(Qt::Key_Escape);
+        QVERIFY(!e.grid()->isEditing());
+        QCOMPARE(e.grid()->cell(2, 1), QStringLiteral("螺帽"));
     }
 
     // Picking by keys or mouse, and moving on by Enter, closes every editor
@@ -459,6 +543,124 @@ private slots:
         QCOMPARE(g_editorWarnings, QStringList());
         QCOMPARE(e.grid()->cell(1, 5), QStringLiteral("6.00"));
         QCOMPARE(e.grid()->cell(3, 2), QStringLiteral("箱"));
+    }
+
+    // Questions whose 是 stores a copy, empties the lines or throws typed
+    // work away start on 否: Enter out of habit keeps everything.
+    void questionsThatDropWorkStartOnNo_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::newRow("清空 filled lines") << 0;
+        QTest::newRow("store a loaded note as a copy") << 1;
+        QTest::newRow("load another note over typed lines") << 2;
+    }
+    void questionsThatDropWorkStartOnNo()
+    {
+        QFETCH(int, action);
+        TestEnv env;
+        QVERIFY(DeliveryStore::AddNote(storedNote(QStringLiteral("S1"), Clock::now())).ok);
+        Entry e;
+        if (action == 1)
+            QVERIFY(e.page.loadNoteForEditing(QStringLiteral("S1")));
+        e.typeLine(action == 1 ? 2 : 1, QStringLiteral("扳手"), QStringLiteral("1"), QStringLiteral("5"));
+        const QStringList defaults = enterOnRealBoxes([&] {
+            if (action == 0)
+                QTest::mouseClick(e.get<QPushButton>("btnClean"), Qt::LeftButton);
+            else if (action == 1)
+                QTest::mouseClick(e.get<QPushButton>("btnOnlyAdd"), Qt::LeftButton);
+            else
+                QVERIFY(!e.page.loadNoteForEditing(QStringLiteral("S1")));
+        });
+        QCOMPARE(defaults, QStringList{QStringLiteral("否(&N)")});
+        QCOMPARE(e.grid()->cell(action == 1 ? 2 : 1, 1), QStringLiteral("扳手"));
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain")).toInt(), 1);
+    }
+
+    // After the page is made ready the keys go to 客户名称.
+    void focusStartsInTheCustomer()
+    {
+        TestEnv env;
+        Entry e;
+        QCoreApplication::processEvents();
+        QWidget *focus = QApplication::focusWidget();
+        QVERIFY(focus == e.customer() || focus == e.customer()->lineEdit());
+    }
+
+    // The total is shown grouped; its words are those of the amount.
+    void totalIsGrouped()
+    {
+        TestEnv env;
+        Entry e;
+        e.typeLine(1, QStringLiteral("扳手"), QStringLiteral("1000"), QStringLiteral("11.14"));
+        QCOMPARE(e.text("edtTotalMoney"), QStringLiteral("11,140.00"));
+        QCOMPARE(e.text("edtTotalMoneyBig"),
+                 GlobalHelper::MoneyToChinese(Money::fromCents(1114000), GlobalHelper::CapitalStyleSetting()));
+        key(Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT TotalMoney FROM tb_DeliveryMain")).toDouble(), 11140.0);
+    }
+
+    // Names and remarks stop at their cap where they are typed, and the
+    // status line names the field.
+    void typedTextsAreCapped_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("customer") << "cbbCustomerName" << "客户名称";
+        QTest::newRow("address") << "edtCustomerAddress" << "送货地址";
+        QTest::newRow("line name") << "sgAdd" << "名称及规格";
+    }
+    void typedTextsAreCapped()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, caption);
+        TestEnv env;
+        Entry e;
+        QWidget *w = e.page.findChild<QWidget *>(field);
+        QVERIFY(w);
+        if (auto *grid = qobject_cast<ListGrid *>(w)) {
+            grid->setFocus();
+            grid->setCurrentCell(1, 1);
+            type(QStringLiteral("x"));   // opens the editor
+        } else {
+            w->setFocus();
+        }
+        QTest::keyClicks(QApplication::focusWidget(), QString(205, QLatin1Char('y')));
+        key(Qt::Key_Tab);
+        QString text;
+        if (auto *combo = qobject_cast<QComboBox *>(w))
+            text = combo->currentText();
+        else if (auto *line = qobject_cast<QLineEdit *>(w))
+            text = line->text();
+        else
+            text = e.grid()->cell(1, 1);
+        QCOMPARE(text.size(), 200);
+        QVERIFY2(e.msg().contains(caption + QStringLiteral("最多 200 个字")), qPrintable(e.msg()));
+    }
+
+    // 删除所有收据 deletes the notes it counted and named: a note another PC
+    // stores into the period while the question is open stays, and the
+    // result says how many went.
+    void deleteAllTakesOnlyTheCountedNotes()
+    {
+        TestEnv env;
+        QVERIFY(DeliveryStore::AddNote(storedNote(QStringLiteral("D1"), QDateTime(QDate(2026, 3, 31), QTime(8, 0)))).ok);
+        QVERIFY(DeliveryStore::AddNote(storedNote(QStringLiteral("D2"), QDateTime(QDate(2026, 3, 31), QTime(9, 0)))).ok);
+        QVERIFY(IniHelper::WriteIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryListFilter"), 1));
+        DeliveryHistoryPage history;
+        history.prepare();
+        OtherPc other;
+        StoreWhileAsked sink;
+        sink.other = &other;
+        MessageSink::setSink(&sink);
+        history.findChild<QAction *>(QStringLiteral("mniDeleteAllDelivery"))->trigger();
+        MessageSink::setSink(&env.sink);
+        QCOMPARE(sink.messages.size(), 2);
+        QCOMPARE(sink.messages.last().text, QStringLiteral("已删除 2 张送货单。"));
+        QVERIFY2(sink.messages.first().text.startsWith(QStringLiteral("将删除当天单据（2026-03-31），共 2 张送货单")),
+                 qPrintable(sink.messages.first().text));
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain WHERE DeliveryNO IN ('D1', 'D2')")).toInt(), 0);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain WHERE DeliveryNO = 'OTHER1'")).toInt(), 1);
+        QCOMPARE(history.caption(), QStringLiteral("【送货单记录：1】"));
     }
 
     // The history's default button 打印 is what Enter on the list does.

@@ -1,4 +1,5 @@
 #include "ADOHelper.h"
+#include "DeliveryEntryPage.h"
 #include "FormDriver.h"
 #include "QueryRows.h"
 #include "TestEnv.h"
@@ -6,6 +7,7 @@
 #include "ufrmCustomer.h"
 #include "ufrmProduct.h"
 
+#include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QSqlQuery>
@@ -222,6 +224,44 @@ private slots:
         QCOMPARE(customers().size(), 3);
     }
 
+    // Balances are read, never typed: shown grouped.
+    void balanceIsGrouped()
+    {
+        exec(QStringLiteral("INSERT INTO tb_DeliveryMain(DeliveryNO, DeliveryDate, CustomerName, TotalMoney) VALUES "
+                            "('N1', '2026-03-01 08:00:00', 'ACME', 11140)"));
+        FormDriver d = open();
+        const int row = d.findRow(3, QStringLiteral("ACME"));
+        QCOMPARE(d.grid()->cell(row, 7), QStringLiteral("11140.00"));
+        QCOMPARE(d.grid()->model()->index(row - 1, 7).data().toString(), QStringLiteral("11,140.00"));
+    }
+
+    // A customer added or renamed here is offered by the open entry page at
+    // once, without its refresh button.
+    void entryPageCompletesAtOnce()
+    {
+        DeliveryEntryPage entry;
+        entry.prepare();
+        auto *names = entry.findChild<QComboBox *>(QStringLiteral("cbbCustomerName"));
+        FormDriver d = open();
+        fill(d, {QString(), QStringLiteral("新客户甲")});
+        d.click("btnAdd");
+        QVERIFY(names->findText(QStringLiteral("新客户甲")) >= 0);
+        d.clickRow(d.findRow(3, QStringLiteral("ACME")));
+        d.type("edtCustomerName", QStringLiteral("ACME 建材"));
+        d.click("btnUpdate");
+        QVERIFY(names->findText(QStringLiteral("ACME 建材")) >= 0);
+        QCOMPARE(names->findText(QStringLiteral("ACME")), -1);
+    }
+
+    // Each field stops at its cap as it is typed, and says so.
+    void typedNamesAreCapped()
+    {
+        FormDriver d = open();
+        d.type("edtCustomerName", QString(205, QLatin1Char('n')));
+        QCOMPARE(d.edit("edtCustomerName")->text().size(), 200);
+        QCOMPARE(d.msg(), QStringLiteral("提示: 客户名称最多 200 个字！"));
+    }
+
     void refreshAndGrab()
     {
         FormDriver d = open();
@@ -331,16 +371,20 @@ private slots:
     {
         QTest::addColumn<QString>("keys");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("second dot kept, refused on storing") << "1.5.2"
-                                                             << "1.5.2";
+        // Typed characters only: a second point, a minus after the first
+        // character and anything that is no digit are dropped as typed.
+        QTest::newRow("second dot and late minus dropped") << "1.5.2a-"
+                                                           << "1.52";
         QTest::newRow("leading minus") << "-3"
                                        << "-3";
-        QTest::newRow("letters dropped") << "a1b,2"
-                                         << "1,2";
+        QTest::newRow("letters and separators dropped") << "a1b,2e+"
+                                                        << "12";
         QTest::newRow("full-width digits") << QStringLiteral("１２．５")
                                            << QStringLiteral("１２．５");
-        QTest::newRow("exponent kept, refused on storing") << "1e308"
-                                                           << "1e308";
+        QTest::newRow("full-width second point") << QStringLiteral("１.５．２－")
+                                                 << QStringLiteral("１.５２");
+        QTest::newRow("three decimals kept, refused on storing") << "2.005"
+                                                                 << "2.005";
     }
     void priceKeys()
     {

@@ -53,6 +53,7 @@ private slots:
                                          QStringLiteral("3"), QStringLiteral("2026-03-31")}));
         QVERIFY(s.rows[2].isEmpty());
         QCOMPARE(s.rows[3], QStringList({QStringLiteral("TRUE"), QString(), QStringLiteral("第四行")}));
+        QCOMPARE(s.sheetCount, 2); // the import says only the first was read
     }
 
     // In constant-memory mode libxlsxwriter writes inline strings instead of
@@ -184,6 +185,7 @@ private slots:
                            "ws.write(0, 0, '名称'); ws.write(0, 1, '单价')\n"
                            "ws.write(1, 0, '螺丝'); ws.write(1, 1, 2.5); ws.write(1, 3, 7)\n"
                            "ws.write(2, 2, datetime.date(2026, 3, 31), xlwt.easyxf(num_format_str='YYYY-MM-DD'))\n"
+                           "wb.add_sheet('t'); wb.add_sheet('u')\n"
                            "wb.save(sys.argv[1])\n");
         QProcess py;
         py.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral("-c"), script, path});
@@ -196,6 +198,7 @@ private slots:
         QCOMPARE(s.rows[1],
                  QStringList({QStringLiteral("螺丝"), QStringLiteral("2.5"), QString(), QStringLiteral("7")}));
         QCOMPARE(s.rows[2].value(2), QStringLiteral("2026-03-31"));
+        QCOMPARE(s.sheetCount, 3);
     }
     // Formula cells of an old binary workbook give the result Excel cached
     // (number, text, boolean, error); one whose result is missing is marked

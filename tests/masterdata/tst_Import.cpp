@@ -5,6 +5,7 @@
 #include "FormDriver.h"
 #include "ImportRun.h"
 #include "ImportTemplates.h"
+#include "NameKey.h"
 #include "PyFixture.h"
 #include "QueryRows.h"
 #include "ServerDatabase.h"
@@ -25,6 +26,10 @@
 #include <QToolButton>
 
 #include <xlsxwriter.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace
 {
@@ -113,10 +118,21 @@ private slots:
         const int C = int(ImportKind::Customer), P = int(ImportKind::Product);
         QTest::newRow("heading only") << C << SheetRows{CustomerHead} << QList<int>{0, 0, 0} << QStringList()
                                       << QStringList();
+        // A repeat of an earlier row names that row, and both spellings when
+        // only case, width or spaces tell them apart.
         QTest::newRow("repeat in any case") << C
-                                            << SheetRows{CustomerHead, {"", "A"}, {"", "B"}, {"", "a"}, {"", "老客户"}}
-                                            << QList<int>{2, 0, 2} << QStringList{"A||", "B||"}
-                                            << QStringList{"4:已存在", "5:已存在"};
+                                            << SheetRows{CustomerHead, {"", "A"}, {"", "B"}, {"", "a"}, {"", "老客户"},
+                                                         {"", "B"}, {"", QStringLiteral(" Ｂ ")}}
+                                            << QList<int>{2, 0, 4} << QStringList{"A||", "B||"}
+                                            << QStringList{QStringLiteral("4:与第 2 行重复（“A”与“a”视为同一名称）"),
+                                                           "5:已存在", QStringLiteral("6:与第 3 行重复"),
+                                                           QStringLiteral("7:与第 3 行重复（“B”与“Ｂ”视为同一名称）")};
+        QTest::newRow("names capped") << C
+                                      << SheetRows{CustomerHead, {"", QString(201, QLatin1Char('n'))},
+                                                   {"", "短名", "", "", QString(201, QLatin1Char('a'))}}
+                                      << QList<int>{0, 2, 0} << QStringList()
+                                      << QStringList{QStringLiteral("2:客户名称最多 200 个字（现有 201 个字）"),
+                                                     QStringLiteral("3:送货地址最多 200 个字（现有 201 个字）")};
         QTest::newRow("customer cells") << C
                                         << SheetRows{CustomerHead,
                                                      {"=7", " 张三五金 ", "张三", "=13800138000", "南街1号"},
@@ -135,7 +151,7 @@ private slots:
                                              {"", "铁钉", "", "=1e20", ""}}
                                 << QList<int>{1, 4, 1} << QStringList{"螺丝|12.5"}
                                 << QStringList{"3:单价“3.456”最多只能有两位小数", "4:单价为空",
-                                               "5:单价“十元”不是有效的数字", "6:已存在", "7:单价“1e+20”超出范围"};
+                                               "5:单价“十元”不是有效的数字", "6:与第 2 行重复", "7:单价“1e+20”超出范围"};
         // Typed into text cells the way the grid and the product window take them.
         QTest::newRow("price forms") << P
                                      << SheetRows{ProductHead,
@@ -221,13 +237,70 @@ private slots:
             QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
             QVERIFY(!run.step());
             QVERIFY(run.atEnd());
-            QVERIFY2(run.error().contains(QStringLiteral("占用")) && run.error().contains(QStringLiteral("第 4 行起")),
+            // The cause in the program's words, not the driver's English.
+            QVERIFY2(run.error().contains(QStringLiteral("正被其他程序使用")) && run.error().contains(QStringLiteral("第 4 行起"))
+                         && !run.error().contains(QStringLiteral("locked")),
                      qPrintable(run.error()));
             QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
         }
         QCOMPARE((QList<int>{run.saved(), run.failed(), run.repeated()}), (QList<int>{2, 0, 0}));
         QVERIFY(run.failures().isEmpty());
         QCOMPARE(count("tb_Product"), 2);
+    }
+
+    // A lock held from the start: nothing imported, and said so plainly.
+    void lockedFromTheStart()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        if (Database::isServer())
+            QSKIP("the write lock of a database file");
+        shortBusyWait();
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("two.xlsx"), productRows(2)));
+        ImportRun run(ImportKind::Product, sheet.rows, 2);
+        OtherConnection other;
+        QVERIFY(other.exec(QStringLiteral("BEGIN IMMEDIATE")));
+        QVERIFY(!run.step());
+        QVERIFY(other.exec(QStringLiteral("ROLLBACK")));
+        QVERIFY2(run.error().contains(QStringLiteral("没有导入任何数据")), qPrintable(run.error()));
+        QCOMPARE(run.done(), 0);
+    }
+
+    // Another program writing for a moment is waited for (within the busy
+    // timeout), even though every batch reads before it writes.
+    void briefLockIsWaitedFor()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        if (Database::isServer())
+            QSKIP("the write lock of a database file");
+        const QString path = Database::path();
+        std::atomic<bool> locked{false};
+        std::thread holder([&] {
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
+                db.setDatabaseName(path);
+                db.open();
+                NameKey::registerSqlFunction(db);
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+                // A real change, so a batch that had read before it is out of date.
+                q.exec(QStringLiteral("INSERT INTO tb_ProductUnit(Name) VALUES('桶')"));
+                locked = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(700));
+                q.exec(QStringLiteral("COMMIT"));
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("holder"));
+        });
+        while (!locked)
+            std::this_thread::yield();
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("three.xlsx"), productRows(3)));
+        ImportRun run(ImportKind::Product, sheet.rows, 10);
+        const bool stepped = run.step();
+        holder.join();
+        QVERIFY2(stepped, qPrintable(run.error()));
+        QCOMPARE(run.saved(), 3);
+        QCOMPARE(count("tb_Product"), 3);
     }
 
     void templatesAreWorkbooks()
@@ -332,7 +405,7 @@ private slots:
         QCOMPARE(imported.count(), 1);
         ListGrid *fails = d.get<ListGrid>("sgFail");
         QCOMPARE(fails->rowTexts(1), (QStringList{"3", "垫片", "单价为空"}));
-        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "已存在"}));
+        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "与第 2 行重复"}));
         // A screen reader hears the counts and the result, not only captions.
         QCOMPARE(d.get<QLabel>("lblSuccessCount")->accessibleName(), QStringLiteral("保存成功：1"));
         QCOMPARE(d.get<QLabel>("lblFailCount")->accessibleName(), QStringLiteral("保存失败：1"));
@@ -406,7 +479,7 @@ wb.save(sys.argv[1])
         QCOMPARE(fails->dataRows(), 4);
         const QString unreadable = QStringLiteral(" 的公式没有可读取的结果（请在 Excel 中打开并保存后再导入）");
         QCOMPARE(fails->rowTexts(1), (QStringList{"3", "垫片", "D3" + unreadable}));
-        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "已存在"}));
+        QCOMPARE(fails->rowTexts(2), (QStringList{"4", "螺丝", "与第 2 行重复"}));
         QCOMPARE(fails->rowTexts(3), (QStringList{"5", "扳手", "单价“#DIV/0!”不是有效的数字"}));
         QCOMPARE(fails->rowTexts(4), (QStringList{"6", "铁钉", "E6" + unreadable}));
     }
@@ -433,7 +506,7 @@ wb.save(sys.argv[1])
         QVERIFY2(d.get<QLabel>("lblResult")->text().contains(QStringLiteral("导入中断")),
                  qPrintable(d.get<QLabel>("lblResult")->text()));
         QCOMPARE(env->sink.count(MessageSink::Kind::Warning), 1);
-        QVERIFY2(env->sink.lastText().contains(QStringLiteral("占用")), qPrintable(env->sink.lastText()));
+        QVERIFY2(env->sink.lastText().contains(QStringLiteral("正被其他程序使用")), qPrintable(env->sink.lastText()));
         QCOMPARE(d.get<ListGrid>("sgFail")->dataRows(), 0);
     }
 

@@ -9,6 +9,10 @@
 #include "ufrmRemark.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QTimer>
 #include <QSqlQuery>
 #include <QTest>
 #include <QToolButton>
@@ -245,18 +249,55 @@ private slots:
         QVERIFY(d.enabled("btnUpdate"));
     }
 
-    // Each message stays its full count, then the line returns to rest.
+    // Each message stays its full count, then the line returns to its
+    // resting word: "提示" in the name lists, "提示:" in 客户信息.
+    void statusCountdown_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::addColumn<QString>("resting");
+        QTest::newRow("units") << "unit" << QStringLiteral("提示");
+        QTest::newRow("customers") << "customer" << QStringLiteral("提示:");
+    }
     void statusCountdown()
     {
-        FormDriver d = open(QStringLiteral("unit"), {});
+        QFETCH(QString, which);
+        QFETCH(QString, resting);
+        FormDriver d = which == QLatin1String("customer") ? FormDriver{(form = std::make_unique<TfrmCustomer>()).get()}
+                                                          : open(which, {});
+        d.show();
         auto *timer = d.get<QTimer>("tmrAutoHideMsg");
         timer->setInterval(20);
         QTest::qWait(50); // part of a count has run
+        d.get<QLineEdit>(which == QLatin1String("customer") ? "edtCustomerName" : "edtName")->setText(QString());
         d.click("btnAdd");
-        QCOMPARE(d.msg(), QStringLiteral("提示: 请填写名称！"));
-        QTest::qWait(50);
-        QCOMPARE(d.msg(), QStringLiteral("提示: 请填写名称！"));
-        QTRY_COMPARE_WITH_TIMEOUT(d.msg(), QStringLiteral("提示"), 1000);
+        if (which != QLatin1String("customer")) {
+            QCOMPARE(d.msg(), QStringLiteral("提示: 请填写名称！"));
+            QTest::qWait(50);
+            QCOMPARE(d.msg(), QStringLiteral("提示: 请填写名称！"));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(d.msg(), resting, 1000);
+    }
+
+    // The one name column fills the list: its heading is in sight and no
+    // sideways scrolling is needed.
+    void nameColumnFillsTheList_data()
+    {
+        QTest::addColumn<QString>("which");
+        QTest::newRow("units") << "unit";
+        QTest::newRow("remarks") << "remark";
+    }
+    void nameColumnFillsTheList()
+    {
+        QFETCH(QString, which);
+        FormDriver d = open(which, {QStringLiteral("箱")});
+        QCoreApplication::processEvents();
+        QHeaderView *header = d.grid()->horizontalHeader();
+        QCOMPARE(header->sectionViewportPosition(2) + header->sectionSize(2), header->viewport()->width());
+        QVERIFY(!d.grid()->horizontalScrollBar()->isVisible());
+        // And a name stops at its cap as it is typed.
+        d.type("edtName", QString(205, QLatin1Char('n')));
+        QCOMPARE(d.edit("edtName")->text().size(), 200);
+        QVERIFY2(d.msg().contains(QStringLiteral("最多 200 个字")), qPrintable(d.msg()));
     }
 
     void grab()

@@ -1,0 +1,7 @@
+#include "DataNotifier.h"
+
+DataNotifier *DataNotifier::instance()
+{
+    static DataNotifier notifier;
+    return &notifier;
+}

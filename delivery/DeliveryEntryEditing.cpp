@@ -1,0 +1,226 @@
+#include "DeliveryEntryPage.h"
+
+#include "ADOHelper.h"
+#include "Clock.h"
+#include "DeliveryNumber.h"
+#include "DeliveryStore.h"
+#include "EntryColumns.h"
+#include "GlobalHelper.h"
+#include "ListGrid.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimeEdit>
+#include <QTimer>
+
+#include <algorithm>
+
+// Storing the page's note, and the edit mode of a note loaded from the history.
+
+using namespace EntryColumns;
+
+DeliveryNote DeliveryEntryPage::collectNote() const
+{
+    DeliveryNote n;
+    n.deliveryNo = m_edtDeliveryNO->text().trimmed();
+    n.deliveryDate = QDateTime(m_edtDeliveryDate->date(), m_stmpckrDeliveryTime->time());
+    n.customerName = m_cbbCustomerName->currentText();
+    n.customerRealName = m_edtCustomerRealName->text();
+    n.customerPhone = m_edtCustomerPhone->text();
+    n.customerAddress = m_edtCustomerAddress->text();
+    n.remark = m_cbbRemarkMain->currentText();
+    n.createRealName = m_edtCreateRealName->text();
+    for (int r = 1; r <= LineRows; ++r)
+        n.lines.append({m_sgAdd->cell(r, ColProduct), m_sgAdd->cell(r, ColUnit), m_sgAdd->cell(r, ColNum),
+                        m_sgAdd->cell(r, ColPrice), m_sgAdd->cell(r, ColRemark)});
+    return n;
+}
+
+void DeliveryEntryPage::showStoreError(const QString &message, int line, int column)
+{
+    if (line >= 0) {
+        m_sgAdd->setCurrentCell(line + 1, column >= 0 ? column : ColProduct);
+        m_sgAdd->setFocus();
+    }
+    ADOHelper::ShowWarningBox(message);
+}
+
+bool DeliveryEntryPage::addNote(QString *storedNo)
+{
+    if (m_sgAdd->isEditing())
+        m_sgAdd->setFocus(); // commit the cell being typed
+    DeliveryNote note = collectNote();
+    if (isEditMode()) {
+        // Storing a loaded note as a new one is a choice the user makes, not
+        // a side effect of the wrong key: it gets a number and the time of now.
+        if (!ADOHelper::ShowConfirmBox(
+                QStringLiteral("正在修改送货单 %1。\n\n要把界面上的内容另存为一张新的送货单吗？新单使用新的单号和当前的日期时间，"
+                               "送货单 %1 保持不变。\n\n选【是】另存为新单，选【否】取消（要保存修改请按【修改】）。")
+                    .arg(m_loadedNo),
+                /*defaultYes=*/false))
+            return false;
+        note.deliveryNo = GlobalHelper::MakeDeliveryNO();
+        note.deliveryDate = Clock::now();
+    }
+    // The shown number is only a preview: another PC or a restore may have
+    // moved the counter since, so the store takes its first free number now.
+    note.deliveryNo.clear();
+    const DeliveryStore::Result r = DeliveryStore::AddNote(note);
+    if (!r.ok) {
+        showStoreError(r.message, r.line, r.column);
+        return false;
+    }
+    if (!r.message.isEmpty())
+        ADOHelper::ShowWarningBox(r.message);
+    *storedNo = r.deliveryNo;
+    emit noteStored(r.deliveryNo, true);
+    // A copy stored from a loaded note ends editing, so 修改 cannot later
+    // overwrite the loaded note with an emptied entry.
+    endEditMode();
+    readyForNextNote(QStringLiteral("已保存送货单 %1").arg(r.deliveryNo));
+    return true;
+}
+
+void DeliveryEntryPage::readyForNextNote(const QString &done)
+{
+    setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
+    ClearEntry();
+    status(done);
+    m_msgTimer->start();
+    m_cbbCustomerName->setFocus();
+}
+
+void DeliveryEntryPage::btnOnlyAddClick()
+{
+    QString no;
+    addNote(&no);
+}
+
+void DeliveryEntryPage::btnAddAndPrintClick()
+{
+    QString no;
+    if (addNote(&no))
+        emit previewRequested(no);
+}
+
+void DeliveryEntryPage::btnEditClick()
+{
+    if (!isEditMode())
+        return;
+    if (m_sgAdd->isEditing())
+        m_sgAdd->setFocus();
+    const DeliveryStore::Result r = DeliveryStore::UpdateNote(m_loadedNo, collectNote());
+    if (!r.ok) {
+        showStoreError(r.message, r.line, r.column);
+        return;
+    }
+    emit noteStored(r.deliveryNo, false);
+    endEditMode();
+    readyForNextNote(QStringLiteral("已修改送货单 %1").arg(r.deliveryNo));
+}
+
+bool DeliveryEntryPage::hasFilledLines() const
+{
+    for (int r = 1; r <= LineRows; ++r)
+        for (int c = ColProduct; c < ColCount; ++c)
+            if (c != ColAmount && !m_sgAdd->cell(r, c).trimmed().isEmpty())
+                return true;
+    return false;
+}
+
+void DeliveryEntryPage::btnCleanClick()
+{
+    if (m_sgAdd->isEditing())
+        m_sgAdd->setFocus(); // the cell being typed counts too
+    if (hasFilledLines()
+        && !ADOHelper::ShowConfirmBox(QStringLiteral("界面上的送货单明细尚未保存，清空后不能恢复。\n\n确定要清空吗？"),
+                                     /*defaultYes=*/false))
+        return;
+    if (isEditMode()) {
+        endEditMode();
+        setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
+    }
+    ClearEntry();
+}
+
+void DeliveryEntryPage::endEditMode() { setEditMode(QString()); }
+
+void DeliveryEntryPage::setEditMode(const QString &loadedNo)
+{
+    m_loadedNo = loadedNo;
+    const bool editing = !loadedNo.isEmpty();
+    m_btnEdit->setEnabled(editing);
+    // The highlighted button is what Ctrl+Enter (and Ctrl+S) does now.
+    m_btnEdit->setDefault(editing);
+    m_btnAddAndPrint->setDefault(!editing);
+    m_lblEditMode->setText(editing ? QStringLiteral("正在修改：%1").arg(loadedNo) : QString());
+    m_lblEditMode->setVisible(editing);
+}
+
+bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
+{
+    if (!GlobalHelper::IsAdmin()) {
+        ADOHelper::ShowHintBox(DeliveryStore::AdminOnlyEdit);
+        return false;
+    }
+    if (deliveryNo.isEmpty() || !confirmDiscard())
+        return false;
+    const std::optional<DeliveryNote> n = DeliveryStore::LoadNote(deliveryNo);
+    if (!n) {
+        ADOHelper::ShowHintBox(QStringLiteral("送货单 %1 已不存在，可能已被删除。").arg(deliveryNo));
+        return false;
+    }
+    ClearEntry();
+    setEditMode(n->deliveryNo);
+    setDeliveryNumber(n->deliveryNo);
+    m_edtDeliveryDate->setDate(n->deliveryDate.date());
+    m_stmpckrDeliveryTime->setTime(n->deliveryDate.time());
+    m_lookingUp = true;
+    m_cbbCustomerName->setEditText(n->customerName);
+    m_lookingUp = false;
+    m_edtCustomerRealName->setText(n->customerRealName);
+    m_edtCustomerPhone->setText(n->customerPhone);
+    m_edtCustomerAddress->setText(n->customerAddress);
+    ADOHelper::SetComboBoxItemIndex(m_cbbRemarkMain, n->remark);
+    for (int i = 0; i < n->lines.size() && i < LineRows; ++i) {
+        const DeliveryLine &l = n->lines[i];
+        m_sgAdd->setCell(i + 1, ColProduct, l.product);
+        m_sgAdd->setCell(i + 1, ColUnit, l.unit);
+        m_sgAdd->setCell(i + 1, ColNum, l.quantity);
+        m_sgAdd->setCell(i + 1, ColPrice, l.price);
+        m_sgAdd->setCell(i + 1, ColRemark, l.remark);
+    }
+    recalc();
+    m_loadedKey = contentKey(collectNote());
+    return true;
+}
+
+// What the user typed, in one comparable text: the number, date and time
+// are left out, as they change by themselves.
+QString DeliveryEntryPage::contentKey(const DeliveryNote &n)
+{
+    QStringList parts{n.customerName, n.customerRealName, n.customerPhone, n.customerAddress, n.remark};
+    for (const DeliveryLine &l : n.lines)
+        parts << l.product << l.unit << l.quantity << l.price << l.remark;
+    return parts.join(QChar(0x1f));
+}
+
+bool DeliveryEntryPage::hasUnsavedChanges() const
+{
+    if (m_sgAdd->isEditing())
+        m_sgAdd->setFocus(); // the cell being typed counts
+    const DeliveryNote n = collectNote();
+    if (isEditMode())
+        return contentKey(n) != m_loadedKey;
+    if (!n.customerName.trimmed().isEmpty())
+        return true;
+    return std::any_of(n.lines.cbegin(), n.lines.cend(), [](const DeliveryLine &l) { return !l.isBlank(); });
+}
+
+bool DeliveryEntryPage::confirmDiscard()
+{
+    return !hasUnsavedChanges() || ADOHelper::ShowConfirmBox(QStringLiteral("当前送货单尚未保存，是否放弃？"), /*defaultYes=*/false);
+}
