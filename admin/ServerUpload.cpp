@@ -24,7 +24,8 @@ struct Table {
     bool identity;       // has an auto-numbered ID to carry on from
 };
 
-// Parents before the rows that name them.
+// Parents before the rows that name them. The last prices are not copied
+// but made again from the notes on the server (see mergedPrices).
 const Table Tables[] = {
     {"tb_User", "用户", true},           {"tb_Customer", "客户", true},         {"tb_Product", "产品", true},
     {"tb_ProductUnit", "单位", true},    {"tb_Remark", "备注", true},           {"tb_PrintSetting", "", false},
@@ -124,6 +125,50 @@ bool copyTable(QSqlDatabase from, QSqlDatabase to, const Table &t, qint64 *done,
     return true;
 }
 
+// The last prices that become one row on the server, where names are
+// compared by the customer name rule (width and case do not count): the
+// newest price of each group wins. In words for the summary; empty when none.
+QString mergedPrices(QSqlDatabase local, qint64 *merged, QString *error)
+{
+    QSqlQuery q(local);
+    q.setForwardOnly(true);
+    if (!q.exec(QStringLiteral("SELECT CustomerName, Product, ProUnit, PriceCents FROM tb_CustomerPrice "
+                               "ORDER BY DeliveryDate DESC, NoteID DESC"))) {
+        *error = q.lastError().text();
+        return QString();
+    }
+    struct Group {
+        QString customer, unit, price;
+        QStringList products;
+    };
+    QHash<QString, Group> groups;
+    QStringList order;
+    *merged = 0;
+    while (q.next()) {
+        const QString key = NameKey::fold(q.value(0).toString()) + QChar(0x1f) + NameKey::fold(q.value(1).toString()) +
+                            QChar(0x1f) + q.value(2).toString();
+        auto it = groups.find(key);
+        if (it == groups.end()) {
+            it = groups.insert(key, {q.value(0).toString(), q.value(2).toString(),
+                                     QString::number(q.value(3).toLongLong() / 100.0, 'f', 2), {}});
+            order << key;
+        } else {
+            ++*merged;
+        }
+        it->products << q.value(1).toString();
+    }
+    QStringList lines;
+    for (const QString &key : order) {
+        const Group &g = groups[key];
+        if (g.products.size() > 1)
+            lines << QStringLiteral("客户“%1”的%2（单位 %3）合并为一条，保留最新的单价 %4")
+                         .arg(g.customer, g.products.join(QStringLiteral("、")), g.unit, g.price);
+    }
+    if (lines.size() > 20)
+        lines = lines.mid(0, 20) << QStringLiteral("……共 %1 组").arg(lines.size());
+    return lines.join(QLatin1Char('\n'));
+}
+
 } // namespace
 
 Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
@@ -174,8 +219,15 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
             QSqlQuery q(server);
             ok = ok && q.exec(QStringLiteral("DELETE FROM tb_User")) &&
                  q.exec(QStringLiteral("DELETE FROM tb_PrintSetting"));
+            qint64 merged = 0; // rows folded into others, told in the summary
+            const QString mergeText = mergedPrices(local, &merged, &error);
+            ok = ok && error.isEmpty();
             for (const Table &t : Tables)
-                ok = ok && copyTable(local, server, t, &done, total, progress, &error);
+                ok = ok && (QLatin1String(t.name) == QLatin1String("tb_CustomerPrice")
+                                ? q.exec(Schema::customerPriceFillSql())
+                                : copyTable(local, server, t, &done, total, progress, &error));
+            if (!ok && error.isEmpty())
+                error = Database::serverPlainError(q.lastError());
             QSqlQuery n(server);
             ok = ok && n.prepare(QStringLiteral(
                            "UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"));
@@ -192,7 +244,9 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
             QStringList parts;
             for (int i = 0; ok && i < int(std::size(Tables)); ++i) {
                 const qint64 there = count(server, QString::fromLatin1(Tables[i].name), &error);
-                if (there != counts[i]) {
+                // The last prices were made anew from the notes just compared.
+                const bool derived = QLatin1String(Tables[i].name) == QLatin1String("tb_CustomerPrice");
+                if (there != counts[i] && !derived) {
                     error = QStringLiteral("%1 上传后有 %2 行，本机有 %3 行")
                                 .arg(QString::fromLatin1(Tables[i].name))
                                 .arg(there)
@@ -205,6 +259,9 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
             if (ok && server.commit()) {
                 r.ok = true;
                 r.summary = QStringLiteral("上传完成：") + parts.join(QStringLiteral("，"));
+                if (!mergeText.isEmpty())
+                    r.summary += QStringLiteral("\n\n以下客户价格只在全角/半角或大小写上不同，在服务器上合并：\n") +
+                                 mergeText;
             } else {
                 if (error.isEmpty())
                     error = server.lastError().text();

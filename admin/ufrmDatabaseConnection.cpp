@@ -4,6 +4,7 @@
 #include "AppPaths.h"
 #include "GlobalHelper.h"
 #include "LanguageHelper.h"
+#include "SecretStore.h"
 #include "ServerDatabase.h"
 #include "ServerUpload.h"
 
@@ -66,6 +67,10 @@ TfrmDatabaseConnection::TfrmDatabaseConnection(QWidget *parent) : ToolWindow(par
     chkNoPassword->setObjectName(QStringLiteral("chkNoPassword"));
     chkNoPassword->setAccessibleName(chkNoPassword->text());
     form->addRow(QString(), chkNoPassword);
+    lblPasswordPlace = MakeLabel(gbServer, "lblPasswordPlace", QString());
+    lblPasswordPlace->setWordWrap(true);
+    lblPasswordPlace->setMinimumHeight(lblPasswordPlace->fontMetrics().lineSpacing() * 3);
+    form->addRow(QString(), lblPasswordPlace);
     cboSSLMode = new QComboBox(gbServer);
     cboSSLMode->setObjectName(QStringLiteral("cboSSLMode"));
     cboSSLMode->addItems({QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
@@ -90,7 +95,7 @@ TfrmDatabaseConnection::TfrmDatabaseConnection(QWidget *parent) : ToolWindow(par
     layout->addWidget(gbServer);
     layout->addWidget(lblStatus);
     layout->addLayout(buttons);
-    resize(520, 480);
+    resize(520, 520);
 
     connect(rbServer, &QRadioButton::toggled, this, &TfrmDatabaseConnection::updateEnabled);
     connect(chkNoPassword, &QCheckBox::toggled, this, &TfrmDatabaseConnection::updateEnabled);
@@ -115,11 +120,33 @@ void TfrmDatabaseConnection::FormShow()
     edtPassword->setPlaceholderText(m_savedPassword.isEmpty() ? QString()
                                                               : QStringLiteral("已保存（不显示），留空则不变"));
     chkNoPassword->setChecked(false);
+    showPasswordPlace();
     const int ssl = cboSSLMode->findText(c.sslMode);
     cboSSLMode->setCurrentIndex(ssl < 0 ? cboSSLMode->findText(QStringLiteral("prefer")) : ssl);
     lblStatus->clear();
     updateEnabled();
     LanguageHelper::TranslateForm(this);
+}
+
+// Where the password is (or will be) kept, said plainly: the settings file
+// only hides it from a glance.
+void TfrmDatabaseConnection::showPasswordPlace()
+{
+    const ServerSettings::PasswordPlace place = ServerSettings::passwordPlace();
+    const bool store = SecretStore::backend().available();
+    QString text;
+    if (place == ServerSettings::PasswordPlace::SecretStore)
+        text = QStringLiteral("密码保存在桌面的密钥服务（钥匙环）中，设置文件中没有密码。");
+    else if (store)
+        text = QStringLiteral("保存时密码将存入桌面的密钥服务（钥匙环），不写入设置文件。");
+    else
+        text = QStringLiteral("注意：本机没有运行桌面密钥服务，密码保存在设置文件 Config.ini 中，"
+                              "只是简单变换、并未加密：能读取该文件的人就能得到密码。");
+    lblPasswordPlace->setText(text);
+    lblPasswordPlace->setAccessibleName(text);
+    lblPasswordPlace->setStyleSheet(place != ServerSettings::PasswordPlace::SecretStore && !store
+                                        ? QStringLiteral("color: #b00000")
+                                        : QString());
 }
 
 void TfrmDatabaseConnection::hideEvent(QHideEvent *event)
@@ -210,6 +237,7 @@ void TfrmDatabaseConnection::btnSaveClick()
     }
     m_savedPassword = c.password;
     edtPassword->clear();
+    showPasswordPlace();
     if (m_startup) {
         showStatus(QStringLiteral("已保存"));
         hide();

@@ -43,6 +43,7 @@ private:
     bool allowed();
     void showStatus(const QString &text);
     void updateEnabled();
+    void showPasswordPlace();
 
     QRadioButton *rbLocal;
     QRadioButton *rbServer;
@@ -57,6 +58,7 @@ private:
     QPushButton *btnSave;
     QPushButton *btnUpload;
     QLabel *lblStatus;
+    QLabel *lblPasswordPlace;
     QString m_savedPassword;
     bool m_startup = false;
 };

@@ -12,6 +12,8 @@
 #include "Database.h"
 #include "DesktopOpen.h"
 #include "DatabaseCheck.h"
+#include "ServerSettings.h"
+#include "ServerDatabase.h"
 #include "FirstPaint.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
@@ -339,6 +341,11 @@ void TfrmMain::FormShow()
 
 void TfrmMain::startDatabaseCheck()
 {
+    if (!m_dbCheck && Database::isServer()) {
+        m_dbCheck = new DatabaseCheck(this);
+        m_dbCheck->startServer(ServerSettings::read());
+        return;
+    }
     if (m_dbCheck || Database::path().isEmpty())
         return;
     m_dbCheck = new DatabaseCheck(this);

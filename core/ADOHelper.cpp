@@ -8,6 +8,7 @@
 #include "LongQuery.h"
 #include "MessageSink.h"
 #include "NameKey.h"
+#include "ServerDatabase.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -76,6 +77,13 @@ bool checkKind(const QString &kind, const QString &operation)
 {
     if (kind == Access && Database::isOpen())
         return true;
+    if (kind == Access && Database::serverClosed()) {
+        if (!Database::inTransaction() && Database::reconnect())
+            return true;
+        if (!Database::reconnecting())
+            ShowWarningBox(Database::unreachableText());
+        return false;
+    }
     if (kind == Access)
         ShowErrorBox(operation, QStringLiteral("ESqlConnectionError"), QStringLiteral("数据库未打开"));
     else
@@ -92,11 +100,27 @@ QVariant bindable(const QVariant &v)
     return v;
 }
 
-// A statement the user stopped is no error to report.
-void reportFailure(const QString &operation, const QSqlError &error)
+// A statement the user stopped is no error to report. A server out of reach
+// is said in plain words, once while its box is up (a list asks again for
+// every page it paints).
+void reportFailure(const QString &operation, const QSqlError &error, bool wrote = false)
 {
-    if (!LongQuery::cancelling())
+    if (LongQuery::cancelling())
+        return;
+    if (!Database::connectionLost(error)) {
         ShowErrorBox(operation, typeName(error), message(error));
+        return;
+    }
+    static bool showing = false;
+    if (showing || Database::reconnecting())
+        return;
+    showing = true;
+    // A change sent as the connection broke may or may not have been made.
+    const bool back = wrote && Database::isOpen() && !Database::inTransaction() && Database::reconnect();
+    ShowWarningBox(back ? QStringLiteral("与数据库服务器的连接曾中断，现已重新连接。\n"
+                                         "刚才的修改不能确定是否已保存，请查看后再做一次。")
+                        : Database::unreachableText());
+    showing = false;
 }
 
 bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QString &operation)
@@ -106,7 +130,7 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, const QSt
     QSqlError error;
     if (RunPrepared(q, sql, params, &error))
         return true;
-    reportFailure(operation, error);
+    reportFailure(operation, error, true);
     return false;
 }
 

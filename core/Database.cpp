@@ -5,6 +5,7 @@
 #include "SafeWrite.h"
 #include "Schema.h"
 #include "ServerDatabase.h"
+#include "StatementCache.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -220,6 +221,7 @@ OpenResult open(const QString &path)
 
 void close()
 {
+    StatementCache::clear();
     const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
     if (QSqlDatabase::contains(name)) {
         {
@@ -318,28 +320,39 @@ QString plainError(const QSqlError &error)
 
 } // namespace Database
 
-Transaction::Transaction()
+namespace
 {
-    m_started = Database::connection().transaction();
-    if (!m_started)
-        m_error = Database::plainError(Database::connection().lastError());
+int g_openTransactions = 0;
 }
+
+bool Database::inTransaction()
+{
+    return g_openTransactions > 0;
+}
+
+Transaction::Transaction() : Transaction(Mode::Deferred) {}
 
 Transaction::Transaction(Mode mode)
 {
-    QSqlDatabase db = Database::connection();
     if (mode == Mode::Deferred || Database::isServer()) {
-        m_started = db.transaction();
+        m_started = Database::connection().transaction();
+        // Nothing has begun yet, so after a lost server connection it is
+        // safe to connect again and begin once more.
+        if (!m_started && !Database::inTransaction() && Database::connectionLost(Database::connection().lastError())
+            && Database::reconnect())
+            m_started = Database::connection().transaction();
         if (!m_started)
-            m_error = Database::plainError(db.lastError());
-        return;
+            m_error = Database::plainError(Database::connection().lastError());
+    } else {
+        // The driver's commit and rollback run COMMIT and ROLLBACK as they
+        // are, so a transaction begun by hand ends through them like its own.
+        QSqlQuery q(Database::connection());
+        m_started = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
+        if (!m_started)
+            m_error = Database::plainError(q.lastError());
     }
-    // The driver's commit and rollback run COMMIT and ROLLBACK as they are,
-    // so a transaction begun by hand ends through them like its own.
-    QSqlQuery q(db);
-    m_started = q.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    if (!m_started)
-        m_error = Database::plainError(q.lastError());
+    if (m_started)
+        ++g_openTransactions;
 }
 
 Transaction::~Transaction()
@@ -353,6 +366,7 @@ bool Transaction::commit()
     if (!m_started || m_done)
         return false;
     m_done = true;
+    --g_openTransactions;
     QSqlDatabase db = Database::connection();
     if (db.commit())
         return true;
@@ -367,5 +381,6 @@ void Transaction::rollback()
     if (!m_started || m_done)
         return;
     m_done = true;
+    --g_openTransactions;
     Database::connection().rollback();
 }

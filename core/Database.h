@@ -31,6 +31,11 @@ OpenResult verifyFile(const QString &path);
 // plain words keep the driver's text.
 QString plainError(const QSqlError &error);
 
+// True while a Transaction of this run is open: a lost server connection is
+// then not reopened behind its back (the rest of its statements would run
+// outside it).
+bool inTransaction();
+
 } // namespace Database
 
 // All-or-nothing for multi-statement changes: rolls back unless committed.

@@ -1,5 +1,8 @@
 #include "DatabaseCheck.h"
 
+#include "SchemaServer.h"
+#include "ServerDatabase.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -47,6 +50,33 @@ QString DatabaseCheck::run(const QString &path)
     }
     QSqlDatabase::removeDatabase(name);
     return problem;
+}
+
+QString DatabaseCheck::runServer(const ServerSettings::Connection &c)
+{
+    const QString name = QStringLiteral("server-check-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QString problem;
+    {
+        QSqlDatabase db = Database::addServerConnection(c, name);
+        if (db.open())
+            problem = SchemaServer::checkNoteCount(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return problem;
+}
+
+void DatabaseCheck::startServer(const ServerSettings::Connection &c)
+{
+    if (isRunning())
+        return;
+    delete m_thread;
+    m_thread = QThread::create([c] {
+        const QString problem = runServer(c);
+        if (!problem.isEmpty())
+            qWarning("%s", qUtf8Printable(problem));
+    });
+    m_thread->start(QThread::LowPriority);
 }
 
 void DatabaseCheck::start(const QString &path)

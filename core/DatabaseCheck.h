@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QString>
 
+#include "ServerSettings.h"
+
 class QThread;
 
 // A quick look at every page of the database file (PRAGMA quick_check),
@@ -17,11 +19,15 @@ public:
     ~DatabaseCheck() override; // waits for a check still running
 
     void start(const QString &path);
+    // On the server: the number of notes kept beside them against a count,
+    // mended when it is off (finished says what was found).
+    void startServer(const ServerSettings::Connection &c);
     bool isRunning() const;
 
     // Runs the check on the calling thread: empty when sound, else what
     // SQLite found, in a line or two.
     static QString run(const QString &path);
+    static QString runServer(const ServerSettings::Connection &c);
 
 signals:
     void finished(const QString &problem);

@@ -222,6 +222,14 @@ bool LongQuery::select(QSqlQuery &q, const QString &sql, const QVariantList &par
         return g_active->selectOnServer(q, sql, params, error);
     q = QSqlQuery(Database::connection());
     q.setForwardOnly(true);
+    if (ADOHelper::RunPrepared(q, sql, params, error))
+        return true;
+    // A read changes nothing, so after a lost server connection it is made
+    // once more on a new one (never inside a transaction, which died with it).
+    if (!Database::connectionLost(*error) || Database::inTransaction() || !Database::reconnect())
+        return false;
+    q = QSqlQuery(Database::connection());
+    q.setForwardOnly(true);
     return ADOHelper::RunPrepared(q, sql, params, error);
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QVariant>
 
 #include <functional>
@@ -351,11 +352,80 @@ bool step6(QSqlDatabase db, QString *error)
     return exec(db, SchemaServer::applies(db) ? SchemaServer::table(ddl) : ddl, {}, error);
 }
 
+// Notes and receipts find their customer by the customer name rule on both
+// kinds of database: a key column with the folded name, kept by triggers,
+// and the statement's indexes on the key instead of the name (the server's
+// collation and the embedded file's NOCASE disagree on full-width forms).
+bool step7(QSqlDatabase db, QString *error)
+{
+    const bool server = SchemaServer::applies(db);
+    const struct {
+        const char *table;
+        const char *base;
+        const char *oldIndex;
+        const char *index;
+    } tables[] = {
+        {"tb_DeliveryMain", "DeliveryMain_CustomerNameKey", "ix_DeliveryMain_CustomerDate",
+         "ix_DeliveryMain_CustomerKeyDate ON tb_DeliveryMain(CustomerNameKey, DeliveryDate, TotalMoney, DeliveryNO)"},
+        {"tb_Receipt", "Receipt_CustomerNameKey", "ix_Receipt_CustomerDate",
+         "ix_Receipt_CustomerKeyDate ON tb_Receipt(CustomerNameKey, ReceiptDate)"},
+    };
+    const QString key = QStringLiteral("CustomerNameKey");
+    const QString column = QStringLiteral("CustomerName");
+    for (const auto &t : tables) {
+        const QString table = QString::fromLatin1(t.table);
+        const QString base = QString::fromLatin1(t.base);
+        QStringList ddl;
+        // A table made again by an earlier step (a repair) lacks the column;
+        // one that has it keeps its keys.
+        QSqlQuery columns(db);
+        if (!columns.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
+            *error = columns.lastError().text();
+            return false;
+        }
+        if (columns.record().indexOf(key) < 0)
+            ddl << QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 TEXT NOT NULL DEFAULT ''").arg(table, key)
+                << QStringLiteral("UPDATE %1 SET %2 = %3(%4)")
+                       .arg(table, key, QString::fromLatin1(NameKey::SqlFunction), column);
+        ddl << QStringLiteral("DROP INDEX IF EXISTS %1").arg(QString::fromLatin1(t.oldIndex))
+            << QStringLiteral("CREATE INDEX IF NOT EXISTS %1").arg(QString::fromLatin1(t.index));
+        if (server) {
+            ddl << QStringLiteral("DROP TRIGGER IF EXISTS tr_%1 ON %2").arg(base, table);
+            ddl += SchemaServer::keyTrigger(table, column, key, base);
+        } else {
+            const QString refresh = QStringLiteral("UPDATE %1 SET %2 = %3(NEW.%4) WHERE ID = NEW.ID;")
+                                        .arg(table, key, QString::fromLatin1(NameKey::SqlFunction), column);
+            ddl << QStringLiteral("DROP TRIGGER IF EXISTS tr_%1_ins").arg(base)
+                << QStringLiteral("DROP TRIGGER IF EXISTS tr_%1_upd").arg(base)
+                << QStringLiteral("CREATE TRIGGER tr_%1_ins AFTER INSERT ON %2 BEGIN %3 END").arg(base, table, refresh)
+                << QStringLiteral("CREATE TRIGGER tr_%1_upd AFTER UPDATE OF %2 ON %3 BEGIN %4 END")
+                       .arg(base, column, table, refresh);
+        }
+        for (const QString &sql : ddl)
+            if (!exec(db, sql, {}, error))
+                return false;
+    }
+    return true;
+}
+
+// On the server the number of notes is kept in a row, so the history opens
+// without counting a million rows. The embedded file counts them quickly
+// enough through its narrow ID index.
+bool step8(QSqlDatabase db, QString *error)
+{
+    if (!SchemaServer::applies(db))
+        return true;
+    for (const QString &sql : SchemaServer::noteCount())
+        if (!exec(db, sql, {}, error))
+            return false;
+    return true;
+}
+
 using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2, step3, step4, step5, step6};
+    static const QList<Step> s = {step1, step2, step3, step4, step5, step6, step7, step8};
     return s;
 }
 

@@ -80,6 +80,55 @@ QStringList keyTrigger(const QString &table, const QString &column, const QStrin
     };
 }
 
+QStringList noteCount()
+{
+    QStringList ddl = {
+        QStringLiteral("CREATE TABLE IF NOT EXISTS tb_NoteCount (ID INTEGER PRIMARY KEY, Notes BIGINT NOT NULL)"),
+        QStringLiteral("INSERT INTO tb_NoteCount (ID, Notes) SELECT 1, COUNT(*) FROM tb_DeliveryMain "
+                       "ON CONFLICT (ID) DO UPDATE SET Notes = EXCLUDED.Notes"),
+    };
+    // One update per statement, however many rows it touched.
+    const struct {
+        const char *event, *table, *sign;
+    } changes[] = {{"INSERT", "NEW", "+"}, {"DELETE", "OLD", "-"}};
+    for (const auto &c : changes) {
+        const QString event = QString::fromLatin1(c.event);
+        const QString fn = QStringLiteral("tr_notecount_%1_fn").arg(event.toLower());
+        ddl << QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                              "UPDATE tb_NoteCount SET Notes = Notes %2 (SELECT COUNT(*) FROM changed) WHERE ID = 1; "
+                              "RETURN NULL; END $f$")
+                   .arg(fn, QString::fromLatin1(c.sign))
+            << QStringLiteral("DROP TRIGGER IF EXISTS tr_notecount_%1 ON tb_DeliveryMain").arg(event.toLower())
+            << QStringLiteral("CREATE TRIGGER tr_notecount_%1 AFTER %2 ON tb_DeliveryMain REFERENCING %3 TABLE AS "
+                              "changed FOR EACH STATEMENT EXECUTE FUNCTION %4()")
+                   .arg(event.toLower(), event, QString::fromLatin1(c.table), fn);
+    }
+    return ddl;
+}
+
+QString checkNoteCount(QSqlDatabase db)
+{
+    QSqlQuery q(db);
+    const QString compare = QStringLiteral("SELECT (%1), (SELECT COUNT(*) FROM tb_DeliveryMain)")
+                                .arg(QString::fromLatin1(NoteCountQuery));
+    if (!q.exec(compare) || !q.next())
+        return q.lastError().text();
+    if (q.value(0).toLongLong() == q.value(1).toLongLong())
+        return QString();
+    // Counted again with stores held back, so the mended number is exact.
+    const qint64 kept = q.value(0).toLongLong();
+    if (!db.transaction())
+        return db.lastError().text();
+    if (!q.exec(QStringLiteral("LOCK TABLE tb_DeliveryMain IN SHARE MODE")) ||
+        !q.exec(QStringLiteral("UPDATE tb_NoteCount SET Notes = (SELECT COUNT(*) FROM tb_DeliveryMain) WHERE ID = 1")) ||
+        !db.commit()) {
+        const QString why = q.lastError().text();
+        db.rollback();
+        return why;
+    }
+    return QStringLiteral("送货单计数有误（记为 %1），已按实际张数改正。").arg(kept);
+}
+
 int currentVersion(QSqlDatabase db)
 {
     QSqlQuery q(db);

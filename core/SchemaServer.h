@@ -25,6 +25,16 @@ QStringList keyTrigger(const QString &table, const QString &column, const QStrin
 int currentVersion(QSqlDatabase db);
 bool setVersion(QSqlDatabase db, int version, QString *error);
 
+// The number of notes kept in tb_NoteCount's one row by statement triggers
+// on tb_DeliveryMain, inside the transaction of every insert and delete:
+// the history opens without counting all notes.
+QStringList noteCount();
+inline const char *const NoteCountQuery = "SELECT Notes FROM tb_NoteCount WHERE ID = 1";
+
+// Compares the kept number with COUNT(*) and mends it (new notes wait
+// meanwhile): empty when it was right, else what was found.
+QString checkNoteCount(QSqlDatabase db);
+
 // Inside a step's transaction: waits while another PC upgrades the same
 // database, so each step runs once.
 bool lock(QSqlDatabase db, QString *error);

@@ -2,10 +2,17 @@
 
 #include "AppPaths.h"
 #include "Schema.h"
+#include "StatementCache.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QProgressDialog>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QUuid>
+
+#include <memory>
 
 namespace Database
 {
@@ -83,7 +90,8 @@ bool isServer(const QSqlDatabase &db)
 
 bool isServer()
 {
-    return isOpen() && isServer(connection());
+    // Also while a lost connection waits to be made again: the kind stays.
+    return QSqlDatabase::contains(QString::fromLatin1(QSqlDatabase::defaultConnection)) && isServer(connection());
 }
 
 QString testServer(const ServerSettings::Connection &c)
@@ -140,12 +148,149 @@ OpenResult openConfigured()
     return open(AppPaths::databaseFile());
 }
 
+namespace
+{
+
+quint64 g_generation = 0;
+int g_patienceMs = 15000;
+bool g_reconnecting = false;
+
+// Words libpq uses for a connection that is gone, where no SQLSTATE came
+// with them.
+bool lostText(const QString &text)
+{
+    static const char *const words[] = {"server closed the connection", "terminating connection",
+                                        "no connection to the server", "could not send data",
+                                        "could not receive data",       "connection not open",
+                                        "SSL SYSCALL",                  "Connection refused",
+                                        "connection to server"};
+    for (const char *w : words)
+        if (text.contains(QLatin1String(w), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+} // namespace
+
+bool serverClosed()
+{
+    const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    if (!QSqlDatabase::contains(name))
+        return false;
+    const QSqlDatabase db = QSqlDatabase::database(name, false);
+    return isServer(db) && !db.isOpen();
+}
+
+bool connectionLost(const QSqlError &error)
+{
+    // A reconnection that failed leaves the server's connection closed.
+    if (serverClosed())
+        return true;
+    if (!error.isValid())
+        return false;
+    const QString state = error.nativeErrorCode();
+    // 08: connection exceptions; 57P01-57P03: the server shut down or is starting.
+    if (state.startsWith(QLatin1String("08")) || state == QLatin1String("57P01") ||
+        state == QLatin1String("57P02") || state == QLatin1String("57P03"))
+        return true;
+    if (!state.isEmpty())
+        return false;
+    return error.type() == QSqlError::ConnectionError || lostText(error.databaseText()) ||
+           lostText(error.driverText());
+}
+
+bool reconnecting()
+{
+    return g_reconnecting;
+}
+
+quint64 connectionGeneration()
+{
+    return g_generation;
+}
+
+void setReconnectPatienceMs(int ms)
+{
+    g_patienceMs = ms;
+}
+
+QString unreachableText()
+{
+    return QStringLiteral("连接不上数据库服务器，刚才的操作没有完成；屏幕上的内容仍然保留。\n"
+                          "请检查服务器是否在运行、网络是否畅通，然后再试一次。");
+}
+
+bool reconnect()
+{
+    const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
+    if (g_reconnecting || !QSqlDatabase::contains(name))
+        return false;
+    ServerSettings::Connection c;
+    QString options;
+    {
+        const QSqlDatabase old = QSqlDatabase::database(name, false);
+        if (!isServer(old))
+            return false;
+        c.host = old.hostName();
+        c.port = old.port();
+        c.database = old.databaseName();
+        c.userId = old.userName();
+        c.password = old.password();
+        options = old.connectOptions();
+    }
+    g_reconnecting = true;
+    // A new driver, not the old one opened again: statements prepared on the
+    // lost connection then go with it, instead of being freed later on the
+    // new one (where the server would refuse, and fail a transaction).
+    StatementCache::clear();
+    QSqlDatabase::removeDatabase(name);
+    QSqlDatabase db = addServerConnection(c, name);
+    db.setConnectOptions(options);
+    std::unique_ptr<QProgressDialog> box;
+    QElapsedTimer clock;
+    clock.start();
+    bool ok = false;
+    for (;;) {
+        if (db.open()) {
+            ok = true;
+            break;
+        }
+        if (clock.elapsed() >= g_patienceMs)
+            break;
+        // The first attempt is silent: after a restart of the server it is
+        // usually all it takes.
+        if (!box && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            box = std::make_unique<QProgressDialog>(QStringLiteral("正在重新连接服务器…"), QStringLiteral("取消"), 0,
+                                                    0, QApplication::activeWindow());
+            box->setObjectName(QStringLiteral("dlgReconnect"));
+            box->setWindowTitle(QStringLiteral("数据库服务器"));
+            box->setWindowModality(Qt::ApplicationModal);
+            box->setMinimumDuration(0);
+            box->setAutoClose(false);
+            box->setAutoReset(false);
+            box->show();
+        }
+        QElapsedTimer pause;
+        pause.start();
+        while (pause.elapsed() < 500 && !(box && box->wasCanceled())) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+            QThread::msleep(20);
+        }
+        if (box && box->wasCanceled())
+            break;
+    }
+    if (ok)
+        ++g_generation;
+    g_reconnecting = false;
+    return ok;
+}
+
 QString serverPlainError(const QSqlError &error)
 {
     const QString state = error.nativeErrorCode();
     const QString text = error.databaseText().isEmpty() ? error.text() : error.databaseText();
-    if (state.startsWith(QLatin1String("08")) || (state.isEmpty() && error.type() == QSqlError::ConnectionError))
-        return QStringLiteral("与数据库服务器的连接中断：%1").arg(text);
+    if (connectionLost(error))
+        return unreachableText();
     if (state == QLatin1String("57014"))
         return QStringLiteral("查询已取消");
     if (state == QLatin1String("40001") || state == QLatin1String("40P01") || state == QLatin1String("55P03"))
@@ -154,6 +299,8 @@ QString serverPlainError(const QSqlError &error)
         return QStringLiteral("数据库服务器磁盘空间不足");
     if (state.startsWith(QLatin1String("28")))
         return QStringLiteral("用户名或密码错误（服务器拒绝登录）");
+    if (state == QLatin1String("23505"))
+        return QStringLiteral("服务器上已有一条相同的记录（名称只在全角/半角或大小写上不同也算相同）。");
     if (state == QLatin1String("42501"))
         return QStringLiteral("服务器上的数据库用户没有这项操作的权限：%1").arg(text);
     return text;

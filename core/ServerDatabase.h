@@ -34,4 +34,32 @@ QString plainConnectFailure(const QString &text);
 // second store, a copy); the caller removes it with QSqlDatabase::removeDatabase.
 QSqlDatabase addServerConnection(const ServerSettings::Connection &c, const QString &name);
 
+// True when the one connection is to the server and closed (a
+// reconnection failed): the next statement first connects again.
+bool serverClosed();
+
+// True when the error says the server connection is gone (the server was
+// restarted, the network dropped), not that the statement was wrong.
+bool connectionLost(const QSqlError &error);
+
+// Opens the one connection to the server again after it was lost. A small
+// box "正在重新连接服务器…" with 取消 shows while the server does not answer;
+// false when it stayed unreachable or the user gave up. Never nested: a read
+// made while reconnecting gets false at once.
+bool reconnect();
+// True while reconnect() waits for the server (reads made meanwhile, by a
+// repaint, fail quietly).
+bool reconnecting();
+
+// Counts the reconnections of the run: statements kept prepared on the
+// connection are made again when it changes.
+quint64 connectionGeneration();
+
+// How long reconnect() keeps trying; tests shorten it.
+void setReconnectPatienceMs(int ms);
+
+// What a user reads when the server cannot be reached: the work on screen
+// stays as it is.
+QString unreachableText();
+
 } // namespace Database

@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "ConfigKeys.h"
 #include "IniHelper.h"
+#include "SecretStore.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -23,7 +24,39 @@ QString readKey(const char *key, const QString &def = QString())
     return IniHelper::ReadIniString(section(), QString::fromLatin1(key), def);
 }
 
+const QString InSecretStore = QStringLiteral("secret-service");
+const QString InFile = QStringLiteral("file");
+
+SecretStore::Key secretKey(const Connection &c)
+{
+    return {c.host.trimmed(), c.port, c.database.trimmed(), c.userId.trimmed()};
+}
+
+// The connection without its password, as the file names it.
+Connection readPlain()
+{
+    Connection c;
+    c.host = readKey("Host").trimmed();
+    bool ok = false;
+    const int port = readKey("Port").trimmed().toInt(&ok);
+    if (ok && port > 0 && port < 65536)
+        c.port = port;
+    c.database = readKey("Database").trimmed();
+    c.userId = readKey("UserID").trimmed();
+    const QString ssl = readKey("SSLMode").trimmed();
+    if (!ssl.isEmpty())
+        c.sslMode = ssl;
+    return c;
+}
+
 } // namespace
+
+PasswordPlace passwordPlace()
+{
+    if (readKey("PasswordStore").trimmed() == InSecretStore)
+        return PasswordPlace::SecretStore;
+    return readKey("Password").trimmed().isEmpty() ? PasswordPlace::None : PasswordPlace::File;
+}
 
 Kind configuredKind()
 {
@@ -41,14 +74,13 @@ bool setConfiguredKind(Kind kind)
 
 Connection read()
 {
-    Connection c;
-    c.host = readKey("Host").trimmed();
-    bool ok = false;
-    const int port = readKey("Port").trimmed().toInt(&ok);
-    if (ok && port > 0 && port < 65536)
-        c.port = port;
-    c.database = readKey("Database").trimmed();
-    c.userId = readKey("UserID").trimmed();
+    Connection c = readPlain();
+    if (passwordPlace() == PasswordPlace::SecretStore) {
+        // A store that is not running now gives no password: libpq then
+        // tries ~/.pgpass, and a refusal says the password is wrong.
+        c.password = SecretStore::backend().lookup(secretKey(c)).value_or(QString());
+        return c;
+    }
     const QString stored = readKey("Password");
     if (!stored.trimmed().isEmpty()) {
         bool good = false;
@@ -56,20 +88,30 @@ Connection read()
         if (!good)
             c.password.clear();
     }
-    const QString ssl = readKey("SSLMode").trimmed();
-    if (!ssl.isEmpty())
-        c.sslMode = ssl;
     return c;
 }
 
 QString write(const Connection &c)
 {
+    SecretStore::Backend &secrets = SecretStore::backend();
+    const Connection before = readPlain();
+    const bool wasInStore = passwordPlace() == PasswordPlace::SecretStore;
     QString stored;
-    if (!c.password.isEmpty()) {
+    QString place;
+    QString why;
+    if (!c.password.isEmpty() && secrets.available() && secrets.store(secretKey(c), c.password, &why)) {
+        place = InSecretStore;
+    } else if (!c.password.isEmpty()) {
         stored = encipher(c.password, ADOHelper::CipherKey());
         if (stored.isEmpty())
             return QStringLiteral("密码只能包含英文字母、数字和符号。");
+        place = InFile;
     }
+    // The old entry goes when the password moved or the server changed.
+    if (wasInStore && (place != InSecretStore || secretKey(before).host != secretKey(c).host ||
+                       before.port != c.port || before.database != c.database.trimmed() ||
+                       before.userId != c.userId.trimmed()))
+        secrets.remove(secretKey(before));
     const QString file = IniHelper::resolvePath(IniHelper::ConfigName);
     // Owner-only before the password reaches it, not after.
     if (QFile::exists(file))
@@ -80,6 +122,7 @@ QString write(const Connection &c)
                                                 {QStringLiteral("Database"), c.database.trimmed()},
                                                 {QStringLiteral("UserID"), c.userId.trimmed()},
                                                 {QStringLiteral("Password"), stored},
+                                                {QStringLiteral("PasswordStore"), place},
                                                 {QStringLiteral("SSLMode"), c.sslMode.trimmed()}},
                                                IniHelper::ConfigName);
     QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);

@@ -21,19 +21,24 @@ struct Connection {
     int port = 5432;
     QString database;
     QString userId;
-    QString password; // plain here; enciphered in the file. Empty: libpq reads ~/.pgpass
+    QString password; // plain here; see PasswordPlace for where it is kept. Empty: libpq reads ~/.pgpass
     QString sslMode = QStringLiteral("prefer");
 };
 
+// Where the saved password is kept: the desktop's secret store when one was
+// running at saving, else the settings file, only obfuscated (its key sits
+// in the same file), which is why that file is made owner-only.
+enum class PasswordPlace { None, SecretStore, File };
+PasswordPlace passwordPlace();
+
 Connection read();
-// Empty when saved; otherwise why not, in plain words. The settings file is
-// made owner-only, since it now holds a password.
+// Empty when saved; otherwise why not, in plain words.
 QString write(const Connection &c);
 
 // The connection described for messages and the window title: never the password.
 QString describe(const Connection &c);
 
-// The settings file's cipher (the inverse of ADOHelper::DecryptString).
+// The settings file's obfuscation (the inverse of ADOHelper::DecryptString).
 // Empty when a character lies outside what the cipher can carry (codes 1-255).
 QString encipher(const QString &plain, const QString &key);
 

@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Database.h"
+#include "StatementCache.h"
 #include "IniHelper.h"
 #include "ListGrid.h"
 #include "Schema.h"
@@ -154,44 +155,42 @@ bool noteStored(const QString &deliveryNo, QString *error)
     }
     if (found.isEmpty())
         return true;
-    // Prepared once: a note has up to fifty lines.
-    QSqlQuery update(Database::connection()), exists(Database::connection()), insert(Database::connection());
-    exists.setForwardOnly(true);
+    // Prepared once for the connection's life: a note has up to fifty lines.
     // Later lines of the same note win: the same note counts as "at least as late".
-    if (!update.prepare(QStringLiteral("UPDATE tb_CustomerPrice SET PriceCents = ?, DeliveryNO = ?, DeliveryDate = ?, "
-                                       "NoteID = ? WHERE CustomerName = ? AND Product = ? AND ProUnit = ? "
-                                       "AND (DeliveryDate < ? OR (DeliveryDate = ? AND NoteID <= ?))")) ||
-        !exists.prepare(
-            QStringLiteral("SELECT 1 FROM tb_CustomerPrice WHERE CustomerName = ? AND Product = ? AND ProUnit = ?")) ||
-        !insert.prepare(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, "
-                                       "DeliveryNO, DeliveryDate, NoteID) VALUES (?, ?, ?, ?, ?, ?, ?)"))) {
-        *error = update.lastError().text() + exists.lastError().text() + insert.lastError().text();
+    QSqlQuery *update = StatementCache::get(
+        QStringLiteral("UPDATE tb_CustomerPrice SET PriceCents = ?, DeliveryNO = ?, DeliveryDate = ?, "
+                       "NoteID = ? WHERE CustomerName = ? AND Product = ? AND ProUnit = ? "
+                       "AND (DeliveryDate < ? OR (DeliveryDate = ? AND NoteID <= ?))"),
+        error);
+    QSqlQuery *exists = update ? StatementCache::get(QStringLiteral("SELECT 1 FROM tb_CustomerPrice WHERE "
+                                                                    "CustomerName = ? AND Product = ? AND ProUnit = ?"),
+                                                     error)
+                               : nullptr;
+    QSqlQuery *insert =
+        exists ? StatementCache::get(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, "
+                                                    "PriceCents, DeliveryNO, DeliveryDate, NoteID) "
+                                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                                     error)
+               : nullptr;
+    if (!insert)
         return false;
-    }
-    auto exec = [error](QSqlQuery &q, const QVariantList &values) {
-        ADOHelper::BindValues(q, values);
-        if (q.exec())
-            return true;
-        *error = q.lastError().text();
-        return false;
-    };
     for (const Line &l : found) {
         QVariantList u{l.cents, deliveryNo, date, noteId};
         u << l.key << date << date << noteId;
-        if (!exec(update, u))
+        if (!StatementCache::run(update, u, error))
             return false;
-        if (update.numRowsAffected() > 0)
+        if (update->numRowsAffected() > 0)
             continue;
         // Not updated: either a later note holds the key, or nobody does yet.
-        if (!exec(exists, l.key))
+        if (!StatementCache::run(exists, l.key, error))
             return false;
-        const bool held = exists.next();
-        exists.finish();
+        const bool held = exists->next();
+        exists->finish();
         if (held)
             continue;
         QVariantList i = l.key;
         i << l.cents << deliveryNo << date << noteId;
-        if (!exec(insert, i))
+        if (!StatementCache::run(insert, i, error))
             return false;
     }
     return true;

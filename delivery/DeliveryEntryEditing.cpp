@@ -65,6 +65,9 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
         note.deliveryNo = GlobalHelper::MakeDeliveryNO();
         note.deliveryDate = Clock::now();
     }
+    // The shown number is only a preview: another PC or a restore may have
+    // moved the counter since, so the store takes its first free number now.
+    note.deliveryNo.clear();
     const DeliveryStore::Result r = DeliveryStore::AddNote(note);
     if (!r.ok) {
         showStoreError(r.message, r.line, r.column);

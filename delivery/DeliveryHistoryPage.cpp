@@ -19,6 +19,7 @@
 #include <QShowEvent>
 #include <QShortcut>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -42,6 +43,16 @@ DeliveryHistoryPage::DeliveryHistoryPage(QWidget *parent) : QWidget(parent), m_m
         connect(enter, &QShortcut::activated, m_btnPrint, &QPushButton::click);
     }
     connect(m_model, &DeliveryListModel::reloaded, this, [this] { emit captionChanged(caption()); });
+    connect(m_model, &DeliveryListModel::pageReadFailed, this, [this] { m_lblListState->setVisible(true); });
+    // Notes other PCs store show up without asking: a cheap look every half
+    // minute while the list is in view, and 刷新 (F5) reads it at once.
+    m_tmrRefresh = new QTimer(this);
+    m_tmrRefresh->setObjectName(QStringLiteral("tmrRefresh"));
+    m_tmrRefresh->setInterval(RefreshSeconds * 1000);
+    connect(m_tmrRefresh, &QTimer::timeout, this, &DeliveryHistoryPage::refreshIfChanged);
+    connect(m_btnRefresh, &QPushButton::clicked, this, &DeliveryHistoryPage::LoadDeliveryList);
+    auto *f5 = new QShortcut(QKeySequence(Qt::Key_F5), this, nullptr, nullptr, Qt::WidgetWithChildrenShortcut);
+    connect(f5, &QShortcut::activated, m_btnRefresh, &QPushButton::click);
     LanguageHelper::TranslateForm(this);
 }
 
@@ -66,7 +77,14 @@ void DeliveryHistoryPage::buildUi()
     m_btnPrint->setObjectName(QStringLiteral("btnPrint"));
     m_btnPrint->setDefault(true);
     m_btnPrint->setToolTip(QStringLiteral("在列表中按 Enter"));
-    for (QPushButton *b : {m_btnPreview, m_btnPrint}) {
+    m_btnRefresh = new QPushButton(QStringLiteral("刷新"));
+    m_btnRefresh->setObjectName(QStringLiteral("btnRefresh"));
+    m_btnRefresh->setToolTip(QStringLiteral("F5"));
+    m_lblListState = new QLabel(QStringLiteral("无法读取送货单记录（连接不上数据库）。按【刷新】(F5) 重试。"));
+    m_lblListState->setObjectName(QStringLiteral("lblListState"));
+    m_lblListState->setStyleSheet(QStringLiteral("color: #b00000"));
+    m_lblListState->setVisible(false);
+    for (QPushButton *b : {m_btnRefresh, m_btnPreview, m_btnPrint}) {
         b->setAccessibleName(b->text());
         b->setMinimumWidth(90);
     }
@@ -123,6 +141,9 @@ void DeliveryHistoryPage::buildUi()
     bar->addSpacing(24);
     bar->addWidget(lblFilter);
     bar->addWidget(m_cbbListFilter);
+    bar->addWidget(m_btnRefresh);
+    bar->addSpacing(12);
+    bar->addWidget(m_lblListState);
     bar->addStretch(1);
     bar->addWidget(m_btnPreview);
     bar->addWidget(m_btnPrint);
@@ -155,9 +176,32 @@ void DeliveryHistoryPage::LoadTemplateNames()
 void DeliveryHistoryPage::LoadDeliveryList()
 {
     m_model->reload(qMax(0, m_cbbListFilter->currentIndex()));
+    m_lblListState->setVisible(m_model->readFailed());
     m_newestPending = false;
     if (m_model->rowCount() > 0)
         m_sgList->selectRow(0);
+}
+
+void DeliveryHistoryPage::refreshIfChanged()
+{
+    if (!m_model->outdated() && !m_model->readFailed())
+        return;
+    // The note the user had chosen stays chosen when it is still listed
+    // where it was (new notes come in above it).
+    const QString chosen = selectedNumber();
+    const int row = m_sgList->currentIndex().row();
+    m_model->reload(qMax(0, m_cbbListFilter->currentIndex()));
+    m_lblListState->setVisible(m_model->readFailed());
+    m_newestPending = false;
+    if (m_model->rowCount() == 0)
+        return;
+    const int count = m_model->rowCount();
+    for (int r = qMax(0, row); r < qMin(count, qMax(0, row) + DeliveryListModel::PageSize); ++r)
+        if (!chosen.isEmpty() && m_model->deliveryNo(r) == chosen) {
+            m_sgList->selectRow(r);
+            return;
+        }
+    m_sgList->selectRow(0);
 }
 
 void DeliveryHistoryPage::showStoredNote(bool added)
@@ -176,6 +220,14 @@ void DeliveryHistoryPage::showEvent(QShowEvent *event)
     if (m_newestPending && m_model->rowCount() > 0)
         m_sgList->selectRow(0);
     m_newestPending = false;
+    refreshIfChanged();
+    m_tmrRefresh->start();
+}
+
+void DeliveryHistoryPage::hideEvent(QHideEvent *event)
+{
+    m_tmrRefresh->stop();
+    QWidget::hideEvent(event);
 }
 
 QString DeliveryHistoryPage::caption() const

@@ -4,6 +4,7 @@
 class DeliveryListModel;
 class QComboBox;
 class QLabel;
+class QTimer;
 class QMenu;
 class QPushButton;
 class QTableView;
@@ -31,6 +32,12 @@ public:
     QComboBox *templateBox() const { return m_cbbTemplate; }
     QString caption() const;
 
+    // Reads the list again when another PC stored or changed a note since
+    // it was read (a look at the newest ID); run when the page is shown and
+    // every RefreshSeconds while it is visible.
+    void refreshIfChanged();
+    static constexpr int RefreshSeconds = 30;
+
 signals:
     void captionChanged(const QString &caption);   // "【送货单记录：N】"
     void editRequested(const QString &deliveryNo);
@@ -40,6 +47,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildUi();
@@ -55,6 +63,9 @@ private:
     QComboBox *m_cbbListFilter;
     QPushButton *m_btnPreview;
     QPushButton *m_btnPrint;
+    QPushButton *m_btnRefresh;
+    QLabel *m_lblListState;
+    QTimer *m_tmrRefresh;
     QTableView *m_sgList;
     QMenu *m_pmList;
     DeliveryListModel *m_model;

@@ -3,8 +3,12 @@
 #include "ADOHelper.h"
 #include "DeliveryPeriod.h"
 #include "GridModel.h"
+#include "SchemaServer.h"
+#include "ServerDatabase.h"
+#include "LongQuery.h"
 #include "Money.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -41,18 +45,27 @@ bool DeliveryListModel::reload(int filter)
     m_params.clear();
     m_bounds = DeliveryPeriod::bounds(filter);
     m_where = DeliveryPeriod::condition(m_bounds, &m_params);
+    m_failed = false;
+    m_failurePending = false;
     QSqlQuery q;
     // Counted in one statement with the highest ID, so what a delete made
-    // from this list takes is exactly what was counted.
-    const bool ok = ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*), MAX(ID) FROM tb_DeliveryMain") + m_where,
-                                        m_params);
+    // from this list takes is exactly what was counted. All notes on the
+    // server: the number kept beside them, not a count.
+    const bool kept = m_bounds.filter == DeliveryPeriod::All && Database::isServer();
+    const bool ok =
+        kept ? ADOHelper::GetQuery(q, QStringLiteral("SELECT Notes, (SELECT MAX(ID) FROM tb_DeliveryMain) "
+                                                     "FROM tb_NoteCount WHERE ID = 1"))
+             : ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*), MAX(ID) FROM tb_DeliveryMain") + m_where,
+                                   m_params);
     m_bounds.bounded = true;
     m_bounds.upToId = 0;
     if (ok && q.next()) {
         m_count = q.value(0).toInt();
         m_bounds.upToId = q.value(1).toLongLong();
     }
-    readNewestId();
+    m_failed = !ok;
+    if (ok)
+        readNewestId();
     endResetModel();
     emit reloaded(m_count);
     return ok;
@@ -103,13 +116,37 @@ void DeliveryListModel::noteStored(bool added)
 
 void DeliveryListModel::readNewestId()
 {
-    // Only "全部单据" takes an added note in without counting again.
     m_newestId = 0;
-    if (m_bounds.filter != DeliveryPeriod::All)
-        return;
+    m_latestSeen = 0;
     QSqlQuery q;
     if (ADOHelper::GetQuery(q, QStringLiteral("SELECT MAX(ID) FROM tb_DeliveryMain")) && q.next())
-        m_newestId = q.value(0).toLongLong();
+        m_latestSeen = q.value(0).toLongLong();
+    // Only "全部单据" takes an added note in without counting again.
+    if (m_bounds.filter == DeliveryPeriod::All)
+        m_newestId = m_latestSeen;
+}
+
+bool DeliveryListModel::outdated() const
+{
+    QSqlQuery q;
+    QSqlError error;
+    if (!LongQuery::select(q, QStringLiteral("SELECT MAX(ID) FROM tb_DeliveryMain"), {}, &error) || !q.next())
+        return false;
+    return q.value(0).toLongLong() != m_latestSeen;
+}
+
+void DeliveryListModel::emptyAfterFailure()
+{
+    m_failurePending = false;
+    beginResetModel();
+    m_pages.clear();
+    m_recent.clear();
+    m_pageKeys.clear();
+    m_count = 0;
+    m_failed = true;
+    endResetModel();
+    emit reloaded(m_count);
+    emit pageReadFailed();
 }
 
 // The list is newest first, so an added note is row 0 and every other row
@@ -131,6 +168,7 @@ bool DeliveryListModel::insertNewest()
     beginInsertRows(QModelIndex(), 0, 0);
     ++m_count;
     m_newestId = id;
+    m_latestSeen = id;
     m_bounds.upToId = id;
     QVector<Row> first;
     if (m_pages.contains(0)) {
@@ -231,6 +269,12 @@ QVector<DeliveryListModel::Row> DeliveryListModel::readPage(int pageIndex) const
             ids << q.value(0).toLongLong();
             rows.append(readRow(q));
         }
+    } else if (!m_failurePending) {
+        // Rows cannot be taken away while the view paints them; the list
+        // is emptied right after, and says why.
+        m_failurePending = true;
+        QMetaObject::invokeMethod(const_cast<DeliveryListModel *>(this), &DeliveryListModel::emptyAfterFailure,
+                                  Qt::QueuedConnection);
     }
     if (upwards) {
         std::reverse(rows.begin(), rows.end());

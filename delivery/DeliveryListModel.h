@@ -42,6 +42,14 @@ public:
     // The note number of a row, empty outside the list.
     QString deliveryNo(int row) const;
 
+    // True when a note was stored or changed (on any PC) since the list was
+    // read: a look at the newest ID through its index, no count. Quiet: a
+    // failed look is no change.
+    bool outdated() const;
+    // True when a read of the list failed since the last reload (the list
+    // then shows no rows rather than blank ones).
+    bool readFailed() const { return m_failed; }
+
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
@@ -55,6 +63,9 @@ public:
 
 signals:
     void reloaded(int count);
+    // A page could not be read (the server out of reach): the list is
+    // emptied; the view says so.
+    void pageReadFailed();
 
 private:
     using Row = std::array<QString, ColumnCount - 1>;
@@ -63,6 +74,7 @@ private:
     static Row readRow(const QSqlQuery &q);
     void readNewestId();
     bool insertNewest();
+    void emptyAfterFailure();
 
     QStringList m_headers = headers();
     DeliveryPeriod::Bounds m_bounds;
@@ -70,6 +82,9 @@ private:
     QVariantList m_params;
     int m_count = 0;
     qint64 m_newestId = 0; // of the newest note when the list was counted
+    qint64 m_latestSeen = 0; // the newest ID of any period, for outdated()
+    bool m_failed = false;
+    mutable bool m_failurePending = false;
     mutable QHash<int, QVector<Row>> m_pages;
     mutable QList<int> m_recent;   // least recently used first
     // The first and last ID of every page read since the reload. Pages are

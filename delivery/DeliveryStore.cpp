@@ -11,6 +11,7 @@
 #include "NameKey.h"
 #include "ServerNumbering.h"
 #include "SqlText.h"
+#include "StatementCache.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -98,22 +99,14 @@ bool prepare(const DeliveryNote &note, QList<PreparedLine> *out, Money *total, R
     return true;
 }
 
-QString dbError(const QSqlQuery &q) { return Database::plainError(q.lastError()); }
-
+// The store's statements stay prepared for the connection's life.
 bool run(const QString &sql, const QVariantList &params, QString *error, int *rows = nullptr)
 {
-    QSqlQuery q(Database::connection());
-    if (!q.prepare(sql)) {
-        *error = dbError(q);
+    QSqlQuery *q = StatementCache::get(sql, error);
+    if (!q || !StatementCache::run(q, params, error))
         return false;
-    }
-    ADOHelper::BindValues(q, params);
-    if (!q.exec()) {
-        *error = dbError(q);
-        return false;
-    }
     if (rows)
-        *rows = q.numRowsAffected();
+        *rows = q->numRowsAffected();
     return true;
 }
 
@@ -128,13 +121,13 @@ bool insertNote(const DeliveryNote &note, const QString &no, const QList<Prepare
               note.customerPhone, note.customerAddress, total.toText(), words, note.remark, note.createRealName},
              error))
         return false;
-    QSqlQuery q(Database::connection());
-    if (!q.prepare(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, Num, "
-                                  "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
-                                  "Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"))) {
-        *error = dbError(q);
+    QSqlQuery *q = StatementCache::get(
+        QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, Num, "
+                       "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
+                       "Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+        error);
+    if (!q)
         return false;
-    }
     int index = 0;
     for (const PreparedLine &p : lines) {
         const QStringList digits = GlobalHelper::MoneyDigitColumns(p.amount); // Money1..Money9
@@ -148,25 +141,20 @@ bool insertNote(const DeliveryNote &note, const QString &no, const QList<Prepare
                             p.line->remark.trimmed()};
         for (int d = 8; d >= 0; --d)
             values << digits.value(d);
-        ADOHelper::BindValues(q, values);
-        if (!q.exec()) {
-            *error = dbError(q);
+        if (!StatementCache::run(q, values, error))
             return false;
-        }
     }
     return true;
 }
 
 bool exists(const QString &no, QString *error, bool *found)
 {
-    QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT 1 FROM tb_DeliveryMain WHERE DeliveryNOKey = ? LIMIT 1"));
-    q.addBindValue(NameKey::fold(no));
-    if (!q.exec()) {
-        *error = dbError(q);
+    QSqlQuery *q = StatementCache::get(QStringLiteral("SELECT 1 FROM tb_DeliveryMain WHERE DeliveryNOKey = ? LIMIT 1"),
+                                       error);
+    if (!q || !StatementCache::run(q, {NameKey::fold(no)}, error))
         return false;
-    }
-    *found = q.next();
+    *found = q->next();
+    q->finish();
     return true;
 }
 
@@ -175,14 +163,13 @@ bool addCustomerIfNew(const DeliveryNote &note, QString *error)
     const QString name = note.customerName.trimmed();
     if (name.isEmpty())
         return true; // a note without a customer adds no nameless customer
-    QSqlQuery q(Database::connection());
-    q.prepare(QStringLiteral("SELECT 1 FROM tb_Customer WHERE CustomerNameKey = ? LIMIT 1"));
-    q.addBindValue(NameKey::fold(name));
-    if (!q.exec()) {
-        *error = dbError(q);
+    QSqlQuery *q =
+        StatementCache::get(QStringLiteral("SELECT 1 FROM tb_Customer WHERE CustomerNameKey = ? LIMIT 1"), error);
+    if (!q || !StatementCache::run(q, {NameKey::fold(name)}, error))
         return false;
-    }
-    if (q.next())
+    const bool known = q->next();
+    q->finish();
+    if (known)
         return true;
     return run(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName, CustomerRealName, CustomerPhone, "
                               "CustomerAddress) VALUES (?, ?, ?, ?, ?)"),

@@ -3,7 +3,9 @@
 #include "ADOHelper.h"
 #include "Database.h"
 #include "GlobalHelper.h"
+#include "GridModel.h"
 #include "LongQuery.h"
+#include "NameKey.h"
 #include "SqlText.h"
 #include "StoreQuery.h"
 
@@ -37,7 +39,8 @@ bool read(QSqlQuery &q, const QString &sql, const QVariantList &params, QString 
     QSqlError e;
     if (LongQuery::select(q, sql, params, &e))
         return true;
-    *error = e.text();
+    // In the user's words: a server out of reach is no driver message.
+    *error = Database::plainError(e);
     return false;
 }
 
@@ -63,7 +66,9 @@ QString problem(const Receipt &r)
         return QStringLiteral("提示: 请填写客户名称！");
     if (!r.date.isValid())
         return QStringLiteral("提示: 收款日期无效！");
-    if (r.amount.cents() <= 0)
+    if (r.amount.cents() < 0)
+        return NegativeReceipt;
+    if (r.amount.cents() == 0)
         return QStringLiteral("提示: 收款金额必须大于0！");
     if (!methods().contains(r.method))
         return QStringLiteral("提示: 请选择收款方式！");
@@ -75,14 +80,73 @@ Result changeFailed(const QString &what, const QString &error)
     return fail(QStringLiteral("%1失败，数据未改动。\n\n%2").arg(what, error));
 }
 
+// The customer of the list the typed name (or code) is, by the customer
+// name rule; empty when there is none or the code is ambiguous.
+bool customerOf(const QString &typed, QString *name, QString *error)
+{
+    name->clear();
+    QSqlQuery q(Database::connection());
+    // The name first: a code that is also another customer's name is that name.
+    if (!run(q, QStringLiteral("SELECT CustomerName FROM tb_Customer WHERE CustomerNameKey = ?"),
+             {NameKey::fold(typed)}, error))
+        return false;
+    if (q.next()) {
+        *name = q.value(0).toString();
+        return true;
+    }
+    if (!run(q, QStringLiteral("SELECT CustomerName FROM tb_Customer WHERE Code = ? AND Code <> '' LIMIT 2"),
+             {typed.trimmed()}, error))
+        return false;
+    if (q.next()) {
+        const QString found = q.value(0).toString();
+        if (!q.next())
+            *name = found; // a code two customers share names neither
+    }
+    return true;
+}
+
+// The name a receipt is stored under: the listed customer's own spelling,
+// or the typed name when addCustomer adds it. Inside the write's transaction.
+bool settleCustomer(const QString &typed, bool addCustomer, QString *name, Result *refused, QString *error)
+{
+    if (!customerOf(typed, name, error))
+        return false;
+    if (!name->isEmpty())
+        return true;
+    if (!addCustomer) {
+        refused->unknownCustomer = true;
+        refused->message = QStringLiteral("客户“%1”不在客户资料中，收款记录没有保存。").arg(typed.trimmed());
+        return true;
+    }
+    *name = typed.trimmed();
+    QSqlQuery q(Database::connection());
+    return run(q, QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES (?, ?)"),
+               {QStringLiteral(""), *name}, error);
+}
+
 // One statement on tb_Receipt as its own transaction. gone: what to say
 // when it matched no row (empty for an insert, whose new ID is returned).
-Result write(const QString &what, const QString &sql, const QVariantList &params, qlonglong id, const QString &gone)
+// With a customer, the statement's second value is the customer's name,
+// settled first.
+enum class Customer { None, Settle, SettleOrAdd };
+Result write(const QString &what, const QString &sql, QVariantList params, qlonglong id, const QString &gone,
+             Customer customer = Customer::None)
 {
     Transaction tx;
     QSqlQuery q(Database::connection());
     QString error;
-    if (!tx.started() || !run(q, sql, params, &error))
+    if (!tx.started())
+        return changeFailed(what, Database::plainError(Database::connection().lastError()));
+    if (customer != Customer::None) {
+        QString name;
+        Result refused;
+        if (!settleCustomer(params.value(1).toString(), customer == Customer::SettleOrAdd, &name, &refused, &error))
+            return changeFailed(what, error);
+        if (refused.unknownCustomer)
+            return refused;
+        params[1] = name;
+    }
+    if (!run(q, sql, params, &error))
         return changeFailed(what, error);
     if (!gone.isEmpty() && q.numRowsAffected() == 0)
         return fail(gone);
@@ -102,7 +166,7 @@ QStringList methods()
             QStringLiteral("其他")};
 }
 
-Result AddReceipt(const Receipt &r)
+Result AddReceipt(const Receipt &r, bool addCustomer)
 {
     const QString bad = problem(r);
     if (!bad.isEmpty())
@@ -112,10 +176,10 @@ Result AddReceipt(const Receipt &r)
                                 "CreateRealName) VALUES (?, ?, ?, ?, ?, ?)"),
                  {SqlText::dateTime(r.date), r.customer.trimmed(), r.amount.cents(), r.method, r.remark.trimmed(),
                   GlobalHelper::CurrentRealName},
-                 0, QString());
+                 0, QString(), addCustomer ? Customer::SettleOrAdd : Customer::Settle);
 }
 
-Result UpdateReceipt(const Receipt &r)
+Result UpdateReceipt(const Receipt &r, bool addCustomer)
 {
     if (!GlobalHelper::IsAdmin())
         return fail(AdminOnlyEdit);
@@ -127,7 +191,8 @@ Result UpdateReceipt(const Receipt &r)
         QStringLiteral("UPDATE tb_Receipt SET ReceiptDate = ?, CustomerName = ?, AmountCents = ?, Method = ?, "
                        "Remark = ? WHERE ID = ?"),
         {SqlText::dateTime(r.date), r.customer.trimmed(), r.amount.cents(), r.method, r.remark.trimmed(), r.id}, r.id,
-        QStringLiteral("该收款记录已不存在（可能已被删除），无法修改。"));
+        QStringLiteral("该收款记录已不存在（可能已被删除），无法修改。"),
+        addCustomer ? Customer::SettleOrAdd : Customer::Settle);
 }
 
 Result DeleteReceipt(qlonglong id)
@@ -159,21 +224,16 @@ std::optional<Receipt> LoadReceipt(qlonglong id)
     return r;
 }
 
-bool ListReceipts(const ReceiptFilter &f, std::vector<QString> *cells, int *count, Money *total)
+namespace
 {
-    QString sql = QStringLiteral("SELECT ID, ReceiptDate, CustomerName, AmountCents, Method, Remark, CreateRealName "
-                                 "FROM tb_Receipt WHERE 1 = 1");
-    QVariantList params;
-    if (f.useDate) {
-        const SqlText::Period p = SqlText::daysPeriod(f.begin, f.end);
-        sql += QStringLiteral(" AND ReceiptDate >= ? AND ReceiptDate < ?");
-        params << p.from << p.to;
-    }
-    if (!f.customer.trimmed().isEmpty()) {
-        sql += QStringLiteral(" AND CustomerName = ?");
-        params << f.customer.trimmed();
-    }
-    sql += QStringLiteral(" ORDER BY ReceiptDate DESC, ID DESC");
+
+const QString ReceiptRows = QStringLiteral(
+    "SELECT ID, ReceiptDate, CustomerName, AmountCents, Method, Remark, CreateRealName FROM tb_Receipt r");
+
+// The grid rows of receipts read by ReceiptRows.
+bool receiptCells(const QString &sql, const QVariantList &params, std::vector<QString> *cells, int *count,
+                  Money *total)
+{
     QSqlQuery q;
     q.setForwardOnly(true);
     if (!ADOHelper::GetQuery(q, sql, params))
@@ -196,6 +256,59 @@ bool ListReceipts(const ReceiptFilter &f, std::vector<QString> *cells, int *coun
     return true;
 }
 
+} // namespace
+
+bool ListReceipts(const ReceiptFilter &f, std::vector<QString> *cells, int *count, Money *total)
+{
+    QString sql = ReceiptRows + QStringLiteral(" WHERE 1 = 1");
+    QVariantList params;
+    if (f.useDate) {
+        const SqlText::Period p = SqlText::daysPeriod(f.begin, f.end);
+        sql += QStringLiteral(" AND ReceiptDate >= ? AND ReceiptDate < ?");
+        params << p.from << p.to;
+    }
+    if (!f.customer.trimmed().isEmpty()) {
+        sql += QStringLiteral(" AND CustomerNameKey = ?");
+        params << NameKey::fold(f.customer);
+    }
+    sql += QStringLiteral(" ORDER BY ReceiptDate DESC, ID DESC");
+    return receiptCells(sql, params, cells, count, total);
+}
+
+bool OrphanReceipts(std::vector<QString> *cells, int *count, Money *total)
+{
+    return receiptCells(ReceiptRows + QStringLiteral(" WHERE NOT EXISTS (SELECT 1 FROM tb_Customer c "
+                                                     "WHERE c.CustomerNameKey = r.CustomerNameKey) "
+                                                     "ORDER BY ReceiptDate DESC, ID DESC"),
+                        {}, cells, count, total);
+}
+
+Result MoveReceipts(const QList<qlonglong> &ids, const QString &customer)
+{
+    if (!GlobalHelper::IsAdmin())
+        return fail(AdminOnlyEdit);
+    if (ids.isEmpty())
+        return fail(QStringLiteral("请先选择要移动的收款记录。"));
+    Transaction tx;
+    QString error;
+    QString name;
+    if (!tx.started())
+        return changeFailed(QStringLiteral("移动收款记录"), Database::plainError(Database::connection().lastError()));
+    if (!customerOf(customer, &name, &error))
+        return changeFailed(QStringLiteral("移动收款记录"), error);
+    if (name.isEmpty())
+        return fail(QStringLiteral("客户“%1”不在客户资料中，请从客户列表中选择。").arg(customer.trimmed()));
+    QSqlQuery q(Database::connection());
+    for (qlonglong id : ids)
+        if (!run(q, QStringLiteral("UPDATE tb_Receipt SET CustomerName = ? WHERE ID = ?"), {name, id}, &error))
+            return changeFailed(QStringLiteral("移动收款记录"), error);
+    if (!tx.commit())
+        return changeFailed(QStringLiteral("移动收款记录"), tx.error());
+    Result ok;
+    ok.ok = true;
+    return ok;
+}
+
 bool BuildStatement(const QString &customer, const QDate &first, const QDate &last, bool withDetails, Statement *out,
                     QString *error)
 {
@@ -212,17 +325,20 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
         return false;
     }
     const SqlText::Period p = SqlText::daysPeriod(first, last);
+    // Every spelling of the name that reads the same is this customer.
+    const QString key = NameKey::fold(s.customer);
 
     // Opening balance: everything before the period.
     QSqlQuery q;
     if (!read(q,
              QStringLiteral("SELECT SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain "
-                            "WHERE CustomerName = ? AND DeliveryDate < ?"),
-             {s.customer, p.from}, error))
+                            "WHERE CustomerNameKey = ? AND DeliveryDate < ?"),
+             {key, p.from}, error))
         return false;
     qint64 opening = q.next() ? cents(q.value(0)) : 0;
-    if (!read(q, QStringLiteral("SELECT SUM(AmountCents) FROM tb_Receipt WHERE CustomerName = ? AND ReceiptDate < ?"),
-             {s.customer, p.from}, error))
+    if (!read(q,
+              QStringLiteral("SELECT SUM(AmountCents) FROM tb_Receipt WHERE CustomerNameKey = ? AND ReceiptDate < ?"),
+              {key, p.from}, error))
         return false;
     opening -= q.next() ? cents(q.value(0)) : 0;
     s.opening = Money::fromCents(opening);
@@ -231,9 +347,9 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     QList<StatementLine> notes;
     if (!read(q,
              QStringLiteral("SELECT DeliveryDate, DeliveryNO, TotalMoney FROM tb_DeliveryMain "
-                            "WHERE CustomerName = ? AND DeliveryDate >= ? AND DeliveryDate < ? "
+                            "WHERE CustomerNameKey = ? AND DeliveryDate >= ? AND DeliveryDate < ? "
                             "ORDER BY DeliveryDate, DeliveryNO"),
-             {s.customer, p.from, p.to}, error))
+             {key, p.from, p.to}, error))
         return false;
     while (q.next()) {
         StatementLine l;
@@ -250,9 +366,9 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
         if (!read(q,
                  QStringLiteral("SELECT d.DeliveryNO, d.Product, d.ProUnit, d.Num, d.Price, d.SubTotal "
                                 "FROM tb_DeliveryDetail d JOIN tb_DeliveryMain m ON m.DeliveryNO = d.DeliveryNO "
-                                "WHERE m.CustomerName = ? AND m.DeliveryDate >= ? AND m.DeliveryDate < ? "
+                                "WHERE m.CustomerNameKey = ? AND m.DeliveryDate >= ? AND m.DeliveryDate < ? "
                                 "ORDER BY d.DeliveryNO, d.\"index\", d.ID"),
-                 {s.customer, p.from, p.to}, error))
+                 {key, p.from, p.to}, error))
             return false;
         while (q.next()) {
             const auto it = at.constFind(q.value(0).toString());
@@ -267,8 +383,9 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     QList<StatementLine> paid;
     if (!read(q,
              QStringLiteral("SELECT ReceiptDate, Method, AmountCents, Remark FROM tb_Receipt "
-                            "WHERE CustomerName = ? AND ReceiptDate >= ? AND ReceiptDate < ? ORDER BY ReceiptDate, ID"),
-             {s.customer, p.from, p.to}, error))
+                            "WHERE CustomerNameKey = ? AND ReceiptDate >= ? AND ReceiptDate < ? "
+                            "ORDER BY ReceiptDate, ID"),
+             {key, p.from, p.to}, error))
         return false;
     while (q.next()) {
         StatementLine l;
@@ -302,20 +419,65 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     return true;
 }
 
+std::optional<CustomerLedger> LedgerOf(const QString &customer)
+{
+    CustomerLedger l;
+    qint64 cents = 0;
+    const QString key = NameKey::fold(customer);
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q,
+                             QStringLiteral("SELECT COUNT(*), SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain "
+                                            "WHERE CustomerNameKey = ?"),
+                             {key}) ||
+        !q.next())
+        return std::nullopt;
+    l.notes = q.value(0).toInt();
+    cents = LedgerStore::cents(q.value(1));
+    if (!ADOHelper::GetQuery(q, QStringLiteral("SELECT COUNT(*), SUM(AmountCents) FROM tb_Receipt "
+                                               "WHERE CustomerNameKey = ?"),
+                             {key}) ||
+        !q.next())
+        return std::nullopt;
+    l.receipts = q.value(0).toInt();
+    l.balance = Money::fromCents(cents - LedgerStore::cents(q.value(1)));
+    return l;
+}
+
+QString balanceKey(const QString &customer)
+{
+    return NameKey::fold(customer);
+}
+
+QString balanceText(Money balance, bool grouped)
+{
+    const auto text = [grouped](Money m) { return grouped ? GridModel::groupedNumber(m.toText()) : m.toText(); };
+    if (balance.cents() >= 0)
+        return text(balance);
+    return QStringLiteral("预收 ") + text(Money::fromCents(-balance.cents()));
+}
+
+QString balanceWords(Money balance)
+{
+    const CapitalStyle style = GlobalHelper::CapitalStyleSetting();
+    if (balance.cents() >= 0)
+        return GlobalHelper::MoneyToChinese(balance, style);
+    return QStringLiteral("预收") + GlobalHelper::MoneyToChinese(Money::fromCents(-balance.cents()), style);
+}
+
 QHash<QString, Money> Balances(QString *error)
 {
     QHash<QString, qint64> sums;
     QSqlQuery q(Database::connection());
     if (run(q,
-            QStringLiteral(
-                "SELECT CustomerName, SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain GROUP BY CustomerName"),
+            QStringLiteral("SELECT CustomerNameKey, SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain "
+                           "GROUP BY CustomerNameKey"),
             {}, error))
         while (q.next())
-            sums[q.value(0).toString().toLower()] += cents(q.value(1));
-    if (run(q, QStringLiteral("SELECT CustomerName, SUM(AmountCents) FROM tb_Receipt GROUP BY CustomerName"), {},
-            error))
+            sums[q.value(0).toString()] += cents(q.value(1));
+    if (run(q, QStringLiteral("SELECT CustomerNameKey, SUM(AmountCents) FROM tb_Receipt GROUP BY CustomerNameKey"),
+            {}, error))
         while (q.next())
-            sums[q.value(0).toString().toLower()] -= cents(q.value(1));
+            sums[q.value(0).toString()] -= cents(q.value(1));
     QHash<QString, Money> out;
     out.reserve(sums.size());
     for (auto it = sums.cbegin(); it != sums.cend(); ++it)

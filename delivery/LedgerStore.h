@@ -33,17 +33,31 @@ struct Result {
     bool ok = false;
     qlonglong id = 0;
     QString message; // why it failed, for the status line or a message box
+    // The name is no customer's (by the customer name rule): nothing was
+    // stored; the window may ask and call again with addCustomer.
+    bool unknownCustomer = false;
 };
 
+// A receipt belongs to a customer of the customer list, found by name (the
+// customer name rule: "Ａｂｃ建材" is Abc建材) or code, and is stored under
+// that customer's own spelling. An unknown name is refused unless
+// addCustomer, which adds the customer in the same transaction.
 // Any user records a payment; the entering user is the logged-in one.
-Result AddReceipt(const Receipt &r);
+Result AddReceipt(const Receipt &r, bool addCustomer = false);
 // Administrators only; the entering user stays as recorded.
-Result UpdateReceipt(const Receipt &r);
+Result UpdateReceipt(const Receipt &r, bool addCustomer = false);
 Result DeleteReceipt(qlonglong id);
 std::optional<Receipt> LoadReceipt(qlonglong id);
 
 inline const QString AdminOnlyEdit = QStringLiteral("只有管理员才能修改收款记录！");
 inline const QString AdminOnlyDelete = QStringLiteral("只有管理员才能删除收款记录！");
+// Money going back to a customer is no negative receipt; until returns have
+// a window of their own this says how to book it.
+inline const QString NegativeReceipt = QStringLiteral(
+    "收款金额不能是负数，收款记录没有保存。\n\n"
+    "退给客户的钱请这样记账：\n"
+    "· 客户退货：开一张送货单，退回的商品数量填负数（例如 -2），客户的应收随之减少；\n"
+    "· 把钱退还给客户：开一张送货单，商品名称写“退款”，数量 1，单价填退还的金额，客户的应收（或预收）随之调整。");
 
 struct ReceiptFilter {
     bool useDate = false;
@@ -55,6 +69,12 @@ struct ReceiptFilter {
 // 收款方式, 备注, 经办人. False after the error box.
 bool ListReceipts(const ReceiptFilter &f, std::vector<QString> *cells, int *count, Money *total);
 inline constexpr int ReceiptColumns = 8;
+
+// Receipts whose name is no customer's (stored before receipts were tied to
+// the customer list), in the grid rows of ListReceipts. False after the box.
+bool OrphanReceipts(std::vector<QString> *cells, int *count, Money *total);
+// Administrators only: the receipts go to this customer of the list.
+Result MoveReceipts(const QList<qlonglong> &ids, const QString &customer);
 
 struct StatementLine {
     enum Kind { Delivery, Payment };
@@ -86,8 +106,28 @@ struct Statement {
 bool BuildStatement(const QString &customer, const QDate &first, const QDate &last, bool withDetails, Statement *out,
                     QString *error);
 
-// Current balance of every customer with a note or a receipt, by name in
-// lower case.
+// Current balance of every customer with a note or a receipt, by the
+// customer's name key (balanceKey).
 QHash<QString, Money> Balances(QString *error);
+
+// What is booked under a customer's name (by the customer name rule): for
+// deleting a customer, or adding one under a name that notes already carry.
+struct CustomerLedger {
+    int notes = 0;
+    int receipts = 0;
+    Money balance;
+    bool empty() const { return notes == 0 && receipts == 0; }
+};
+std::optional<CustomerLedger> LedgerOf(const QString &customer);
+QString balanceKey(const QString &customer);
+
+// A balance as the shop reads it: what the customer owes, grouped in
+// thousands ("1,234.50"), or below zero what was paid in advance
+// ("预收 98,369.37"), never a minus sign. Ungrouped for a grid that groups
+// numbers itself.
+QString balanceText(Money balance, bool grouped = true);
+// The same in capital words for printing: "预收" before the words of the
+// amount instead of "负".
+QString balanceWords(Money balance);
 
 } // namespace LedgerStore

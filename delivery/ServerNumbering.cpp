@@ -3,8 +3,11 @@
 #include "ADOHelper.h"
 #include "Database.h"
 #include "ServerDatabase.h"
+#include "LongQuery.h"
+#include "StatementCache.h"
 #include "StoreQuery.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
 
@@ -19,6 +22,13 @@ bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *
     return RunStoreQuery(q, sql, params, error);
 }
 
+// Every store reads and advances the row: kept prepared for the connection.
+QSqlQuery *kept(const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery *q = StatementCache::get(sql, error);
+    return q && StatementCache::run(q, params, error) ? q : nullptr;
+}
+
 } // namespace
 
 bool active()
@@ -28,20 +38,29 @@ bool active()
 
 std::optional<DeliveryNOSettings> read(bool lock, QString *error)
 {
-    QSqlQuery q(Database::connection());
-    if (!run(q,
-             QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1") +
-                 (lock ? QStringLiteral(" FOR UPDATE") : QString()),
-             {}, error))
+    const QString sql = QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1");
+    // Locked inside a store's transaction: kept prepared. A look from the
+    // screen: a plain read, made again after a lost connection.
+    QSqlQuery look;
+    QSqlError e;
+    QSqlQuery *q = nullptr;
+    if (lock)
+        q = kept(sql + QStringLiteral(" FOR UPDATE"), {}, error);
+    else if (LongQuery::select(look, sql, {}, &e))
+        q = &look;
+    else
+        *error = Database::plainError(e);
+    if (!q)
         return std::nullopt;
-    if (!q.next()) {
+    if (!q->next()) {
         *error = QStringLiteral("数据库中没有送货单号设置。");
         return std::nullopt;
     }
     DeliveryNOSettings s;
-    s.prefix = q.value(0).toString();
-    s.useDate = q.value(1).toInt() != 0;
-    s.counter = q.value(2).toString();
+    s.prefix = q->value(0).toString();
+    s.useDate = q->value(1).toInt() != 0;
+    s.counter = q->value(2).toString();
+    q->finish();
     return s;
 }
 
@@ -55,8 +74,7 @@ bool write(const DeliveryNOSettings &settings, QString *error)
 
 bool setCounter(const QString &counter, QString *error)
 {
-    QSqlQuery q(Database::connection());
-    return run(q, QStringLiteral("UPDATE tb_DeliveryNOSetting SET BeginNum = ? WHERE ID = 1"), {counter}, error);
+    return kept(QStringLiteral("UPDATE tb_DeliveryNOSetting SET BeginNum = ? WHERE ID = 1"), {counter}, error);
 }
 
 } // namespace ServerNumbering

@@ -24,7 +24,8 @@ int CustomerStore::load(std::vector<QString> &cells) const
     for (size_t r = 0; r < size_t(n); ++r) {
         const auto row = plain.begin() + qsizetype(r * from);
         cells.insert(cells.end(), std::make_move_iterator(row), std::make_move_iterator(row + qsizetype(from)));
-        cells.push_back(balances.value(cells[r * to + 2 + Name].toLower()).toText());
+        const Money balance = balances.value(LedgerStore::balanceKey(cells[r * to + 2 + Name]));
+        cells.push_back(LedgerStore::balanceText(balance, false));
     }
     return n;
 }

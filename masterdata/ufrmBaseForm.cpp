@@ -270,7 +270,7 @@ void TfrmBaseForm::btnAddClick()
 {
     m_status->restart();
     QStringList fields;
-    if (!readInput(&fields))
+    if (!readInput(&fields) || !confirmAdd(fields))
         return;
     switch (m_store->add(fields)) {
     case EditResult::Done:
@@ -307,7 +307,8 @@ void TfrmBaseForm::btnUpdateClick()
 void TfrmBaseForm::btnDeleteClick()
 {
     m_status->restart();
-    if (!ADOHelper::ShowConfirmBox(QStringLiteral("确定要删除【%1】吗？删除后不能恢复！").arg(m_selectedName)))
+    if (!ADOHelper::ShowConfirmBox(deleteNotice(m_selectedName) +
+                                   QStringLiteral("确定要删除【%1】吗？删除后不能恢复！").arg(m_selectedName)))
         return;
     if (m_store->remove(m_selectedId) == EditResult::Done)
         afterChange(QStringLiteral("提示: 删除成功！"));

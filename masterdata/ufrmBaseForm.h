@@ -51,6 +51,11 @@ protected:
     virtual void showRecord(const QStringList &fields);
     virtual void clearInput();
     virtual QString duplicateText(const QStringList &fields) const;
+    // Said before the delete confirmation (what the record still carries);
+    // empty for nothing.
+    virtual QString deleteNotice(const QString &) const { return QString(); }
+    // Asked before a new record is added; false leaves it unadded.
+    virtual bool confirmAdd(const QStringList &) { return true; }
 
     void FormShow() override;
     void say(const QString &message);

@@ -1,6 +1,8 @@
 #include "ufrmCustomer.h"
 
+#include "ADOHelper.h"
 #include "CustomerStore.h"
+#include "LedgerStore.h"
 #include "ListGrid.h"
 
 #include <QGroupBox>
@@ -84,4 +86,38 @@ void TfrmCustomer::clearInput()
 QString TfrmCustomer::duplicateText(const QStringList &) const
 {
     return QStringLiteral("提示: 客户名称已存在！");
+}
+
+// A customer who still owes (or paid ahead) is deleted knowingly: the notes
+// and receipts stay, under the name, for a later customer of that name.
+QString TfrmCustomer::deleteNotice(const QString &name) const
+{
+    const auto ledger = LedgerStore::LedgerOf(name);
+    if (!ledger || ledger->balance.isZero())
+        return QString();
+    return QStringLiteral("客户【%1】的余额还没有结清：%2 元（%3 张送货单，%4 笔收款）。\n"
+                          "删除客户不会删除这些送货单和收款记录。\n\n")
+        .arg(name.trimmed(), LedgerStore::balanceText(ledger->balance))
+        .arg(ledger->notes)
+        .arg(ledger->receipts);
+}
+
+// Notes and receipts left by a deleted customer of the same name would
+// silently become the new customer's: the user decides.
+bool TfrmCustomer::confirmAdd(const QStringList &fields)
+{
+    const QString name = fields.value(CustomerStore::Name);
+    if (name.isEmpty())
+        return true;
+    const auto ledger = LedgerStore::LedgerOf(name);
+    if (!ledger || ledger->empty())
+        return true;
+    return ADOHelper::ShowConfirmBox(
+        QStringLiteral("名称“%1”下已有 %2 张送货单和 %3 笔收款（余额 %4 元），可能属于一个已删除的客户。\n\n"
+                       "选【是】：新客户接手这些记录，它们计入新客户的对账单；\n"
+                       "选【否】：不增加，请换一个名称（例如“%1（新）”）以分开记账。")
+            .arg(name)
+            .arg(ledger->notes)
+            .arg(ledger->receipts)
+            .arg(LedgerStore::balanceText(ledger->balance)));
 }

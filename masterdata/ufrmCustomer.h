@@ -13,6 +13,8 @@ protected:
     void showRecord(const QStringList &fields) override;
     void clearInput() override;
     QString duplicateText(const QStringList &fields) const override;
+    QString deleteNotice(const QString &name) const override;
+    bool confirmAdd(const QStringList &fields) override;
 
 private:
     QList<QLineEdit *> edits() const;

@@ -64,17 +64,19 @@ Report::DataSet mainDataSet(const LedgerStore::Statement &s)
                        q.next();
     for (int i = 0; i < 3; ++i)
         row << (found ? q.value(i).toString() : QString());
-    row << day(s.first) + QStringLiteral(" 至 ") + day(s.last) << amount(s.opening) << amount(s.delivered)
-        << amount(s.received) << amount(s.closing)
-        << GlobalHelper::MoneyToChinese(s.closing, GlobalHelper::CapitalStyleSetting()) << s.notes << s.receipts
-        << day(Clock::today()) << GlobalHelper::CurrentRealName;
+    // A balance below zero was paid in advance: printed as 预收, never with a minus.
+    const QString closing = LedgerStore::balanceText(s.closing, true);
+    row << day(s.first) + QStringLiteral(" 至 ") + day(s.last) << LedgerStore::balanceText(s.opening, true)
+        << amount(s.delivered) << amount(s.received) << closing << LedgerStore::balanceWords(s.closing) << s.notes
+        << s.receipts << day(Clock::today()) << GlobalHelper::CurrentRealName
+        << (s.closing.cents() < 0 ? closing : QStringLiteral("￥") + closing);
     return Report::DataSet(
         QStringLiteral("frxDsMain"),
         {QStringLiteral("CustomerName"), QStringLiteral("CustomerRealName"), QStringLiteral("CustomerPhone"),
          QStringLiteral("CustomerAddress"), QStringLiteral("Period"), QStringLiteral("OpeningBalance"),
          QStringLiteral("DeliveryTotal"), QStringLiteral("ReceiptTotal"), QStringLiteral("ClosingBalance"),
          QStringLiteral("ClosingBalanceBig"), QStringLiteral("NoteCount"), QStringLiteral("ReceiptCount"),
-         QStringLiteral("PrintDate"), QStringLiteral("CreateRealName")},
+         QStringLiteral("PrintDate"), QStringLiteral("CreateRealName"), QStringLiteral("ClosingBalanceText")},
         {row});
 }
 
@@ -87,7 +89,7 @@ Report::DataSet detailDataSet(const LedgerStore::Statement &s)
                          QString(),
                          QString(),
                          QString(),
-                         amount(s.opening),
+                         LedgerStore::balanceText(s.opening, true),
                          QString()};
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
@@ -98,7 +100,7 @@ Report::DataSet detailDataSet(const LedgerStore::Statement &s)
                              l.number,
                              amountOrBlank(l.delivered),
                              amountOrBlank(l.received),
-                             amount(l.balance),
+                             LedgerStore::balanceText(l.balance, true),
                              note ? QString() : l.remark};
         // Lines of a note, when asked for, as rows of their own under it:
         // printed rows keep one height.

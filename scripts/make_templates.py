@@ -350,7 +350,7 @@ def statement(name, g):
                size=bs + 1, frame=15))
     f.add(memo(0, rh, 30, rh, '期末余额（大写）', size=bs + 1, bold=True, align='haCenter', frame=15))
     f.add(memo(30, rh, W - 80, rh, M('ClosingBalanceBig'), size=bs + 1, bold=True, frame=15))
-    f.add(memo(W - 50, rh, 50, rh, '￥' + M('ClosingBalance'), size=bs + 1, bold=True, frame=15))
+    f.add(memo(W - 50, rh, 50, rh, M('ClosingBalanceText'), size=bs + 1, bold=True, frame=15))
     f.add(memo(0, 2 * rh, W, rh, '请核对以上往来明细，如有不符请于收到后七日内告知；无误请签字盖章后回传。', size=bs,
                frame=15))
     y, h = 3 * rh + 4, 10

@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "Clock.h"
 #include "DateForms.h"
+#include "DeliveryStore.h"
 #include "GlobalHelper.h"
 #include "GridModel.h"
 #include "LanguageHelper.h"
@@ -134,6 +135,9 @@ TfrmReceipt::TfrmReceipt(QWidget *parent) : ToolWindow(parent)
     lay->addWidget(gbList, 1);
 
     connect(btnAdd, &QPushButton::clicked, this, &TfrmReceipt::btnAddClick);
+    // Once the name is typed (not at every key: a code is often the start of a name).
+    connect(cbbCustomerName->lineEdit(), &QLineEdit::editingFinished, this,
+            [this] { cbbCustomerNameChange(cbbCustomerName->currentText()); });
     connect(btnUpdate, &QPushButton::clicked, this, &TfrmReceipt::btnUpdateClick);
     connect(btnDelete, &QPushButton::clicked, this, &TfrmReceipt::btnDeleteClick);
     connect(btnClean, &QPushButton::clicked, this, &TfrmReceipt::btnCleanClick);
@@ -153,15 +157,37 @@ TfrmReceipt::TfrmReceipt(QWidget *parent) : ToolWindow(parent)
 
 void TfrmReceipt::FormShow()
 {
+    loadCustomers();
+    edtCreateRealName->setText(GlobalHelper::CurrentRealName);
+    LoadList();
+}
+
+void TfrmReceipt::loadCustomers()
+{
+    const QStringList names =
+        ADOHelper::GetFieldList(QStringLiteral("SELECT CustomerName FROM tb_Customer ORDER BY CustomerName"));
+    m_lookingUp = true;
     for (QComboBox *c : {cbbCustomerName, cbbFilterCustomer}) {
         const QString text = c->currentText();
         c->clear();
-        c->addItems(
-            ADOHelper::GetFieldList(QStringLiteral("SELECT CustomerName FROM tb_Customer ORDER BY CustomerName")));
+        c->addItems(names);
         c->setEditText(text);
     }
-    edtCreateRealName->setText(GlobalHelper::CurrentRealName);
-    LoadList();
+    m_lookingUp = false;
+}
+
+void TfrmReceipt::cbbCustomerNameChange(const QString &text)
+{
+    // A name that reads as a listed customer's (or its code) becomes that
+    // customer's own spelling, as the receipt will be stored.
+    if (m_lookingUp)
+        return;
+    const auto found = DeliveryStore::FindCustomer(text);
+    if (!found || found->name == text)
+        return;
+    m_lookingUp = true;
+    cbbCustomerName->setEditText(found->name);
+    m_lookingUp = false;
 }
 
 void TfrmReceipt::say(const QString &message)
@@ -200,6 +226,12 @@ bool TfrmReceipt::readInput(LedgerStore::Receipt *out)
         edtAmount->setFocus();
         return false;
     }
+    if (amount->cents() < 0) {
+        // A box, not the status line: the way to book it needs reading.
+        ADOHelper::ShowWarningBox(LedgerStore::NegativeReceipt);
+        edtAmount->setFocus();
+        return false;
+    }
     LedgerStore::Receipt &r = *out;
     r.id = m_selectedId;
     r.date = edtReceiptDate->dateTime();
@@ -211,12 +243,34 @@ bool TfrmReceipt::readInput(LedgerStore::Receipt *out)
     return true;
 }
 
+LedgerStore::Result TfrmReceipt::store(const LedgerStore::Receipt &in,
+                                       LedgerStore::Result (*write)(const LedgerStore::Receipt &, bool))
+{
+    LedgerStore::Result r = write(in, false);
+    if (!r.unknownCustomer)
+        return r;
+    // Money must reach a customer's statement: a name of no customer is
+    // either added as a customer now or not stored at all.
+    if (!ADOHelper::ShowConfirmBox(
+            QStringLiteral("客户“%1”不在客户资料中。\n\n要把“%1”添加为新客户，再保存这笔收款吗？\n"
+                           "选【否】则不保存，请从客户列表中选择客户。")
+                .arg(in.customer))) {
+        cbbCustomerName->setFocus();
+        cbbCustomerName->lineEdit()->selectAll();
+        return r;
+    }
+    r = write(in, true);
+    if (r.ok)
+        loadCustomers();
+    return r;
+}
+
 void TfrmReceipt::btnAddClick()
 {
     LedgerStore::Receipt in;
     if (!readInput(&in))
         return;
-    const LedgerStore::Result r = LedgerStore::AddReceipt(in);
+    const LedgerStore::Result r = store(in, &LedgerStore::AddReceipt);
     if (!r.ok) {
         say(r.message);
         return;
@@ -235,7 +289,7 @@ void TfrmReceipt::btnUpdateClick()
     LedgerStore::Receipt in;
     if (m_selectedId == 0 || !readInput(&in))
         return;
-    const LedgerStore::Result r = LedgerStore::UpdateReceipt(in);
+    const LedgerStore::Result r = store(in, &LedgerStore::UpdateReceipt);
     if (!r.ok) {
         say(r.message);
         return;

@@ -38,6 +38,10 @@ private:
     void btnCleanClick();
     void sgListClick(int row);
     bool readInput(LedgerStore::Receipt *out);
+    LedgerStore::Result store(const LedgerStore::Receipt &in,
+                              LedgerStore::Result (*write)(const LedgerStore::Receipt &, bool));
+    void loadCustomers();
+    void cbbCustomerNameChange(const QString &text);
     void say(const QString &message);
 
     QGroupBox *grpCtrl;
@@ -64,4 +68,5 @@ private:
 
     StatusLine *m_status;
     qlonglong m_selectedId = 0;
+    bool m_lookingUp = false;
 };

@@ -12,6 +12,7 @@
 #include "StatementPrint.h"
 #include "StatExport.h"
 #include "StatWindow.h"
+#include "ufrmOrphanReceipts.h"
 #include "ToolWindow.h"
 
 #include <QCheckBox>
@@ -47,6 +48,9 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
     btnQuery = MakeButton(grpCondition, "btnQuery", QStringLiteral("查询"));
     btnPrint = MakeButton(grpCondition, "btnPrint", QStringLiteral("打印预览"));
     btnExportExcel = MakeButton(grpCondition, "btnExportExcel", QStringLiteral("导出Excel"));
+    btnOrphans = MakeButton(grpCondition, "btnOrphans", QStringLiteral("核对收款客户"));
+    lblOrphans = MakeLabel(grpCondition, "lblOrphans", QString());
+    lblOrphans->setStyleSheet(QStringLiteral("color: #b00000"));
     // Two lines, so that longer wordings (English) still fit a small screen.
     auto *lines = new QVBoxLayout(grpCondition);
     auto *row = new QHBoxLayout;
@@ -61,7 +65,9 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
     row->addStretch();
     auto *actions = new QHBoxLayout;
     actions->addWidget(chkShowDetail);
+    actions->addWidget(lblOrphans);
     actions->addStretch();
+    actions->addWidget(btnOrphans);
     actions->addWidget(btnQuery);
     actions->addWidget(btnPrint);
     actions->addWidget(btnExportExcel);
@@ -99,6 +105,7 @@ TfrmStatement::TfrmStatement(QWidget *parent) : QWidget(parent)
     connect(cbbCustomerName->lineEdit(), &QLineEdit::returnPressed, btnQuery, &QPushButton::click);
     connect(btnPrint, &QPushButton::clicked, this, &TfrmStatement::btnPrintClick);
     connect(btnExportExcel, &QPushButton::clicked, this, &TfrmStatement::btnExportExcelClick);
+    connect(btnOrphans, &QPushButton::clicked, this, &TfrmStatement::btnOrphansClick);
     connect(chkShowDetail, &QCheckBox::toggled, this, [this] {
         if (m_ready)
             btnQueryClick();
@@ -120,7 +127,36 @@ void TfrmStatement::showEvent(QShowEvent *event)
         ADOHelper::GetFieldList(QStringLiteral("SELECT CustomerName FROM tb_Customer ORDER BY CustomerName")));
     cbbCustomerName->setEditText(text);
     cbbPeriodChange(cbbPeriod->currentIndex());
+    checkOrphans();
     QWidget::showEvent(event);
+}
+
+// Receipts under a name of no customer count on no statement: said here,
+// where the balances are read.
+void TfrmStatement::checkOrphans()
+{
+    std::vector<QString> cells;
+    int count = 0;
+    Money total;
+    if (!LedgerStore::OrphanReceipts(&cells, &count, &total))
+        return;
+    lblOrphans->setText(count == 0 ? QString()
+                                   : LanguageHelper::Text(QStringLiteral("有 %1 笔收款（合计 %2）的客户不在客户资料中"))
+                                         .arg(count)
+                                         .arg(GridModel::groupedNumber(total.toText())));
+    lblOrphans->setVisible(count > 0);
+}
+
+void TfrmStatement::btnOrphansClick()
+{
+    TfrmOrphanReceipts dialog(this);
+    dialog.LoadList();
+    connect(&dialog, &TfrmOrphanReceipts::receiptsMoved, this, [this] {
+        checkOrphans();
+        if (m_ready)
+            btnQueryClick();
+    });
+    dialog.exec();
 }
 
 void TfrmStatement::keyPressEvent(QKeyEvent *event)
@@ -172,19 +208,19 @@ void TfrmStatement::showStatement()
     cells.reserve(size_t(s.lines.size() + 2) * 8);
     auto add = [&cells](std::initializer_list<QString> row) { cells.insert(cells.end(), row); };
     const QString firstDay = s.first.toString(QStringLiteral("yyyy-MM-dd"));
-    add({QString(), firstDay, QStringLiteral("期初余额"), QString(), QString(), QString(), s.opening.toText(),
-         QString()});
+    add({QString(), firstDay, QStringLiteral("期初余额"), QString(), QString(), QString(),
+         LedgerStore::balanceText(s.opening), QString()});
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
         const bool note = l.kind == LedgerStore::StatementLine::Delivery;
         add({QString::number(++n), l.when.left(19), note ? QStringLiteral("送货单") : QStringLiteral("收款"), l.number,
-             note ? l.delivered.toText() : QString(), note ? QString() : l.received.toText(), l.balance.toText(),
+             note ? l.delivered.toText() : QString(), note ? QString() : l.received.toText(), LedgerStore::balanceText(l.balance),
              note ? QString() : l.remark});
         for (const QString &d : l.details)
             add({QString(), QString(), QString(), QString(), QString(), QString(), QString(), d});
     }
     add({QString(), s.last.toString(QStringLiteral("yyyy-MM-dd")), QStringLiteral("期末余额"), QString(),
-         s.delivered.toText(), s.received.toText(), s.closing.toText(), QString()});
+         s.delivered.toText(), s.received.toText(), LedgerStore::balanceText(s.closing), QString()});
     sgList->fill(std::move(cells));
     showSummary();
     btnPrint->setEnabled(true);
@@ -200,11 +236,11 @@ void TfrmStatement::showSummary()
     const auto grouped = [](Money m) { return GridModel::groupedNumber(m.toText()); };
     lblSummary->setText(
         LanguageHelper::Text(QStringLiteral("%1　期初余额 %2　本期送货 %3（%4 张）　本期收款 %5（%6 笔）　期末余额 %7"))
-            .arg(s.customer, grouped(s.opening), grouped(s.delivered))
+            .arg(s.customer, LedgerStore::balanceText(s.opening), grouped(s.delivered))
             .arg(s.notes)
             .arg(grouped(s.received))
             .arg(s.receipts)
-            .arg(grouped(s.closing)));
+            .arg(LedgerStore::balanceText(s.closing)));
 }
 
 void TfrmStatement::btnPrintClick()

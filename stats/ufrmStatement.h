@@ -36,6 +36,8 @@ private:
     void btnExportExcelClick();
     void showStatement();
     void showSummary();
+    void checkOrphans();
+    void btnOrphansClick();
 
     QComboBox *cbbCustomerName;
     QComboBox *cbbPeriod;
@@ -45,6 +47,8 @@ private:
     QPushButton *btnQuery;
     QPushButton *btnPrint;
     QPushButton *btnExportExcel;
+    QPushButton *btnOrphans;
+    QLabel *lblOrphans;
     QGroupBox *grpResult;
     QLabel *lblSummary;
     ListGrid *sgList;

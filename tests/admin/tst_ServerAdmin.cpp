@@ -162,6 +162,53 @@ private slots:
         QVERIFY(!again.ok);
         QVERIFY2(again.error.contains(QStringLiteral("已经有数据")), qPrintable(again.error));
     }
+
+    // Two lines whose names differ only in width are two last prices here
+    // and one on the server: merged (the newest price wins) and said so.
+    void namesOfOneWidthAreMerged()
+    {
+        KAIDAN_REQUIRE_SERVER();
+        TestEnv env;
+        QVERIFY(env.ok());
+        // As the store leaves them: two notes, their lines, two last prices.
+        const struct {
+            const char *no, *when;
+            QString product;
+            const char *price;
+            int cents;
+        } notes[] = {{"0000001", "2026-03-01 09:00:00", QStringLiteral("螺丝M6"), "0.30", 30},
+                     {"0000002", "2026-03-02 09:00:00", QStringLiteral("螺丝Ｍ６"), "0.35", 35}};
+        int id = 0;
+        for (const auto &n : notes) {
+            const QString no = QString::fromLatin1(n.no), when = QString::fromLatin1(n.when);
+            QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, "
+                                                      "CustomerName, TotalMoney) VALUES (?, ?, ?, ?)"),
+                                       {no, when, QStringLiteral("宽窄五金"), QString::fromLatin1(n.price)}));
+            QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, "
+                                                      "ProUnit, Price, Num, SubTotal) VALUES (1, ?, ?, '个', ?, 1, ?)"),
+                                       {no, n.product, QString::fromLatin1(n.price), QString::fromLatin1(n.price)}));
+            QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, "
+                                                      "PriceCents, DeliveryNO, DeliveryDate, NoteID) "
+                                                      "VALUES (?, ?, '个', ?, ?, ?, ?)"),
+                                       {QStringLiteral("宽窄五金"), n.product, n.cents, no, when, ++id}));
+        }
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_CustomerPrice")).toInt(), 2);
+        QString why;
+        const ServerSettings::Connection c = PgServer::freshDatabase(&why);
+        QVERIFY2(why.isEmpty(), qPrintable(why));
+        const ServerUpload::Result r = ServerUpload::upload(AppPaths::databaseFile(), c);
+        QVERIFY2(r.ok, qPrintable(r.error));
+        QVERIFY2(r.summary.contains(QStringLiteral("螺丝M6、螺丝Ｍ６")) || r.summary.contains(QStringLiteral("螺丝Ｍ６、螺丝M6")),
+                 qPrintable(r.summary));
+        QVERIFY2(r.summary.contains(QStringLiteral("0.35")), qPrintable(r.summary));
+        QVERIFY(!r.summary.contains(QStringLiteral("duplicate")));
+        Database::close();
+        QVERIFY(Database::openServer(c).ok);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_CustomerPrice")).toInt(), 1);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT PriceCents FROM tb_CustomerPrice")).toInt(), 35);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryDetail")).toInt(), 2);
+        Database::close();
+    }
 };
 
 class TestServerBackup : public QObject

@@ -59,6 +59,7 @@
 #include "ufrmStatDelivery.h"
 #include "ufrmStatSale.h"
 #include "ufrmReceipt.h"
+#include "ufrmOrphanReceipts.h"
 #include "ufrmStatement.h"
 
 namespace
@@ -117,6 +118,7 @@ const std::vector<WindowFactory> &windows()
         {"TfrmStatSale", [] { return new TfrmStatSale; }},
         {"TfrmReceipt", [] { return new TfrmReceipt; }},
         {"TfrmStatement", [] { return new TfrmStatement; }},
+        {"TfrmOrphanReceipts", [] { return new TfrmOrphanReceipts; }},
     };
     return list;
 }

@@ -116,6 +116,40 @@ QString binDir()
     return best;
 }
 
+namespace
+{
+
+QString g_options;
+
+} // namespace
+
+bool halt(QString *why)
+{
+    QString out;
+    if (!server().running || !tool(QStringLiteral("pg_ctl"),
+                                   {QStringLiteral("-D"), server().data(), QStringLiteral("-m"),
+                                    QStringLiteral("fast"), QStringLiteral("-w"), QStringLiteral("stop")},
+                                   &out)) {
+        *why = QStringLiteral("pg_ctl stop failed:\n") + out;
+        return false;
+    }
+    return true;
+}
+
+bool resume(QString *why)
+{
+    QString out;
+    if (!server().running ||
+        !tool(QStringLiteral("pg_ctl"),
+              {QStringLiteral("-D"), server().data(), QStringLiteral("-o"), g_options, QStringLiteral("-l"),
+               server().dir->filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")},
+              &out)) {
+        *why = QStringLiteral("pg_ctl start failed:\n") + out;
+        return false;
+    }
+    return true;
+}
+
 bool start(QString *why, bool durable)
 {
     Server &s = server();
@@ -158,6 +192,7 @@ bool start(QString *why, bool durable)
     }
     const QString options = QStringLiteral("-k %1 -c listen_addresses='' -c max_connections=50").arg(s.dir->path()) +
                             (durable ? QString() : QStringLiteral(" -F -c full_page_writes=off"));
+    g_options = options;
     if (!tool(QStringLiteral("pg_ctl"),
               {QStringLiteral("-D"), s.data(), QStringLiteral("-o"), options, QStringLiteral("-l"),
                s.dir->filePath(QStringLiteral("server.log")), QStringLiteral("-w"), QStringLiteral("start")},

@@ -29,4 +29,9 @@ QString binDir();
 // Stops the server (the test program does this once all tests have run).
 void stop();
 
+// Stops the running server as an administrator would (every connection is
+// cut), or starts it again on the same data; for tests of a lost connection.
+bool halt(QString *why);
+bool resume(QString *why);
+
 } // namespace PgServer

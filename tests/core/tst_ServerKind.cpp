@@ -4,15 +4,52 @@
 #include "NameKey.h"
 #include "PgServer.h"
 #include "Schema.h"
+#include "SecretStore.h"
 #include "ServerDatabase.h"
 #include "ServerEnv.h"
 #include "ServerSettings.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
+#include <QElapsedTimer>
+#include <QHash>
+#include <QScopeGuard>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QSqlQuery>
 #include <QTest>
+
+namespace
+{
+
+// A secret service kept in memory.
+struct FakeSecrets : SecretStore::Backend {
+    bool running = true;
+    QHash<QString, QString> kept;
+    static QString name(const SecretStore::Key &k)
+    {
+        return QStringLiteral("%1|%2|%3|%4").arg(k.host).arg(k.port).arg(k.database, k.user);
+    }
+    bool available() override { return running; }
+    bool store(const SecretStore::Key &k, const QString &password, QString *) override
+    {
+        kept.insert(name(k), password);
+        return true;
+    }
+    std::optional<QString> lookup(const SecretStore::Key &k) override
+    {
+        return kept.contains(name(k)) ? std::optional<QString>(kept.value(name(k))) : std::nullopt;
+    }
+    void remove(const SecretStore::Key &k) override { kept.remove(name(k)); }
+};
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
 
 class TestServerKind : public QObject
 {
@@ -74,6 +111,66 @@ private slots:
         QCOMPARE(back.sslMode, c.sslMode);
         QVERIFY(!ServerSettings::describe(back).contains(password.isEmpty() ? QStringLiteral("\x01") : password));
         QCOMPARE(env.sink.messages.size(), 0);
+    }
+
+    // With a secret service running the password goes there and the file
+    // holds none; without one it stays in the file and says so.
+    void passwordGoesToTheSecretStoreWhenOneRuns_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::newRow("secret service") << true;
+        QTest::newRow("none: the file") << false;
+    }
+    void passwordGoesToTheSecretStoreWhenOneRuns()
+    {
+        QFETCH(bool, running);
+        TestEnv env(false);
+        FakeSecrets secrets;
+        secrets.running = running;
+        SecretStore::setBackend(&secrets);
+        const auto restore = qScopeGuard([] { SecretStore::setBackend(nullptr); });
+        ServerSettings::Connection c;
+        c.host = QStringLiteral("db.shop.lan");
+        c.database = QStringLiteral("kaidan");
+        c.userId = QStringLiteral("counter1");
+        c.password = QStringLiteral("s3cret!");
+        QCOMPARE(ServerSettings::write(c), QString());
+        QCOMPARE(secrets.kept.size(), running ? 1 : 0);
+        QCOMPARE(ServerSettings::passwordPlace(),
+                 running ? ServerSettings::PasswordPlace::SecretStore : ServerSettings::PasswordPlace::File);
+        const QString file = readAll(IniHelper::resolvePath(IniHelper::ConfigName));
+        QVERIFY(!file.contains(c.password));
+        const QString inFile = IniHelper::ReadIniString(QStringLiteral("postgresql"), QStringLiteral("Password"), {});
+        QCOMPARE(inFile.isEmpty(), running);
+        QCOMPARE(ServerSettings::read().password, c.password);
+
+        // Another server: the old entry goes, the new one is found.
+        c.database = QStringLiteral("kaidan2");
+        QCOMPARE(ServerSettings::write(c), QString());
+        QCOMPARE(secrets.kept.size(), running ? 1 : 0);
+        QCOMPARE(ServerSettings::read().password, c.password);
+        // The store stopped since: no password, nothing taken from the file.
+        secrets.kept.clear();
+        QCOMPARE(ServerSettings::read().password, running ? QString() : c.password);
+    }
+
+    // In the tests (and on a PC without a desktop session) there is no
+    // session bus: the real store says so at once, without starting one.
+    void noSessionBusMeansNoSecretStore()
+    {
+        QTemporaryDir runtime;
+        const QByteArray bus = qgetenv("DBUS_SESSION_BUS_ADDRESS");
+        const QByteArray dir = qgetenv("XDG_RUNTIME_DIR");
+        qunsetenv("DBUS_SESSION_BUS_ADDRESS");
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!SecretStore::backend().available());
+        QVERIFY(clock.elapsed() < 1000);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus);
+        qputenv("XDG_RUNTIME_DIR", dir);
+        if (bus.isEmpty())
+            qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     }
 
     void passwordOutsideTheCipherIsRefused()

@@ -55,6 +55,34 @@ QDateTime at(const char *text)
     return QDateTime::fromString(QString::fromLatin1(text), "yyyy-MM-dd HH:mm:ss");
 }
 
+void addCustomer(const QString &name, const QString &code = QString())
+{
+    QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES (?, ?)"),
+                                  {code, name}));
+}
+
+// Rows as another program (or an older version) wrote them, names untouched.
+void rawNote(const QString &no, const char *when, const QString &customer, const char *total)
+{
+    QVERIFY(ADOHelper::InsertData(
+        QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, TotalMoney) "
+                       "VALUES (?, ?, ?, ?)"),
+        {no, QString::fromLatin1(when), customer, QString::fromLatin1(total)}));
+}
+
+void rawReceipt(const char *when, const QString &customer, qint64 cents)
+{
+    QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Receipt (ReceiptDate, CustomerName, AmountCents, "
+                                                 "Method) VALUES (?, ?, ?, ?)"),
+                                  {QString::fromLatin1(when), customer, cents, QStringLiteral("现金")}));
+}
+
+int receiptCount()
+{
+    QSqlQuery q(Database::connection());
+    return q.exec(QStringLiteral("SELECT COUNT(*) FROM tb_Receipt")) && q.next() ? q.value(0).toInt() : -1;
+}
+
 } // namespace
 
 // The price a product taken into a line gets for a customer.
@@ -221,6 +249,7 @@ private slots:
         TestEnv env;
         QVERIFY(env.ok());
         loginAs(GlobalHelper::PowerUser);
+        addCustomer(Customer);
         LedgerStore::Receipt r{0,
                                at("2026-03-02 10:00:00"),
                                Customer,
@@ -269,8 +298,7 @@ private slots:
                                      << "提示: 请填写客户名称！";
         QTest::newRow("zero") << "甲" << 0LL << "现金"
                               << "提示: 收款金额必须大于0！";
-        QTest::newRow("negative") << "甲" << -5LL << "现金"
-                                  << "提示: 收款金额必须大于0！";
+        QTest::newRow("negative") << "甲" << -5LL << "现金" << LedgerStore::NegativeReceipt;
         QTest::newRow("unknown method") << "甲" << 100LL << "支票"
                                         << "提示: 请选择收款方式！";
     }
@@ -287,9 +315,79 @@ private slots:
             {0, at("2026-03-02 10:00:00"), customer, Money::fromCents(cents), method, QString(), QString()});
         QVERIFY(!r.ok);
         QCOMPARE(r.message, message);
+        QCOMPARE(receiptCount(), 0);
+    }
+
+    // Money reaches a listed customer: the typed name (any width or case)
+    // or code finds it and the receipt takes its spelling; a name of no
+    // customer is stored only when the customer is added with it.
+    void receiptReachesTheListedCustomer_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("add");
+        QTest::addColumn<QString>("stored"); // empty: refused
+        QTest::newRow("full width") << "Ａｂｃ建材" << false << "Abc建材";
+        QTest::newRow("case and blanks") << " ABC建材 " << false << "Abc建材";
+        QTest::newRow("code") << "c9" << false << "Abc建材";
+        QTest::newRow("unknown refused") << "Nobody Ltd" << false << "";
+        QTest::newRow("unknown added") << "Nobody Ltd" << true << "Nobody Ltd";
+    }
+    void receiptReachesTheListedCustomer()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, add);
+        QFETCH(QString, stored);
+        TestEnv env;
+        QVERIFY(env.ok());
+        loginAs(GlobalHelper::PowerUser);
+        addCustomer(QStringLiteral("Abc建材"), QStringLiteral("C9"));
+        const LedgerStore::Result r = LedgerStore::AddReceipt(
+            {0, at("2026-03-02 10:00:00"), typed, Money::fromCents(500), QStringLiteral("现金"), QString(), QString()},
+            add);
+        QCOMPARE(r.ok, !stored.isEmpty());
+        QCOMPARE(r.unknownCustomer, stored.isEmpty());
+        QCOMPARE(receiptCount(), stored.isEmpty() ? 0 : 1);
+        if (stored.isEmpty())
+            return;
+        QCOMPARE(LedgerStore::LoadReceipt(r.id)->customer, stored);
         QSqlQuery q(Database::connection());
-        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tb_Receipt")) && q.next());
-        QCOMPARE(q.value(0).toInt(), 0);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tb_Customer")) && q.next());
+        QCOMPARE(q.value(0).toInt(), add ? 2 : 1);
+    }
+
+    // Receipts stored under a name of no customer are listed, and once
+    // moved they count on that customer's statement.
+    void orphanReceiptsAreListedAndMoved()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        loginAs(GlobalHelper::PowerAdmin);
+        addCustomer(QStringLiteral("Abc建材"));
+        rawReceipt("2026-03-02 10:00:00", QStringLiteral("Ａｂｃ建材"), 100); // reads as the customer: no orphan
+        rawReceipt("2026-03-03 10:00:00", QStringLiteral("Abc建才"), 2000);   // a typo
+        rawReceipt("2026-03-04 10:00:00", QStringLiteral("Nobody Ltd"), 30000);
+        std::vector<QString> cells;
+        int count = 0;
+        Money total;
+        QVERIFY(LedgerStore::OrphanReceipts(&cells, &count, &total));
+        QCOMPARE(count, 2);
+        QCOMPARE(total.toText(), QStringLiteral("320.00"));
+        QCOMPARE(cells[3], QStringLiteral("Nobody Ltd")); // newest first
+        const QList<qlonglong> ids{cells[1].toLongLong(), cells[LedgerStore::ReceiptColumns + 1].toLongLong()};
+
+        loginAs(GlobalHelper::PowerUser);
+        QCOMPARE(LedgerStore::MoveReceipts(ids, QStringLiteral("Abc建材")).message, LedgerStore::AdminOnlyEdit);
+        loginAs(GlobalHelper::PowerAdmin);
+        QVERIFY(!LedgerStore::MoveReceipts(ids, QStringLiteral("Nobody")).ok);
+        QVERIFY(LedgerStore::MoveReceipts(ids, QStringLiteral("ａｂｃ建材")).ok);
+        QVERIFY(LedgerStore::OrphanReceipts(&cells, &count, &total));
+        QCOMPARE(count, 0);
+        LedgerStore::Statement s;
+        QString error;
+        QVERIFY(LedgerStore::BuildStatement(QStringLiteral("Abc建材"), QDate(2026, 3, 1), QDate(2026, 3, 31), false, &s,
+                                            &error));
+        QCOMPARE(s.receipts, 3);
+        QCOMPARE(s.received.toText(), QStringLiteral("321.00"));
     }
 };
 
@@ -398,6 +496,56 @@ private slots:
         QCOMPARE(error, QStringLiteral("请选择客户！"));
         QVERIFY(!LedgerStore::BuildStatement(Customer, QDate(2026, 3, 2), QDate(2026, 3, 1), false, &s, &error));
         QCOMPARE(error, QStringLiteral("开始日期不能晚于结束日期！"));
+    }
+
+    // One customer, whatever width or case its notes and receipts were
+    // stored under: the same figures on the file and on the server.
+    void nameVariantsAreOneCustomer()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        loginAs(GlobalHelper::PowerAdmin);
+        addCustomer(QStringLiteral("Abc建材"));
+        rawNote(QStringLiteral("V1"), "2026-02-27 10:00:00", QStringLiteral("Ａｂｃ建材"), "100.00");
+        rawNote(QStringLiteral("V2"), "2026-03-02 10:00:00", QStringLiteral("ABC建材"), "20.50");
+        rawNote(QStringLiteral("V3"), "2026-03-03 10:00:00", QStringLiteral(" abc建材"), "1.25");
+        rawNote(QStringLiteral("V4"), "2026-03-04 10:00:00", QStringLiteral("Abc建材 二店"), "999.00");
+        rawReceipt("2026-03-05 10:00:00", QStringLiteral("ａｂｃ建材"), 5000);
+        LedgerStore::Statement s;
+        QString error;
+        QVERIFY(LedgerStore::BuildStatement(QStringLiteral("abc建材"), QDate(2026, 3, 1), QDate(2026, 3, 31), false, &s,
+                                            &error));
+        QCOMPARE(s.opening.toText(), QStringLiteral("100.00"));
+        QCOMPARE(s.notes, 2);
+        QCOMPARE(s.receipts, 1);
+        QCOMPARE(s.closing.toText(), QStringLiteral("71.75"));
+        const QHash<QString, Money> b = LedgerStore::Balances(&error);
+        QCOMPARE(b.value(LedgerStore::balanceKey(QStringLiteral("Abc建材"))).toText(), QStringLiteral("71.75"));
+        QCOMPARE(b.value(LedgerStore::balanceKey(QStringLiteral("ABC建材 二店"))).toText(), QStringLiteral("999.00"));
+    }
+
+    // Paid in advance reads 预收, on screen and in words, never a minus.
+    void balanceBelowZeroIsPaidInAdvance_data()
+    {
+        QTest::addColumn<qlonglong>("cents");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("plain");
+        QTest::newRow("zero") << 0LL << "0.00" << "0.00";
+        QTest::newRow("owed") << 123450LL << "1,234.50" << "1234.50";
+        QTest::newRow("advance") << -9836937LL << "预收 98,369.37" << "预收 98369.37";
+        QTest::newRow("small advance") << -5LL << "预收 0.05" << "预收 0.05";
+    }
+    void balanceBelowZeroIsPaidInAdvance()
+    {
+        QFETCH(qlonglong, cents);
+        QFETCH(QString, text);
+        QFETCH(QString, plain);
+        TestEnv env;
+        QCOMPARE(LedgerStore::balanceText(Money::fromCents(cents)), text);
+        QCOMPARE(LedgerStore::balanceText(Money::fromCents(cents), false), plain);
+        const QString words = LedgerStore::balanceWords(Money::fromCents(cents));
+        QVERIFY2(!words.contains(QStringLiteral("负")), qPrintable(words));
+        QCOMPARE(words.startsWith(QStringLiteral("预收")), cents < 0);
     }
 };
 

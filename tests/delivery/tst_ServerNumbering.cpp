@@ -2,16 +2,23 @@
 #include "AppPaths.h"
 #include "Database.h"
 #include "DeliveryNumber.h"
+#include "DatabaseCheck.h"
+#include "DeliveryListModel.h"
 #include "DeliveryStore.h"
+#include "FilledEntry.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "PgServer.h"
+#include "QueryScalar.h"
 #include "ServerDatabase.h"
+#include "SchemaServer.h"
+#include "ServerNumbering.h"
 #include "ServerEnv.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -132,6 +139,84 @@ private slots:
         QCOMPARE(GlobalHelper::GetDeliveryNOBeginNum(), QStringLiteral("0043"));
         QCOMPARE(IniHelper::ReadIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"), QString()),
                  fileCounter);
+        Database::close();
+    }
+
+    // The number on screen is a preview: 新增 takes the server's counter as
+    // it is at that moment (a restore on another PC moved it back, another
+    // PC moved it on) and the first free number from there; the screen then
+    // says the number really stored.
+    void storeTakesTheCounterOfTheMoment_data()
+    {
+        QTest::addColumn<QString>("counterNow");
+        QTest::addColumn<QStringList>("takenMeanwhile");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("restored back") << "0001204" << QStringList() << "0001204";
+        QTest::newRow("moved on") << "0001209" << QStringList() << "0001209";
+        QTest::newRow("first free") << "0001204" << QStringList{"0001204", "0001205"} << "0001206";
+    }
+    void storeTakesTheCounterOfTheMoment()
+    {
+        QFETCH(QString, counterNow);
+        QFETCH(QStringList, takenMeanwhile);
+        QFETCH(QString, stored);
+        KAIDAN_REQUIRE_SERVER();
+        ServerEnv s;
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        QVERIFY(Database::openServer(s.connection).ok);
+        loginAs(GlobalHelper::PowerAdmin);
+        QString error;
+        QVERIFY(ServerNumbering::setCounter(QStringLiteral("0001206"), &error));
+        FilledEntry e;
+        QCOMPARE(e.page.findChild<QLineEdit *>(QStringLiteral("edtDeliveryNO"))->text(), QStringLiteral("0001206"));
+
+        for (const QString &no : takenMeanwhile)
+            QVERIFY(ADOHelper::InsertData(
+                QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName) VALUES (?, ?, ?)"),
+                {no, QStringLiteral("2026-03-31 08:00:00"), QStringLiteral("别的电脑")}));
+        QVERIFY(ServerNumbering::setCounter(counterNow, &error));
+        e.pressAdd();
+        QCOMPARE(s.env.sink.messages.size(), 0);
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT DeliveryNO FROM tb_DeliveryMain WHERE CustomerName = ?"),
+                             {QStringLiteral("回连五金")})
+                     .toString(),
+                 stored);
+        QVERIFY2(e.message().contains(stored), qPrintable(e.message()));
+        QCOMPARE(GlobalHelper::GetDeliveryNOBeginNum(),
+                 QStringLiteral("%1").arg(stored.toInt() + 1, 7, 10, QLatin1Char('0')));
+        Database::close();
+    }
+
+    // The history's count of all notes is a row kept by every store and
+    // delete, not a count of every note; the database check mends it.
+    void noteCountKeptBesideTheNotes()
+    {
+        KAIDAN_REQUIRE_SERVER();
+        ServerEnv s;
+        QVERIFY2(s.error.isEmpty(), qPrintable(s.error));
+        QVERIFY(Database::openServer(s.connection).ok);
+        loginAs(GlobalHelper::PowerAdmin);
+        QStringList stored;
+        for (int i = 0; i < 4; ++i)
+            stored << DeliveryStore::AddNote(smallNote(i)).deliveryNo;
+        QVERIFY(DeliveryStore::DeleteNote(stored.first()).ok);
+        QVERIFY(DeliveryStore::UpdateNote(stored.last(), smallNote(9)).ok);
+        QCOMPARE(QueryScalar(QString::fromLatin1(SchemaServer::NoteCountQuery)).toInt(), 3);
+        DeliveryListModel all;
+        all.reload(DeliveryPeriod::All);
+        QCOMPARE(all.rowCount(), 3);
+
+        // Off by some (a row written around the program): the list reads the
+        // kept number; the check finds and mends it.
+        QVERIFY(ADOHelper::ExecSql(QStringLiteral("UPDATE tb_NoteCount SET Notes = 7 WHERE ID = 1")));
+        all.reload(DeliveryPeriod::All);
+        QCOMPARE(all.rowCount(), 7);
+        QVERIFY(DatabaseCheck::runServer(s.connection).contains(QStringLiteral("7")));
+        QCOMPARE(DatabaseCheck::runServer(s.connection), QString());
+        all.reload(DeliveryPeriod::All);
+        QCOMPARE(all.rowCount(), 3);
+        QVERIFY(DeliveryStore::DeleteAll(all.bounds()).ok);
+        QCOMPARE(QueryScalar(QString::fromLatin1(SchemaServer::NoteCountQuery)).toInt(), 0);
         Database::close();
     }
 };

@@ -185,6 +185,45 @@ private slots:
         QCOMPARE(column(), (QStringList{"张三=0.00", "O'Neil=300.00", "ACME=80.60"}));
     }
 
+    // A customer with an open balance is deleted knowingly; a new customer
+    // of that name takes over the notes and receipts only when asked to.
+    void deleteAndNameAgainTellsTheBalance()
+    {
+        exec(QStringLiteral("INSERT INTO tb_DeliveryMain(DeliveryNO, DeliveryDate, CustomerName, TotalMoney) VALUES "
+                            "('N1', '2026-03-01 08:00:00', 'ACME', 100.5)"));
+        exec(QStringLiteral("INSERT INTO tb_Receipt(ReceiptDate, CustomerName, AmountCents, Method) VALUES "
+                            "('2026-03-05 08:00:00', 'ＡＣＭＥ', 2000, '现金')"));
+        FormDriver d = open();
+        d.clickRow(d.findRow(3, QStringLiteral("ACME")));
+        s.env->sink.answers = {false};
+        d.click("btnDelete");
+        const QString asked = s.env->sink.lastText();
+        QVERIFY2(asked.contains(QStringLiteral("80.50")) && asked.contains(QStringLiteral("1 张送货单")),
+                 qPrintable(asked));
+        QCOMPARE(customers().size(), 2);
+        d.clickRow(d.findRow(3, QStringLiteral("ACME")));
+        d.click("btnDelete");
+        QCOMPARE(customers().size(), 1);
+
+        // The same name again: asked; 否 keeps the records apart (nothing added).
+        s.env->sink.clear();
+        s.env->sink.answers = {false};
+        fill(d, {"", "acme"});
+        d.click("btnAdd");
+        QCOMPARE(s.env->sink.count(MessageSink::Kind::Confirm), 1);
+        QVERIFY(s.env->sink.lastText().contains(QStringLiteral("80.50")));
+        QCOMPARE(customers().size(), 1);
+        s.env->sink.answers = {true};
+        d.click("btnAdd");
+        QCOMPARE(customers().size(), 2);
+        // A name nothing is booked under is added without a question.
+        s.env->sink.clear();
+        fill(d, {"", "新客户"});
+        d.click("btnAdd");
+        QCOMPARE(s.env->sink.count(MessageSink::Kind::Confirm), 0);
+        QCOMPARE(customers().size(), 3);
+    }
+
     // Balances are read, never typed: shown grouped.
     void balanceIsGrouped()
     {

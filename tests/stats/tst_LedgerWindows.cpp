@@ -14,11 +14,13 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialog>
 #include <QFileDialog>
 #include <QGroupBox>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 namespace
 {
@@ -43,7 +45,8 @@ void addNote(const char *when, const char *amount)
 void addReceipt(const char *when, qint64 cents)
 {
     QVERIFY(LedgerStore::AddReceipt({0, at(when), Customer, Money::fromCents(cents), QStringLiteral("转账"),
-                                     QStringLiteral("货款"), QString()})
+                                     QStringLiteral("货款"), QString()},
+                                    true)
                 .ok);
 }
 
@@ -123,6 +126,59 @@ private slots:
         QCOMPARE(d.msg(), QStringLiteral("提示: 请填写客户名称！"));
         QCOMPARE(d.grid()->rows(), 1);
     }
+
+    // A name of no customer is asked about: 否 stores nothing, 是 adds the
+    // customer with the receipt; a listed one typed in another width is
+    // stored under the customer's own spelling.
+    void customerComesFromTheList_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<QString>("stored"); // empty: nothing stored
+        QTest::addColumn<int>("asked");
+        QTest::newRow("listed, full width") << "ＤＦ五金" << QList<bool>() << "DF五金" << 0;
+        QTest::newRow("unknown, not added") << "Nobody Ltd" << QList<bool>{false} << "" << 1;
+        QTest::newRow("unknown, added") << "Nobody Ltd" << QList<bool>{true} << "Nobody Ltd" << 1;
+    }
+    void customerComesFromTheList()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<bool>, answers);
+        QFETCH(QString, stored);
+        QFETCH(int, asked);
+        loginAs(GlobalHelper::PowerUser);
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('', ?)"),
+                                      {QStringLiteral("DF五金")}));
+        FormDriver d = s.open();
+        d.type("cbbCustomerName", typed);
+        d.type("edtAmount", QStringLiteral("88"));
+        s.env->sink.answers = answers;
+        d.click("btnAdd");
+        QCOMPARE(s.env->sink.count(MessageSink::Kind::Confirm), asked);
+        QSqlQuery q(Database::connection());
+        QVERIFY(q.exec(QStringLiteral("SELECT CustomerName FROM tb_Receipt")));
+        QCOMPARE(q.next() ? q.value(0).toString() : QString(), stored);
+        QVERIFY(q.exec(QStringLiteral("SELECT COUNT(*) FROM tb_Customer WHERE CustomerName = 'Nobody Ltd'")) && q.next());
+        QCOMPARE(q.value(0).toInt(), stored == QLatin1String("Nobody Ltd") ? 1 : 0);
+        if (stored.isEmpty()) {
+            QCOMPARE(d.get<QComboBox>("cbbCustomerName")->currentText(), typed); // kept to be corrected
+            QCOMPARE(d.edit("edtAmount")->text(), QStringLiteral("88"));
+        }
+    }
+
+    // Money going back is no negative receipt: a box says how to book it.
+    void negativeAmountIsRefusedWithABox()
+    {
+        loginAs(GlobalHelper::PowerAdmin);
+        FormDriver d = s.open();
+        d.type("cbbCustomerName", Customer);
+        d.type("edtAmount", QStringLiteral("-20"));
+        d.click("btnAdd");
+        QCOMPARE(s.env->sink.count(MessageSink::Kind::Warning), 1);
+        QCOMPARE(s.env->sink.lastText(), LedgerStore::NegativeReceipt);
+        QVERIFY(s.env->sink.lastText().contains(QStringLiteral("送货单")));
+        QCOMPARE(d.grid()->rows(), 1);
+    }
 };
 
 // 客户对账单: periods, the list, the printed statement and the workbook.
@@ -130,6 +186,23 @@ class TestStatementWindow : public QObject
 {
     Q_OBJECT
     WindowSession<TfrmStatement> s;
+
+    // 打印预览 pressed, the preview written to a PDF, and the PDF's text.
+    static QString printedText(const FormDriver &d, const QString &pdf)
+    {
+        d.click("btnPrint");
+        TfrmPreview *preview = d.w->findChild<TfrmPreview *>();
+        if (!preview || preview->pageCount() < 1)
+            return QStringLiteral("no preview");
+        QString error;
+        if (!Report::Renderer::writePdf(preview->document(), pdf, &error))
+            return error;
+        preview->close();
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        text.waitForFinished(30000);
+        return QString::fromUtf8(text.readAllStandardOutput());
+    }
 
     // February closes at 100.00; March: a receipt of 30 and a note of 20.
     void fixture()
@@ -190,18 +263,8 @@ private slots:
         grabIfAsked(d.w, QStringLiteral("statement"));
 
         // Printed through the shipped template: a preview, and its PDF.
-        d.click("btnPrint");
-        TfrmPreview *preview = d.w->findChild<TfrmPreview *>();
-        QVERIFY(preview);
-        QVERIFY(preview->pageCount() >= 1);
         const QString pdf = s.env->path("statement.pdf");
-        QString error;
-        QVERIFY2(Report::Renderer::writePdf(preview->document(), pdf, &error), qPrintable(error));
-        preview->close();
-        QProcess text;
-        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        QVERIFY(text.waitForFinished(30000));
-        const QString out = QString::fromUtf8(text.readAllStandardOutput());
+        const QString out = printedText(d, pdf);
         for (const QString &expected :
              {Customer, QStringLiteral("期初余额"), QStringLiteral("100.00"), QStringLiteral("70.00"),
               QStringLiteral("90.00"), QStringLiteral("2026年03月01日 至 2026年03月31日"),
@@ -243,6 +306,59 @@ private slots:
         QTest::keyClick(d.get<QComboBox>("cbbCustomerName")->lineEdit(), Qt::Key_Return);
         QCOMPARE(d.grid()->rows(), 5);
         QVERIFY(d.enabled("btnPrint"));
+    }
+
+    // A customer paid ahead: 预收, on screen and printed, never a minus.
+    void paidInAdvanceReadsAsSuch()
+    {
+        loginAs(GlobalHelper::PowerAdmin);
+        addNote("2026-03-02 10:00:00", "1.63");
+        addReceipt("2026-03-03 10:00:00", 9837100);
+        FormDriver d = s.open();
+        d.type("cbbCustomerName", Customer);
+        d.click("btnQuery");
+        const QString summary = d.get<QLabel>("lblSummary")->text();
+        QVERIFY2(summary.contains(QStringLiteral("期末余额 预收 98,369.37")), qPrintable(summary));
+        grabIfAsked(d.w, QStringLiteral("statement-advance"));
+        QCOMPARE(d.grid()->cell(d.grid()->rows() - 1, 6), QStringLiteral("预收 98,369.37"));
+        const QString out = printedText(d, s.env->path("advance.pdf"));
+        QVERIFY2(out.contains(QStringLiteral("预收 98,369.37")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("-98")) && !out.contains(QStringLiteral("负")), qPrintable(out));
+    }
+
+    // Receipts under a name of no customer are pointed out, and the check
+    // moves them to the right customer.
+    void orphanReceiptsAreFoundAndMoved()
+    {
+        fixture();
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Receipt (ReceiptDate, CustomerName, AmountCents, "
+                                                     "Method) VALUES ('2026-03-06 10:00:00', '东风五金厂', 1000, '现金')")));
+        FormDriver d = s.open();
+        QLabel *notice = d.get<QLabel>("lblOrphans");
+        QVERIFY(notice->isVisible());
+        grabIfAsked(d.w, QStringLiteral("statement-orphans"));
+        QVERIFY2(notice->text().contains(QStringLiteral("1 笔")), qPrintable(notice->text()));
+        d.type("cbbCustomerName", Customer);
+        d.click("btnQuery");
+        QCOMPARE(d.grid()->cell(d.grid()->rows() - 1, 6), QStringLiteral("90.00"));
+
+        QTimer::singleShot(0, [] {
+            auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(dialog);
+            auto *grid = dialog->findChild<ListGrid *>(QStringLiteral("sgList"));
+            QCOMPARE(grid->rows(), 2);
+            QCOMPARE(grid->cell(1, 3), QStringLiteral("东风五金厂"));
+            grabIfAsked(dialog, QStringLiteral("orphan-receipts"));
+            const QRect r = grid->visualRect(grid->gridModel()->index(0, 2));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, r.center());
+            FormDriver::typeInto(dialog->findChild<QComboBox *>(QStringLiteral("cbbCustomerName")), Customer);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnMove")), Qt::LeftButton);
+            QCOMPARE(grid->rows(), 1);
+            QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("btnClose")), Qt::LeftButton);
+        });
+        d.click("btnOrphans");
+        QVERIFY(!notice->isVisible());
+        QCOMPARE(d.grid()->cell(d.grid()->rows() - 1, 6), QStringLiteral("80.00"));
     }
 
     void asksForACustomer()

@@ -1,0 +1,79 @@
+#include "StatementCache.h"
+
+#include "Database.h"
+#include "ServerDatabase.h"
+
+#include <QHash>
+#include <QSqlError>
+
+#include <memory>
+
+namespace StatementCache
+{
+
+namespace
+{
+
+struct Cache {
+    QHash<QString, std::shared_ptr<QSqlQuery>> statements;
+    quint64 generation = 0;
+    QString connection; // which database they were prepared on
+};
+
+Cache &cache()
+{
+    static Cache c;
+    return c;
+}
+
+QString identity(const QSqlDatabase &db)
+{
+    return db.driverName() + QChar(0x1f) + db.databaseName() + QChar(0x1f) + db.hostName();
+}
+
+} // namespace
+
+void clear()
+{
+    cache().statements.clear();
+}
+
+QSqlQuery *get(const QString &sql, QString *error)
+{
+    Cache &c = cache();
+    // A server connection left closed by a failed reconnection: before a
+    // transaction it may be made again (Transaction does so itself).
+    if (Database::serverClosed() && !Database::inTransaction())
+        Database::reconnect();
+    const QSqlDatabase db = Database::connection();
+    if (c.generation != Database::connectionGeneration() || c.connection != identity(db)) {
+        c.statements.clear();
+        c.generation = Database::connectionGeneration();
+        c.connection = identity(db);
+    }
+    auto it = c.statements.find(sql);
+    if (it != c.statements.end())
+        return it->get();
+    auto q = std::make_shared<QSqlQuery>(db);
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) {
+        *error = Database::plainError(q->lastError());
+        return nullptr;
+    }
+    c.statements.insert(sql, q);
+    return q.get();
+}
+
+bool run(QSqlQuery *q, const QVariantList &params, QString *error)
+{
+    for (int i = 0; i < params.size(); ++i) {
+        const QVariant &v = params[i];
+        q->bindValue(i, v.typeId() == QMetaType::QString && v.toString().isNull() ? QVariant(QStringLiteral("")) : v);
+    }
+    if (q->exec())
+        return true;
+    *error = Database::plainError(q->lastError());
+    return false;
+}
+
+} // namespace StatementCache

@@ -1,0 +1,25 @@
+#pragma once
+#include <QSqlQuery>
+#include <QString>
+#include <QVariantList>
+
+// Statements a store runs again and again (a note's header, its lines, the
+// last prices, the numbering row), prepared once for the open connection and
+// kept until it is closed or made again after a lost server connection: the
+// server then parses and plans each of them once, not once per note.
+namespace StatementCache
+{
+
+// The statement prepared on the one connection, ready to bind; nullptr with
+// *error when it cannot be prepared.
+QSqlQuery *get(const QString &sql, QString *error);
+
+// Binds the values in order (an empty QString() as '') and runs it; false
+// with the engine's reason in *error.
+bool run(QSqlQuery *q, const QVariantList &params, QString *error);
+
+// Lets every kept statement go; Database::close() calls it before the
+// connection is removed.
+void clear();
+
+} // namespace StatementCache
