@@ -60,7 +60,7 @@ QByteArray clipboardOf(int n)
 double designerPaste(const QByteArray &clip)
 {
     auto loaded = Report::Fr3::loadFile(templatePath());
-    Designer::TfrmDesigner w(std::move(loaded.document), templatePath());
+    TfrmDesigner w(std::move(loaded.document), templatePath());
     w.show();
     QApplication::processEvents();
     auto *data = new QMimeData;

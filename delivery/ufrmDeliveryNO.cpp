@@ -146,9 +146,12 @@ TfrmDeliveryNO::TfrmDeliveryNO(QWidget *parent) : QWidget(parent, Qt::Window)
 void TfrmDeliveryNO::fitTexts()
 {
     const int left = 36;
-    int captions = 104;
+    // A caption that fits the room before the fields keeps the usual column
+    // (its size hint carries a few pixels of margin).
+    int widest = 0;
     for (QWidget *w : std::initializer_list<QWidget *>{chkNOPreCustom, chkNOPreDate, lbl2, lbl3})
-        captions = std::max(captions, w->sizeHint().width());
+        widest = std::max(widest, w->sizeHint().width());
+    const int captions = widest > 154 - left - 10 ? widest : 104;
     const int fieldX = std::max(154, left + captions + 10);
     const int fieldW = 215;
     const int boxW = std::max({404, fieldX + fieldW + 35, left + lbl1->sizeHint().width() + 20});
@@ -163,7 +166,8 @@ void TfrmDeliveryNO::fitTexts()
     lblMsg->resize(boxW - 2 * left + 8, lblMsg->height());
     gb1->resize(boxW, gb1->height());
     const int buttonW = std::max(90, btnSave->sizeHint().width());
-    btnSave->setGeometry((boxW + 16 - buttonW) / 2, btnSave->y(), buttonW, btnSave->height());
+    // Its usual centre (x 191), moved by half of what the box grew.
+    btnSave->setGeometry(191 + (boxW - 404) / 2 - buttonW / 2, btnSave->y(), buttonW, btnSave->height());
     setFixedSize(boxW + 16, 312);
 }
 

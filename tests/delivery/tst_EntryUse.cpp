@@ -9,6 +9,7 @@
 #include "IniHelper.h"
 #include "ListGrid.h"
 #include "Database.h"
+#include "ServerDatabase.h"
 #include "MessageSink.h"
 #include "Money.h"
 #include "NameKey.h"
@@ -643,6 +644,9 @@ private slots:
     void deleteAllTakesOnlyTheCountedNotes()
     {
         TestEnv env;
+        // The other PC here is a second connection to the embedded file.
+        if (Database::isServer())
+            QSKIP("the second connection is an embedded file");
         QVERIFY(DeliveryStore::AddNote(storedNote(QStringLiteral("D1"), QDateTime(QDate(2026, 3, 31), QTime(8, 0)))).ok);
         QVERIFY(DeliveryStore::AddNote(storedNote(QStringLiteral("D2"), QDateTime(QDate(2026, 3, 31), QTime(9, 0)))).ok);
         QVERIFY(IniHelper::WriteIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryListFilter"), 1));

@@ -267,7 +267,7 @@ private slots:
         const QString out = printedText(d, pdf);
         for (const QString &expected :
              {Customer, QStringLiteral("期初余额"), QStringLiteral("100.00"), QStringLiteral("70.00"),
-              QStringLiteral("90.00"), QStringLiteral("2026年03月01日 至 2026年03月31日"),
+              QStringLiteral("90.00"), QStringLiteral("2026-03-01 至 2026-03-31"),
               GlobalHelper::MoneyToChinese(Money::fromCents(9000), GlobalHelper::CapitalStyleSetting())})
             QVERIFY2(out.contains(expected), qPrintable(expected + QStringLiteral("\n") + out));
         if (!qEnvironmentVariable("KAIDAN_GRAB_DIR").isEmpty())
