@@ -60,6 +60,8 @@ QString typeName(const QSqlError &e)
     return QStringLiteral("ESqlError");
 }
 
+// The engine's own message, led by the cause in plain words where one is
+// known (a full disk, a lock held elsewhere, a damaged file).
 QString message(const QSqlError &e)
 {
     QString m = e.databaseText();
@@ -68,7 +70,8 @@ QString message(const QSqlError &e)
     const QString d = e.driverText();
     if (!d.isEmpty() && !m.contains(d))
         m += QStringLiteral(" (") + d + QLatin1Char(')');
-    return m;
+    const QString plain = Database::plainError(e);
+    return plain == e.text() || m.contains(plain) ? m : plain + QStringLiteral("：") + m;
 }
 
 // Only the embedded database has a driver here; the server kinds keep their
