@@ -18,9 +18,6 @@
 #include <QSqlQuery>
 
 #include <sqlite3.h>
-#include <unistd.h>
-
-#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -37,40 +34,6 @@ namespace
 const QString PartSuffix = QStringLiteral(".part");
 const QString RestoringSuffix = QStringLiteral(".restoring");
 const QString DamagedSuffix = QStringLiteral("_已损坏.bak");
-
-// A copy that is owner-only from its first byte and complete on disk; *why
-// says in plain words what stopped it.
-bool copyOwnerOnly(const QString &from, const QString &to, QString *why = nullptr)
-{
-    QFile in(from);
-    QFile out(to);
-    const auto fail = [why](const QFile &f) {
-        // A short write sets no error text; the system's code says why.
-        const int cause = errno;
-        if (why)
-            *why = SafeWrite::isNoRoom(cause) ? SafeWrite::diskFullText() : SafeWrite::plainReason(f.errorString());
-        return false;
-    };
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(in);
-    if (!out.open(QIODevice::WriteOnly | QIODevice::NewOnly, SafeWrite::ownerOnly()))
-        return fail(out);
-    QByteArray chunk;
-    errno = 0;
-    while (!(chunk = in.read(1 << 20)).isEmpty())
-        if (out.write(chunk) != chunk.size())
-            return fail(out);
-    if (in.error() != QFileDevice::NoError)
-        return fail(in);
-    if (!out.flush())
-        return fail(out);
-    if (::fsync(out.handle()) != 0) {
-        if (why)
-            *why = SafeWrite::reasonOf(errno);
-        return false;
-    }
-    return true;
-}
 
 QString native(const QString &p)
 {
@@ -188,16 +151,16 @@ void removeStaging(const QString &staging)
 }
 
 // The source and, when there is one, its write-ahead log copied byte for
-// byte to staging; SQLite then opens the copy, applies the log and writes
+// byte to staging, owner-only from the first byte; SQLite then opens the copy, applies the log and writes
 // it as one file without a log beside it.
 bool stageCopy(const QString &source, const QString &staging, QString *why)
 {
-    if (!copyOwnerOnly(source, staging, why))
+    if (!SafeWrite::copyFile(source, staging, SafeWrite::Access::Private, why))
         return false;
     const QString wal = source + QStringLiteral("-wal");
     if (!QFileInfo(wal).isFile() || QFileInfo(wal).size() == 0)
         return true;
-    if (!copyOwnerOnly(wal, staging + QStringLiteral("-wal"), why))
+    if (!SafeWrite::copyFile(wal, staging + QStringLiteral("-wal"), SafeWrite::Access::Private, why))
         return false;
     sqlite3 *db = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(staging).constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
@@ -412,7 +375,7 @@ RestoreResult restore(const QString &source, const QString &folder, const Progre
     // put the database back as it was.
     Database::close();
     r.error = QStringLiteral("还原的数据库无法打开，已恢复原数据：%1").arg(opened.error);
-    if (copyOwnerOnly(safety.file, staging) && replaceFile(staging, live, &why)) {
+    if (SafeWrite::copyFile(safety.file, staging, SafeWrite::Access::Private) && replaceFile(staging, live, &why)) {
         removeSidecars(live);
     } else {
         removeStaging(staging);

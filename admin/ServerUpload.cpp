@@ -22,15 +22,15 @@ struct Table {
     const char *name;
     const char *caption; // for the summary; empty: not named there
     bool identity;       // has an auto-numbered ID to carry on from
+    bool derived = false; // not copied but made again from the notes on the server (see mergedPrices)
 };
 
-// Parents before the rows that name them. The last prices are not copied
-// but made again from the notes on the server (see mergedPrices).
+// Parents before the rows that name them.
 const Table Tables[] = {
     {"tb_User", "用户", true},           {"tb_Customer", "客户", true},         {"tb_Product", "产品", true},
     {"tb_ProductUnit", "单位", true},    {"tb_Remark", "备注", true},           {"tb_PrintSetting", "", false},
     {"tb_DeliveryMain", "送货单", true}, {"tb_DeliveryDetail", "明细行", true}, {"tb_Receipt", "收款", true},
-    {"tb_CustomerPrice", "", false},
+    {"tb_CustomerPrice", "", false, true},
 };
 
 bool isKeyColumn(const QString &table, const QString &column)
@@ -128,7 +128,7 @@ bool copyTable(QSqlDatabase from, QSqlDatabase to, const Table &t, qint64 *done,
 // The last prices that become one row on the server, where names are
 // compared by the customer name rule (width and case do not count): the
 // newest price of each group wins. In words for the summary; empty when none.
-QString mergedPrices(QSqlDatabase local, qint64 *merged, QString *error)
+QString mergedPrices(QSqlDatabase local, QString *error)
 {
     QSqlQuery q(local);
     q.setForwardOnly(true);
@@ -143,7 +143,6 @@ QString mergedPrices(QSqlDatabase local, qint64 *merged, QString *error)
     };
     QHash<QString, Group> groups;
     QStringList order;
-    *merged = 0;
     while (q.next()) {
         const QString key = NameKey::fold(q.value(0).toString()) + QChar(0x1f) + NameKey::fold(q.value(1).toString()) +
                             QChar(0x1f) + q.value(2).toString();
@@ -152,8 +151,6 @@ QString mergedPrices(QSqlDatabase local, qint64 *merged, QString *error)
             it = groups.insert(key, {q.value(0).toString(), q.value(2).toString(),
                                      QString::number(q.value(3).toLongLong() / 100.0, 'f', 2), {}});
             order << key;
-        } else {
-            ++*merged;
         }
         it->products << q.value(1).toString();
     }
@@ -219,13 +216,11 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
             QSqlQuery q(server);
             ok = ok && q.exec(QStringLiteral("DELETE FROM tb_User")) &&
                  q.exec(QStringLiteral("DELETE FROM tb_PrintSetting"));
-            qint64 merged = 0; // rows folded into others, told in the summary
-            const QString mergeText = mergedPrices(local, &merged, &error);
+            const QString mergeText = mergedPrices(local, &error);
             ok = ok && error.isEmpty();
             for (const Table &t : Tables)
-                ok = ok && (QLatin1String(t.name) == QLatin1String("tb_CustomerPrice")
-                                ? q.exec(Schema::customerPriceFillSql())
-                                : copyTable(local, server, t, &done, total, progress, &error));
+                ok = ok && (t.derived ? q.exec(Schema::customerPriceFillSql())
+                                      : copyTable(local, server, t, &done, total, progress, &error));
             if (!ok && error.isEmpty())
                 error = Database::serverPlainError(q.lastError());
             QSqlQuery n(server);
@@ -244,9 +239,8 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
             QStringList parts;
             for (int i = 0; ok && i < int(std::size(Tables)); ++i) {
                 const qint64 there = count(server, QString::fromLatin1(Tables[i].name), &error);
-                // The last prices were made anew from the notes just compared.
-                const bool derived = QLatin1String(Tables[i].name) == QLatin1String("tb_CustomerPrice");
-                if (there != counts[i] && !derived) {
+                // Rows made anew from the notes just compared may differ in count.
+                if (there != counts[i] && !Tables[i].derived) {
                     error = QStringLiteral("%1 上传后有 %2 行，本机有 %3 行")
                                 .arg(QString::fromLatin1(Tables[i].name))
                                 .arg(there)

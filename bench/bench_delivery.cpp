@@ -132,8 +132,6 @@ void BM_Store50Lines_Window(benchmark::State &state)
         return tabs.messages.last;
     };
     sides.base = [&]() -> QString { return BenchShapes::storeFiftyLinesRawOnce(&rawNo); };
-    // Behind the other's raw note the press would count the history anew.
-    sides.beforeBase = [&]() -> QString { return QString(); };
     Paired::run(state, sides, 1.7);
     state.counters["notes"] = tabs.history.model()->noteCount();
 }

@@ -5,6 +5,7 @@
 // same paste needs: the clipboard read and its objects added to the band
 // of a bare template tree. Targets: 500 objects under 1 s, 2,000 under 5 s.
 #include "AppPaths.h"
+#include "BenchData.h"
 #include "Database.h"
 #include "MessageSink.h"
 #include "designer/DesignerDocument.h"
@@ -138,8 +139,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei")));
     QTemporaryDir dir;
-    AppPaths::setDataDir(dir.path() + QStringLiteral("/Data"));
-    if (!AppPaths::seedDataDir().ok || !Database::open(AppPaths::databaseFile()).ok) {
+    if (!BenchData::openDataFolderAt(dir.filePath(QStringLiteral("Data")))) {
         std::fprintf(stderr, "could not set up the data folder\n");
         return 1;
     }

@@ -2,7 +2,6 @@
 // reading the same sheet XML alone plus raw prepared inserts in one
 // transaction; and the memory and time a zip bomb (a small workbook whose
 // shared strings inflate to hundreds of megabytes) costs before it is refused.
-#include "AppPaths.h"
 #include "BenchData.h"
 #include "Database.h"
 #include "ExcelHelper.h"
@@ -228,8 +227,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    AppPaths::setDataDir(dir.path());
-    if (!AppPaths::seedDataDir().ok || !Database::open(AppPaths::databaseFile()).ok)
+    if (!BenchData::openDataFolderAt(dir.path()))
         return 1;
     g_workbook = dir.filePath(QStringLiteral("products.xlsx"));
     writeWorkbook(g_workbook);

@@ -2,7 +2,7 @@
 // from a shipped template and written to PDF, the way "导出PDF" and the
 // print path do it. Run with --benchmark_min_time to steady the figures.
 #include "ADOHelper.h"
-#include "AppPaths.h"
+#include "BenchData.h"
 #include "Database.h"
 #include "IniHelper.h"
 #include "MessageSink.h"
@@ -42,8 +42,7 @@ bool setUp(QTemporaryDir &dir)
 {
     static PrintingSink sink;
     MessageSink::setSink(&sink);
-    AppPaths::setDataDir(dir.path() + QStringLiteral("/Data"));
-    if (!AppPaths::seedDataDir().ok || !Database::open(AppPaths::databaseFile()).ok)
+    if (!BenchData::openDataFolderAt(dir.filePath(QStringLiteral("Data"))))
         return false;
     for (const char *key : {"isLian2", "isLian3"})
         IniHelper::WriteIniString(QStringLiteral("Main"), QLatin1String(key), QStringLiteral("1"));

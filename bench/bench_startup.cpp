@@ -1,7 +1,6 @@
 // Start-up against a minimal Qt window, each started as a fresh process, in
 // turns within one run: the program to its login window painted, and to its
 // main window painted after a login typed in by the program's start-up probe.
-#include "AppPaths.h"
 #include "BenchData.h"
 #include "Database.h"
 #include "Paired.h"
@@ -72,8 +71,7 @@ bool prepareFolder(const QString &dir)
     QDir().mkpath(dir);
     if (!QFile::copy(shared + QStringLiteral("/Data.db"), dir + QStringLiteral("/Data.db")))
         return false;
-    AppPaths::setDataDir(dir);
-    if (!AppPaths::seedDataDir().ok || !Database::open(AppPaths::databaseFile()).ok)
+    if (!BenchData::openDataFolderAt(dir))
         return false;
     QSqlQuery q(Database::connection());
     q.prepare(QStringLiteral("UPDATE tb_User SET PWD = ? WHERE UserName = ?"));

@@ -81,7 +81,7 @@ bool checkKind(const QString &kind, const QString &operation)
     if (kind == Access && Database::isOpen())
         return true;
     if (kind == Access && Database::serverClosed()) {
-        if (!Database::inTransaction() && Database::reconnect())
+        if (Database::reconnect())
             return true;
         if (!Database::reconnecting())
             ShowWarningBox(Database::unreachableText());
@@ -119,7 +119,7 @@ void reportFailure(const QString &operation, const QSqlError &error, bool wrote 
         return;
     showing = true;
     // A change sent as the connection broke may or may not have been made.
-    const bool back = wrote && Database::isOpen() && !Database::inTransaction() && Database::reconnect();
+    const bool back = wrote && Database::isOpen() && Database::reconnect();
     ShowWarningBox(back ? QStringLiteral("与数据库服务器的连接曾中断，现已重新连接。\n"
                                          "刚才的修改不能确定是否已保存，请查看后再做一次。")
                         : Database::unreachableText());

@@ -313,8 +313,7 @@ QString plainError(const QSqlError &error)
         return QStringLiteral("数据库文件已损坏");
     default:
         // Some paths (a failed commit) carry SQLite's text without its code.
-        return SafeWrite::plainReason(error.text()) == SafeWrite::diskFullText() ? SafeWrite::diskFullText()
-                                                                                  : error.text();
+        return SafeWrite::saysNoRoom(error.text()) ? SafeWrite::diskFullText() : error.text();
     }
 }
 
@@ -338,8 +337,7 @@ Transaction::Transaction(Mode mode)
         m_started = Database::connection().transaction();
         // Nothing has begun yet, so after a lost server connection it is
         // safe to connect again and begin once more.
-        if (!m_started && !Database::inTransaction() && Database::connectionLost(Database::connection().lastError())
-            && Database::reconnect())
+        if (!m_started && Database::connectionLost(Database::connection().lastError()) && Database::reconnect())
             m_started = Database::connection().transaction();
         if (!m_started)
             m_error = Database::plainError(Database::connection().lastError());

@@ -20,7 +20,7 @@ public:
 
     void start(const QString &path);
     // On the server: the number of notes kept beside them against a count,
-    // mended when it is off (finished says what was found).
+    // mended when it is off (what was found goes to the log; finished is not emitted).
     void startServer(const ServerSettings::Connection &c);
     bool isRunning() const;
 

@@ -5,21 +5,16 @@
 #include "TextCodec.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QHash>
 #include <QLocale>
 #include <QMutex>
 #include <QSet>
 
-#include <atomic>
-#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <ctime>
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace IniHelper {
 
@@ -520,6 +515,21 @@ bool WriteIniStrings(const QString &section, const QList<QPair<QString, QString>
                      const QString &fileName)
 {
     return writeValues(section, values, fileName);
+}
+
+QString FileStamp(const QString &fileName)
+{
+    Stamp s;
+    if (!stampOf(resolvePath(fileName), &s))
+        return QString();
+    return QStringLiteral("%1:%2:%3:%4.%5:%6.%7")
+        .arg(s.dev)
+        .arg(s.ino)
+        .arg(s.size)
+        .arg(s.mtime.tv_sec)
+        .arg(s.mtime.tv_nsec)
+        .arg(s.ctime.tv_sec)
+        .arg(s.ctime.tv_nsec);
 }
 
 QString LastWriteError()

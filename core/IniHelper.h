@@ -44,6 +44,11 @@ QStringList SectionNames(const QString &fileName);
 bool WriteIniStrings(const QString &section, const QList<QPair<QString, QString>> &values,
                      const QString &fileName);
 
+// Which file is on disk under the name, as text: equal stamps mean the same
+// file, so what a caller made of it can be kept until the stamp changes.
+// Empty when there is no such file.
+QString FileStamp(const QString &fileName);
+
 // Why the last write failed, in plain words
 // ("磁盘已满"); empty after a write that succeeded.
 QString LastWriteError();

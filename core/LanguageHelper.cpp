@@ -12,7 +12,6 @@
 #include <QCalendarWidget>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFile>
 #include <QDir>
 #include <QRegularExpression>
 #include <QFileInfo>
@@ -37,7 +36,6 @@
 #include <QWidgetAction>
 
 #include <algorithm>
-#include <sys/stat.h>
 #include <functional>
 
 namespace LanguageHelper
@@ -340,17 +338,9 @@ Catalog parse(const QString &path)
 // texts look up often, and a file can hold thousands of entries.
 Catalog loadTable(const QString &path)
 {
-    // Files are replaced by rename on every write, so a new inode or a new
-    // change time (to the nanosecond) tells a changed file.
-    struct stat st {};
-    if (path.isEmpty() || ::stat(QFile::encodeName(path).constData(), &st) != 0)
+    const QString stamp = IniHelper::FileStamp(path);
+    if (stamp.isEmpty())
         return Catalog();
-    const QString stamp = QStringLiteral("%1:%2:%3.%4:%5")
-                              .arg(st.st_ino)
-                              .arg(st.st_size)
-                              .arg(st.st_mtim.tv_sec)
-                              .arg(st.st_mtim.tv_nsec)
-                              .arg(st.st_ctim.tv_nsec);
     static QString cachedPath, cachedStamp;
     static Catalog cached;
     if (cachedPath != path || cachedStamp != stamp) {

@@ -226,7 +226,7 @@ bool LongQuery::select(QSqlQuery &q, const QString &sql, const QVariantList &par
         return true;
     // A read changes nothing, so after a lost server connection it is made
     // once more on a new one (never inside a transaction, which died with it).
-    if (!Database::connectionLost(*error) || Database::inTransaction() || !Database::reconnect())
+    if (!Database::connectionLost(*error) || !Database::reconnect())
         return false;
     q = QSqlQuery(Database::connection());
     q.setForwardOnly(true);

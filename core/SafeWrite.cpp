@@ -124,15 +124,23 @@ QString reasonOf(int error)
     }
 }
 
-QString plainReason(const QString &systemText)
+bool saysNoRoom(const QString &systemText)
 {
     // The system's texts for a full disk, an exhausted quota and a file
-    // past its allowed size; all three mean there is no room to write.
+    // past its allowed size, and SQLite's for a full disk; all mean there is
+    // no room to write.
     static const char *const full[] = {"No space left", "Disk quota exceeded", "File too large", "disk is full",
                                        "设备上没有空间", "超出磁盘限额", "文件过大"};
     for (const char *t : full)
         if (systemText.contains(QString::fromUtf8(t), Qt::CaseInsensitive))
-            return diskFullText();
+            return true;
+    return false;
+}
+
+QString plainReason(const QString &systemText)
+{
+    if (saysNoRoom(systemText))
+        return diskFullText();
     return systemText.isEmpty() ? QStringLiteral("写入失败") : systemText;
 }
 
@@ -400,20 +408,6 @@ qint64 Guard::writeData(const char *data, qint64 len)
     }
     m_written += n;
     return n;
-}
-
-QFileDevice::Permissions userDefault()
-{
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    QFileDevice::Permissions p;
-    const std::pair<mode_t, QFileDevice::Permission> bits[] = {
-        {S_IRUSR, QFileDevice::ReadOwner}, {S_IWUSR, QFileDevice::WriteOwner}, {S_IRGRP, QFileDevice::ReadGroup},
-        {S_IWGRP, QFileDevice::WriteGroup}, {S_IROTH, QFileDevice::ReadOther}, {S_IWOTH, QFileDevice::WriteOther}};
-    for (const auto &[bit, perm] : bits)
-        if (!(mask & bit))
-            p |= perm;
-    return p;
 }
 
 QFileDevice::Permissions ownerOnly()

@@ -24,6 +24,8 @@ QString reasonOf(int error);
 // True for the system's codes of a full disk, an exhausted quota and a file
 // past its allowed size.
 bool isNoRoom(int error);
+// The same from a text: the system's words for these, or SQLite's.
+bool saysNoRoom(const QString &systemText);
 
 // Who may read a file written here.
 enum class Access {
@@ -123,9 +125,7 @@ private:
     qint64 m_written = 0;
 };
 
-// Modes for new files: what the user's umask allows (for exports the user
-// hands on), and owner-only (for what the program keeps in its data folder).
-QFileDevice::Permissions userDefault();
+// The mode of files the program keeps in its data folder: owner only.
 QFileDevice::Permissions ownerOnly();
 
 // Creates an empty file that only its owner may read and write, so nothing

@@ -17,6 +17,7 @@ struct Key {
     int port = 0;
     QString database;
     QString user;
+    bool operator==(const Key &) const = default;
 };
 
 class Backend

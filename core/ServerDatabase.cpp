@@ -223,7 +223,9 @@ QString unreachableText()
 bool reconnect()
 {
     const QString name = QString::fromLatin1(QSqlDatabase::defaultConnection);
-    if (g_reconnecting || !QSqlDatabase::contains(name))
+    // Inside a transaction the rest of its statements would run outside it
+    // on the new connection: the transaction's owner ends it first.
+    if (g_reconnecting || inTransaction() || !QSqlDatabase::contains(name))
         return false;
     ServerSettings::Connection c;
     QString options;

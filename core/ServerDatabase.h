@@ -45,7 +45,8 @@ bool connectionLost(const QSqlError &error);
 // Opens the one connection to the server again after it was lost. A small
 // box "正在重新连接服务器…" with 取消 shows while the server does not answer;
 // false when it stayed unreachable or the user gave up. Never nested: a read
-// made while reconnecting gets false at once.
+// made while reconnecting gets false at once. Never inside a Transaction
+// either (false at once).
 bool reconnect();
 // True while reconnect() waits for the server (reads made meanwhile, by a
 // repaint, fail quietly).

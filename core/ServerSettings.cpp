@@ -108,9 +108,7 @@ QString write(const Connection &c)
         place = InFile;
     }
     // The old entry goes when the password moved or the server changed.
-    if (wasInStore && (place != InSecretStore || secretKey(before).host != secretKey(c).host ||
-                       before.port != c.port || before.database != c.database.trimmed() ||
-                       before.userId != c.userId.trimmed()))
+    if (wasInStore && (place != InSecretStore || secretKey(before) != secretKey(c)))
         secrets.remove(secretKey(before));
     const QString file = IniHelper::resolvePath(IniHelper::ConfigName);
     // Owner-only before the password reaches it, not after.

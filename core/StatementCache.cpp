@@ -43,7 +43,7 @@ QSqlQuery *get(const QString &sql, QString *error)
     Cache &c = cache();
     // A server connection left closed by a failed reconnection: before a
     // transaction it may be made again (Transaction does so itself).
-    if (Database::serverClosed() && !Database::inTransaction())
+    if (Database::serverClosed())
         Database::reconnect();
     const QSqlDatabase db = Database::connection();
     if (c.generation != Database::connectionGeneration() || c.connection != identity(db)) {

@@ -189,19 +189,16 @@ void DeliveryHistoryPage::refreshIfChanged()
     // The note the user had chosen stays chosen when it is still listed
     // where it was (new notes come in above it).
     const QString chosen = selectedNumber();
-    const int row = m_sgList->currentIndex().row();
-    m_model->reload(qMax(0, m_cbbListFilter->currentIndex()));
-    m_lblListState->setVisible(m_model->readFailed());
-    m_newestPending = false;
-    if (m_model->rowCount() == 0)
+    const int row = qMax(0, m_sgList->currentIndex().row());
+    LoadDeliveryList();
+    if (chosen.isEmpty())
         return;
     const int count = m_model->rowCount();
-    for (int r = qMax(0, row); r < qMin(count, qMax(0, row) + DeliveryListModel::PageSize); ++r)
-        if (!chosen.isEmpty() && m_model->deliveryNo(r) == chosen) {
+    for (int r = row; r < qMin(count, row + DeliveryListModel::PageSize); ++r)
+        if (m_model->deliveryNo(r) == chosen) {
             m_sgList->selectRow(r);
             return;
         }
-    m_sgList->selectRow(0);
 }
 
 void DeliveryHistoryPage::showStoredNote(bool added)

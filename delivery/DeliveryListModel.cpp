@@ -59,12 +59,16 @@ bool DeliveryListModel::reload(int filter)
                                    m_params);
     m_bounds.bounded = true;
     m_bounds.upToId = 0;
-    if (ok && q.next()) {
+    const bool counted = ok && q.next();
+    if (counted) {
         m_count = q.value(0).toInt();
         m_bounds.upToId = q.value(1).toLongLong();
     }
     m_failed = !ok;
-    if (ok)
+    // All notes: the highest ID just read is already the newest of any period.
+    if (counted && m_bounds.filter == DeliveryPeriod::All)
+        m_newestId = m_latestSeen = m_bounds.upToId;
+    else if (ok)
         readNewestId();
     endResetModel();
     emit reloaded(m_count);
@@ -107,9 +111,8 @@ void DeliveryListModel::noteStored(bool added)
     m_recent.clear();
     m_pageKeys.clear();
     readNewestId(); // the changed note was stored again under a new ID
-    QSqlQuery q;
-    if (ADOHelper::GetQuery(q, QStringLiteral("SELECT MAX(ID) FROM tb_DeliveryMain") + m_where, m_params) && q.next())
-        m_bounds.upToId = qMax(m_bounds.upToId, q.value(0).toLongLong());
+    // All notes, so the newest of any period is the list's highest ID too.
+    m_bounds.upToId = qMax(m_bounds.upToId, m_latestSeen);
     endResetModel();
     emit reloaded(m_count);
 }

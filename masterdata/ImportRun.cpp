@@ -109,20 +109,18 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
             *reason = QStringLiteral("数据无效");
         return Outcome::Failed;
     }
-    m_exists.addBindValue(NameKey::bindValue(m_store->table(), m_store->columns()[m_store->nameField()],
-                                             fields[m_store->nameField()]));
+    const QString name = fields[m_store->nameField()];
+    const QString nameColumn = m_store->columns()[m_store->nameField()];
+    const QString lookup = NameKey::bindValue(m_store->table(), nameColumn, name);
+    m_exists.addBindValue(lookup);
     if (!m_exists.exec()) {
         *reason = databaseTrouble(m_exists.lastError());
         return Outcome::DatabaseFailed;
     }
     const bool present = m_exists.next();
     m_exists.finish();
-    const QString name = fields[m_store->nameField()];
-    const QString nameColumn = m_store->columns()[m_store->nameField()];
     // The same equality as the lookup: the folded key, or letter case only.
-    const QString key = NameKey::keyColumn(m_store->table(), nameColumn).isEmpty()
-                            ? name.toLower()
-                            : NameKey::bindValue(m_store->table(), nameColumn, name);
+    const QString key = NameKey::keyColumn(m_store->table(), nameColumn).isEmpty() ? name.toLower() : lookup;
     if (present) {
         // Brought by an earlier row of this sheet: say which, and how it was
         // spelt when only width, case or spaces tell the two apart.

@@ -2,13 +2,13 @@
 
 #include "AppPaths.h"
 #include "GlobalHelper.h"
+#include "SafeWrite.h"
 #include "designer/DesignerDocument.h"
 #include "report/Fr3Io.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace TemplateFiles
 {
@@ -56,15 +56,7 @@ bool createBlank(const QString &name, const QSizeF &paperMm, QString *error)
     const QString why = checkName(name);
     if (!why.isEmpty())
         return fail(error, why);
-    std::unique_ptr<Report::Document> doc = Designer::DesignerDocument::emptyTemplate();
-    Report::Page *page = doc->pages().first();
-    page->paperWidth = paperMm.width();
-    page->paperHeight = paperMm.height();
-    page->orientation = paperMm.width() > paperMm.height() ? Report::Orientation::Landscape
-                                                            : Report::Orientation::Portrait;
-    const double width = Report::mmToPx(qMax(1.0, page->paperWidth - page->leftMargin - page->rightMargin));
-    for (Report::Band *b : page->bands())
-        b->width = width;
+    std::unique_ptr<Report::Document> doc = Designer::DesignerDocument::emptyTemplate(paperMm);
     doc->name = name;
     QString err;
     if (!Report::Fr3::saveFile(*doc, pathOf(name), &err))
@@ -80,11 +72,9 @@ bool copy(const QString &from, const QString &to, QString *error)
     QFile in(pathOf(from));
     if (!in.open(QIODevice::ReadOnly))
         return fail(error, QStringLiteral("无法读取模板“%1”：%2").arg(from, in.errorString()));
-    const QByteArray data = in.readAll();
-    QSaveFile out(pathOf(to));
-    if (!out.open(QIODevice::WriteOnly) || out.write(data) != data.size() || !out.commit())
-        return fail(error, QStringLiteral("无法写入模板“%1”：%2").arg(to, out.errorString()));
-    QFile::setPermissions(pathOf(to), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QString reason;
+    if (!SafeWrite::writeFile(pathOf(to), in.readAll(), SafeWrite::Access::Private, &reason))
+        return fail(error, QStringLiteral("无法写入模板“%1”：%2").arg(to, reason));
     return true;
 }
 

@@ -286,7 +286,10 @@ void TfrmPrintSetting::showPreview(ClickableLabel *preview, const QString &path)
     }
     if (!QFileInfo(path).isFile())
         return; // half-typed: the previous preview stays
-    const QImage img = Report::readPictureFile(path, QSizeF(preview->width(), preview->height()) * (25.4 / 600));
+    // Decoded no larger than the preview: its pixels as the printed size
+    // that reads them back at the picture's print resolution.
+    const QSizeF previewMm = QSizeF(preview->width(), preview->height()) * (25.4 / Report::PictureLimits::PrintDpi);
+    const QImage img = Report::readPictureFile(path, previewMm);
     if (img.isNull()) {
         preview->setPixmap(QPixmap());
         preview->setText(QStringLiteral("无法显示"));

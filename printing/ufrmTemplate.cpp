@@ -326,6 +326,11 @@ bool TfrmTemplate::designTemplate(const QString &name)
         ADOHelper::ShowWarningBox(QStringLiteral("模板名称“%1”不能用作文件名，无法打开。").arg(name));
         return false;
     }
+    return designFile(path);
+}
+
+bool TfrmTemplate::designFile(const QString &path)
+{
     std::unique_ptr<Report::Document> doc;
     if (QFileInfo::exists(path)) {
         Report::Fr3::LoadResult loaded = Report::Fr3::loadFile(path);
@@ -343,19 +348,6 @@ bool TfrmTemplate::designTemplate(const QString &name)
         doc = Designer::DesignerDocument::emptyTemplate();
     }
     TfrmDesigner designer(std::move(doc), path, this);
-    designer.setWindowModality(Qt::ApplicationModal);
-    designer.exec();
-    return true;
-}
-
-bool TfrmTemplate::designFile(const QString &path)
-{
-    Report::Fr3::LoadResult loaded = Report::Fr3::loadFile(path);
-    if (!loaded.ok()) {
-        ADOHelper::ShowWarningBox(loaded.error + QStringLiteral("\n\n模板文件没有被修改。"));
-        return false;
-    }
-    TfrmDesigner designer(std::move(loaded.document), path, this);
     designer.setWindowModality(Qt::ApplicationModal);
     designer.exec();
     return true;

@@ -45,7 +45,8 @@ public:
     // Opens the designer on the named template, modally; false when the
     // name or the file cannot be used (the user has been told why).
     bool designTemplate(const QString &name);
-    // The same for a template file outside the list's folder (the statement's).
+    // The same for a template file by its path, also outside the list's
+    // folder (the statement's).
     bool designFile(const QString &path);
 
 protected:

@@ -281,7 +281,7 @@ QString dataFolder(const Size &size)
     QDir(dir).removeRecursively();
     std::fprintf(stderr, "generating benchmark data in %s ...\n", qPrintable(dir));
     QString error;
-    if (!AppPaths::seedDataDir().ok || !Database::open(AppPaths::databaseFile()).ok || !fill(size, &error)) {
+    if (!openDataFolderAt(dir) || !fill(size, &error)) {
         std::fprintf(stderr, "benchmark data failed: %s\n", qPrintable(error));
         Database::close();
         return QString();
@@ -290,6 +290,12 @@ QString dataFolder(const Size &size)
     QFile f(done);
     f.open(QIODevice::WriteOnly);
     return dir;
+}
+
+bool openDataFolderAt(const QString &dir)
+{
+    AppPaths::setDataDir(dir);
+    return AppPaths::seedDataDir().ok && Database::open(AppPaths::databaseFile()).ok;
 }
 
 bool openDataFolder(const Size &size)

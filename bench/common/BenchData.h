@@ -21,6 +21,10 @@ QString dataFolder(const Size &size);
 // administrator logged in; false after printing the reason.
 bool openDataFolder(const Size &size);
 
+// The folder at dir made the program's data folder, given what a new one
+// holds where it is missing, and its database opened; false when any fails.
+bool openDataFolderAt(const QString &dir);
+
 // Fills the database that is open now; tables are expected empty.
 bool fill(const Size &size, QString *error);
 

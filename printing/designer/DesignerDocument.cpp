@@ -56,12 +56,16 @@ DesignerDocument::DesignerDocument(std::unique_ptr<Report::Document> doc, QStrin
 
 DesignerDocument::~DesignerDocument() = default;
 
-std::unique_ptr<Report::Document> DesignerDocument::emptyTemplate()
+std::unique_ptr<Report::Document> DesignerDocument::emptyTemplate(const QSizeF &paperMm)
 {
     auto doc = std::make_unique<Report::Document>();
     auto page = std::make_unique<Report::Page>();
     page->name = QStringLiteral("Page1");
-    const double width = Report::mmToPx(page->paperWidth - page->leftMargin - page->rightMargin);
+    page->paperWidth = paperMm.width();
+    page->paperHeight = paperMm.height();
+    page->orientation = paperMm.width() > paperMm.height() ? Report::Orientation::Landscape
+                                                            : Report::Orientation::Portrait;
+    const double width = Report::mmToPx(qMax(1.0, page->paperWidth - page->leftMargin - page->rightMargin));
     const std::pair<Report::BandKind, double> bands[] = {
         {Report::BandKind::ReportTitle, 90}, {Report::BandKind::MasterData, 22}, {Report::BandKind::Footer, 60}};
     double top = 0;

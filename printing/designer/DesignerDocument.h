@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QObject>
+#include <QSizeF>
 #include <QSet>
 #include <QStringList>
 
@@ -27,9 +28,10 @@ public:
     DesignerDocument(std::unique_ptr<Report::Document> doc, QString path, QObject *parent = nullptr);
     ~DesignerDocument() override;
 
-    // What the designer shows for a template that has no file yet: one A4
-    // page with a title, a detail and a footer band.
-    static std::unique_ptr<Report::Document> emptyTemplate();
+    // What the designer shows for a template that has no file yet: one page
+    // (A4 unless another paper is given, in millimetres; landscape when it
+    // is wider than tall) with a title, a detail and a footer band.
+    static std::unique_ptr<Report::Document> emptyTemplate(const QSizeF &paperMm = QSizeF(210, 297));
 
     const Report::Document &document() const { return *m_doc; }
     const QString &path() const { return m_path; }

@@ -1,6 +1,7 @@
 #include "Expression.h"
 
 #include "DataSet.h"
+#include "Money.h"
 
 #include <QDateTime>
 #include <QRegularExpression>
@@ -237,27 +238,7 @@ const QRegularExpression &fieldPattern()
 // Cents of a decimal value, half away from zero; 0 for what is no number.
 qint64 centsOf(const QVariant &v)
 {
-    const QString d = decimalText(v);
-    if (d.isEmpty())
-        return 0;
-    const bool negative = d.startsWith(QLatin1Char('-'));
-    QString t = negative || d.startsWith(QLatin1Char('+')) ? d.mid(1) : d;
-    const qsizetype dot = t.indexOf(QLatin1Char('.'));
-    const QString whole = dot < 0 ? t : t.left(dot);
-    QString frac = dot < 0 ? QString() : t.mid(dot + 1);
-    const bool up = frac.size() > 2 && frac.at(2) >= QLatin1Char('5');
-    frac = (frac + QStringLiteral("00")).left(2);
-    const qint64 cents = whole.toLongLong() * 100 + frac.toLongLong() + (up ? 1 : 0);
-    return negative ? -cents : cents;
-}
-
-QString centsText(qint64 cents)
-{
-    const qint64 a = cents < 0 ? -cents : cents;
-    return QStringLiteral("%1%2.%3")
-        .arg(cents < 0 ? QStringLiteral("-") : QString())
-        .arg(a / 100)
-        .arg(a % 100, 2, 10, QLatin1Char('0'));
+    return Money::parse(decimalText(v)).value_or(Money()).cents();
 }
 
 // A value an expression names: a field, Sum/PageSum of a field, Date. The
@@ -286,7 +267,7 @@ std::pair<QVariant, bool> valueOf(const QString &inner, const ExprContext &ctx)
         qint64 cents = 0;
         for (int r = qMax(0, from); r < end; ++r)
             cents += centsOf(ds->value(r, f.captured(2).trimmed()));
-        return {centsText(cents), true};
+        return {Money::fromCents(cents).toText(), true};
     }
     const auto m = fieldPattern().match(inner);
     const DataSet *ds = m.hasMatch() ? ctx.dataSets.value(m.captured(1)) : nullptr;

@@ -190,8 +190,7 @@ private:
         if (stopped())
             return;
         // Page subtotals start again with the rows of the new page.
-        for (auto it = m_ctx.printedRows.cbegin(); it != m_ctx.printedRows.cend(); ++it)
-            m_ctx.pageFirstRow.insert(it.key(), it.value());
+        m_ctx.pageFirstRow = m_ctx.printedRows;
         if (m_out.pages.size() >= ReportLayout::MaxPages) {
             m_out.error = QStringLiteral("产生的页面过多（超过 %1 页）").arg(ReportLayout::MaxPages);
             return;

@@ -145,16 +145,16 @@ int charsWorthMeasuring(double em, const QSizeF &box)
     return int(qMin(1e7, perLine * (linesThatFit(em, box.height()) + 1)));
 }
 
-// The lines of a text at a width: paragraphs split at line breaks, and with
-// `wrap` broken at the width by one layout pass each. Stops after maxLines
-// + 1 lines, so a caller knows there is more without laying out the rest.
-QStringList breakLines(const QString &text, const QFont &f, QPaintDevice *dev, double width, bool wrap, int maxLines)
+// The lines of a text at a width: paragraphs split at line breaks, each
+// broken at the width by one layout pass. Stops after maxLines + 1 lines,
+// so a caller knows there is more without laying out the rest.
+QStringList breakLines(const QString &text, const QFont &f, QPaintDevice *dev, double width, int maxLines)
 {
     QStringList lines;
     for (const QString &para : text.split(QLatin1Char('\n'))) {
         if (lines.size() > maxLines)
             break;
-        if (!wrap || para.isEmpty()) {
+        if (para.isEmpty()) {
             lines << para;
             continue;
         }
@@ -227,6 +227,12 @@ FittedText fitIn(const PreparedItem &it, const QRectF &inner, QPaintDevice *dev)
         total += w;
     }
     auto scaled = [&](double pt) { return pt / it.fontPoints; };
+    auto fitted = [&out](double pt, const QStringList &lines) {
+        out.points = pt;
+        out.lines = lines;
+        out.text = lines.join(QLatin1Char('\n'));
+        return out;
+    };
 
     // Long product names and large sums shrink to fit their cell, down to a
     // size still readable on a dot-matrix printout.
@@ -237,22 +243,14 @@ FittedText fitIn(const PreparedItem &it, const QRectF &inner, QPaintDevice *dev)
             if (!it.wordWrap) {
                 if (paras.size() <= room && widest * scaled(pt) <= width + 0.5) {
                     const QFontMetricsF fm(makeFont(it, pt), dev);
-                    if (linesFitWidth(paras, fm, width)) {
-                        out.points = pt;
-                        out.lines = paras;
-                        out.text = paras.join(QLatin1Char('\n'));
-                        return out;
-                    }
+                    if (linesFitWidth(paras, fm, width))
+                        return fitted(pt, paras);
                 }
             } else if (total * scaled(pt) <= width * room + 0.5 * room) {
                 const QFont f = makeFont(it, pt);
-                const QStringList lines = breakLines(text, f, dev, width, true, room);
-                if (lines.size() <= room && linesFitWidth(lines, QFontMetricsF(f, dev), width)) {
-                    out.points = pt;
-                    out.lines = lines;
-                    out.text = lines.join(QLatin1Char('\n'));
-                    return out;
-                }
+                const QStringList lines = breakLines(text, f, dev, width, room);
+                if (lines.size() <= room && linesFitWidth(lines, QFontMetricsF(f, dev), width))
+                    return fitted(pt, lines);
             }
             if (pt <= minPt)
                 break;
@@ -261,11 +259,10 @@ FittedText fitIn(const PreparedItem &it, const QRectF &inner, QPaintDevice *dev)
 
     // At the smallest size a one-line text may still take a second line;
     // only what the box's lines cannot hold is cut with a visible "…".
-    out.points = minPt;
     const QFont f = makeFont(it, minPt);
     const QFontMetricsF fm(f, dev);
     const int room = linesThatFit(emPixels(minPt, dev), height);
-    QStringList lines = breakLines(text, f, dev, width, true, room);
+    QStringList lines = breakLines(text, f, dev, width, room);
     out.overflow = longer || lines.size() > room || !linesFitWidth(lines.mid(0, room), fm, width);
     if (lines.size() > room)
         lines = lines.mid(0, room);
@@ -274,9 +271,7 @@ FittedText fitIn(const PreparedItem &it, const QRectF &inner, QPaintDevice *dev)
         if (fm.horizontalAdvance(lines[i]) > width + 0.5 || (last && out.overflow))
             lines[i] = elide(lines[i], fm, width);
     }
-    out.lines = lines;
-    out.text = lines.join(QLatin1Char('\n'));
-    return out;
+    return fitted(minPt, lines);
 }
 
 void drawText(QPainter &p, const PreparedItem &it, QRectF r, double dpi)

@@ -1,5 +1,5 @@
 #pragma once
-#include "PreparedReport.h"
+#include "report/PreparedReport.h"
 
 #include <QStringList>
 
