@@ -153,6 +153,18 @@ ObjectItem::ObjectItem(const Report::View &view, const QPointF &bandOrigin)
                                         QSizeF(Report::pxToMm(view.geometry.width()), Report::pxToMm(view.geometry.height())));
 }
 
+QString ObjectItem::shownText() const
+{
+    if (const auto *memo = m_view->as<Report::MemoView>())
+        return memo->text;
+    // A code of a field is drawn with a made-up value of the right form, so
+    // the designer shows its size and look; fixed content is drawn as printed.
+    if (const auto *code = m_view->as<Report::CodeView>())
+        return code->expression.contains(QLatin1Char('[')) ? Report::CodeSymbol::sampleContent(code->kind)
+                                                            : code->expression;
+    return QString();
+}
+
 QRectF ObjectItem::localRect() const
 {
     return QRectF(QPointF(0, 0), m_view->geometry.size()).normalized();
@@ -266,7 +278,7 @@ void ObjectItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
         f.setPixelSize(11);
         p->setFont(f);
         p->drawText(localRect(), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("图片\n") + m_view->name);
-    } else if (auto item = Report::ReportLayout::itemFor(*m_view, QPointF(0, 0), memo ? memo->text : QString())) {
+    } else if (auto item = Report::ReportLayout::itemFor(*m_view, QPointF(0, 0), shownText())) {
         // The same drawing the printout gets, expressions shown as written.
         Report::PreparedPage page;
         item->rect.moveTopLeft(QPointF(0, 0));
@@ -285,7 +297,7 @@ void ObjectItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
             p->setBrush(QColor(220, 40, 40));
             p->drawPolygon(QPolygonF({r.bottomRight(), r.bottomRight() - QPointF(s, 0), r.bottomRight() - QPointF(0, s)}));
         }
-        if (memo && memo->frameSides != Report::FrameAll) {
+        if ((memo && memo->frameSides != Report::FrameAll) || m_view->as<Report::CodeView>()) {
             p->setPen(QPen(QColor(190, 200, 215), 0, Qt::DotLine)); // where an unframed text ends
             p->setBrush(Qt::NoBrush);
             p->drawRect(localRect());

@@ -80,6 +80,7 @@ public:
 private:
     QRectF localRect() const;
     QRectF handleRect(Handle h) const;
+    QString shownText() const;
 
     std::unique_ptr<Report::Node> m_node; // a copy of the object as drawn
     const Report::View *m_view;

@@ -51,7 +51,7 @@ public:
     static PreparedReport prepare(const Document &doc, const LayoutInput &input);
 
     // The printed form of one object placed with its band's top-left corner
-    // at originMm; memo objects show `text`. The designer draws its objects
+    // at originMm; memo objects show `text`, code objects encode it. The designer draws its objects
     // through this too, so the screen and the printout cannot drift apart.
     // Nothing for a picture without an image or an unknown view.
     static std::optional<PreparedItem> itemFor(const View &view, const QPointF &originMm, const QString &text,
