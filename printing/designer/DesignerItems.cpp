@@ -209,7 +209,7 @@ QRectF ObjectItem::handleRect(Handle h) const
 
 ObjectItem::Handle ObjectItem::handleAt(const QPointF &scenePos) const
 {
-    if (!isSelected())
+    if (!isSelected() || isLocked())
         return NoHandle;
     const QPointF local = mapFromScene(scenePos);
     for (int h = TopLeft; h <= Left; ++h)
@@ -307,10 +307,20 @@ void ObjectItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
         p->setPen(QPen(Selection, 0, Qt::DashLine));
         p->setBrush(Qt::NoBrush);
         p->drawRect(localRect());
-        p->setPen(QPen(Selection, 0));
-        p->setBrush(Qt::white);
+        // A locked object shows grey handles and a padlock: it stays put.
+        p->setPen(QPen(isLocked() ? QColor(140, 140, 140) : Selection, 0));
+        p->setBrush(isLocked() ? QColor(200, 200, 200) : QColor(Qt::white));
         for (int h = TopLeft; h <= Left; ++h)
             p->drawRect(handleRect(Handle(h)));
+    }
+    if (isLocked()) {
+        const QRectF r = localRect();
+        const QRectF body(r.right() - 9, r.top() + 5, 7, 5);
+        p->setPen(QPen(QColor(90, 90, 90), 0));
+        p->setBrush(QColor(90, 90, 90));
+        p->drawRect(body);
+        p->setBrush(Qt::NoBrush);
+        p->drawArc(QRectF(body.left() + 1, body.top() - 4, 5, 7), 0, 180 * 16);
     }
 }
 

@@ -68,12 +68,14 @@ public:
     void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override;
 
     const QString &name() const { return m_view->name; }
+    bool isLocked() const { return m_view->locked; }
     const Report::View &view() const { return *m_view; }
     QPointF bandOrigin() const { return m_origin; }
     // The geometry the item shows now, relative to its band.
     QRectF geometry() const;
     void setGeometryPreview(const QRectF &g);
 
+    // NoHandle for a locked object: it offers no handles to drag.
     Handle handleAt(const QPointF &scenePos) const;
     static QRectF resized(const QRectF &g, Handle h, const QPointF &delta);
 

@@ -349,7 +349,21 @@ void TfrmDesigner::deleteSelected()
         ADOHelper::ShowHintBox(QStringLiteral("请先选择要删除的对象。"));
         return;
     }
-    m_doc->removeObjects(names);
+    removeUnlocked(names);
+}
+
+// Locked objects are never removed by a stray Delete or Cut; the others go.
+bool TfrmDesigner::removeUnlocked(const QStringList &names)
+{
+    const QStringList removable = m_scene->unlocked(names);
+    if (removable.isEmpty()) {
+        ADOHelper::ShowHintBox(QStringLiteral("选中的对象已锁定，不能删除。\n请先在属性中取消“锁定位置和大小”。"));
+        return false;
+    }
+    m_doc->removeObjects(removable);
+    if (removable.size() < names.size())
+        showStatus(QStringLiteral("提示: %1 个锁定的对象没有删除").arg(names.size() - removable.size()));
+    return true;
 }
 
 void TfrmDesigner::editObject(const QString &name)

@@ -86,6 +86,7 @@ private:
     void editBand(const QString &name);
     void editPage();
     void deleteSelected();
+    bool removeUnlocked(const QStringList &names);
     void updateTitle();
     void showStatus(const QString &text);
 

@@ -162,7 +162,7 @@ void TfrmDesigner::cutSelected()
         return;
     }
     copySelected();
-    m_doc->removeObjects(m_scene->selectedNames());
+    removeUnlocked(m_scene->selectedNames());
 }
 
 QStringList TfrmDesigner::paste()
