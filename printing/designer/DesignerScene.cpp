@@ -113,10 +113,17 @@ QStringList DesignerScene::selectedNames() const
 void DesignerScene::selectNames(const QStringList &names)
 {
     m_anchor = names.value(0);
+    // Each item selected would say so on its own, and every listener (the
+    // object list, the properties) would redo its work per item: hundreds of
+    // pasted objects cost seconds. One change, said once.
+    const bool quiet = blockSignals(true);
     clearSelection();
     for (const QString &n : names)
         if (ObjectItem *oi = m_objects.value(n))
             oi->setSelected(true);
+    blockSignals(quiet);
+    if (!quiet)
+        emit selectionChanged();
 }
 
 void DesignerScene::setCurrentBand(const QString &name)
