@@ -29,6 +29,8 @@ QString describe(const Report::View &v)
         return QStringLiteral("线条");
     if (v.as<Report::ShapeView>())
         return QStringLiteral("矩形");
+    if (const auto *c = v.as<Report::CodeView>())
+        return Report::CodeSymbol::kindCaption(c->kind) + QLatin1Char(' ') + c->expression.simplified().left(24);
     return QString();
 }
 

@@ -163,6 +163,9 @@ void TfrmDesigner::buildToolBar()
         [this] { addObject(QStringLiteral("Line")); });
     add(QStringLiteral("actAddShape"), QStringLiteral("矩形"), QKeySequence(),
         [this] { addObject(QStringLiteral("Shape")); });
+    add(QStringLiteral("actAddCode"), QStringLiteral("条码/二维码"), QKeySequence(),
+        [this] { addObject(QStringLiteral("Code")); })
+        ->setToolTip(QStringLiteral("插入二维码或条码（内容为字段或表达式，在属性中选择码制）"));
     add(QStringLiteral("actDelete"), QStringLiteral("删除"), QKeySequence(), [this] { deleteSelected(); });
     m_toolBar->addSeparator();
     add(QStringLiteral("actCopy"), QStringLiteral("复制"), QKeySequence::Copy, [this] { copySelected(); });
@@ -319,6 +322,13 @@ QString TfrmDesigner::addObjectAt(const QString &kind, const QString &text, cons
     } else if (kind == QLatin1String("Picture")) {
         v = std::make_unique<Report::PictureView>();
         size = QSizeF(80, qMax(h, 40.0));
+    } else if (kind == QLatin1String("Code")) {
+        // The note number is what a code on a delivery note most often carries.
+        auto c = std::make_unique<Report::CodeView>();
+        c->expression = text.isEmpty() ? QStringLiteral("[frxDsMain.\"DeliveryNO\"]") : text;
+        const double side = qMax(h, 76.0);
+        size = QSizeF(side, side);
+        v = std::move(c);
     } else if (kind == QLatin1String("Line")) {
         v = std::make_unique<Report::LineView>();
         size = QSizeF(150, 0);
@@ -342,7 +352,21 @@ void TfrmDesigner::deleteSelected()
         ADOHelper::ShowHintBox(QStringLiteral("请先选择要删除的对象。"));
         return;
     }
-    m_doc->removeObjects(names);
+    removeUnlocked(names);
+}
+
+// Locked objects are never removed by a stray Delete or Cut; the others go.
+bool TfrmDesigner::removeUnlocked(const QStringList &names)
+{
+    const QStringList removable = m_scene->unlocked(names);
+    if (removable.isEmpty()) {
+        ADOHelper::ShowHintBox(QStringLiteral("选中的对象已锁定，不能删除。\n请先在属性中取消“锁定位置和大小”。"));
+        return false;
+    }
+    m_doc->removeObjects(removable);
+    if (removable.size() < names.size())
+        showStatus(QStringLiteral("提示: %1 个锁定的对象没有删除").arg(names.size() - removable.size()));
+    return true;
 }
 
 void TfrmDesigner::editObject(const QString &name)

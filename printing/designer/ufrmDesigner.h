@@ -41,7 +41,7 @@ public:
     QAction *action(const QString &objectName) const;
     QString statusText() const;
 
-    // Adds an object of the named kind ("Memo", "Picture", "Line", "Shape")
+    // Adds an object of the named kind ("Memo", "Picture", "Line", "Shape", "Code")
     // to the current band and selects it; returns its name.
     QString addObject(const QString &kind, const QString &text = QString());
     // The same at a place in a band (a field dropped there).
@@ -87,6 +87,7 @@ private:
     void editBand(const QString &name);
     void editPage();
     void deleteSelected();
+    bool removeUnlocked(const QStringList &names);
     void updateTitle();
     void showStatus(const QString &text);
 

@@ -166,7 +166,7 @@ void TfrmDesigner::cutSelected()
         return;
     }
     copySelected();
-    m_doc->removeObjects(m_scene->selectedNames());
+    removeUnlocked(m_scene->selectedNames());
 }
 
 QStringList TfrmDesigner::paste()
