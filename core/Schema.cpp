@@ -331,7 +331,7 @@ bool step4(QSqlDatabase db, QString *error)
         if (!exec(db, SchemaServer::applies(db) ? SchemaServer::table(sql) : sql, {}, error))
             return false;
     return exec(db, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error)
-           && exec(db, customerPriceFillSql(), {}, error);
+           && exec(db, customerPriceFillSql(false), {}, error);
 }
 
 // The notes' IDs alone, in order. The history pages by ID; a jump deep into
@@ -421,18 +421,51 @@ bool step8(QSqlDatabase db, QString *error)
     return true;
 }
 
+// A note is a delivery or a return (goods sent back), stored with positive
+// amounts: the kind gives the sign wherever notes are summed. A return made
+// from a stored note names it, so what is left to return can be found. The
+// statement's index carries the kind, so balances are still read from the
+// index alone. On the server the returns get a numbering row of their own.
+bool step9(QSqlDatabase db, QString *error)
+{
+    const bool server = SchemaServer::applies(db);
+    QStringList ddl;
+    QSqlQuery columns(db);
+    if (!columns.exec(QStringLiteral("SELECT * FROM tb_DeliveryMain WHERE 1 = 0"))) {
+        *error = columns.lastError().text();
+        return false;
+    }
+    if (columns.record().indexOf(QStringLiteral("NoteKind")) < 0)
+        ddl << QStringLiteral("ALTER TABLE tb_DeliveryMain ADD COLUMN NoteKind INTEGER NOT NULL DEFAULT 0");
+    if (columns.record().indexOf(QStringLiteral("SourceNO")) < 0)
+        ddl << QStringLiteral("ALTER TABLE tb_DeliveryMain ADD COLUMN SourceNO TEXT NOT NULL DEFAULT ''");
+    columns.finish();
+    ddl << QStringLiteral("DROP INDEX IF EXISTS ix_DeliveryMain_CustomerKeyDate")
+        << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_CustomerKeyKindDate ON "
+                          "tb_DeliveryMain(CustomerNameKey, DeliveryDate, TotalMoney, NoteKind, DeliveryNO)")
+        << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_SourceNO ON tb_DeliveryMain(SourceNO)");
+    if (server)
+        ddl += SchemaServer::returnNumbering();
+    for (const QString &sql : ddl)
+        if (!exec(db, sql, {}, error))
+            return false;
+    return true;
+}
+
 using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2, step3, step4, step5, step6, step7, step8};
+    static const QList<Step> s = {step1, step2, step3, step4, step5, step6, step7, step8, step9};
     return s;
 }
 
 } // namespace
 
-QString customerPriceFillSql()
+QString customerPriceFillSql(bool withKinds)
 {
+    // Before notes had kinds every note was a delivery.
+    const QString deliveriesOnly = withKinds ? QStringLiteral(" AND m.NoteKind = 0") : QString();
     // The latest line of every customer, product and unit: latest note date,
     // then the note stored last, then the last line of that note.
     return QStringLiteral(
@@ -444,7 +477,7 @@ QString customerPriceFillSql()
         " ROW_NUMBER() OVER (PARTITION BY m.CustomerName, d.Product, d.ProUnit"
         " ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC) AS rn"
         " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
-        " WHERE m.CustomerName <> '' AND d.Product <> '') t WHERE rn = 1");
+        " WHERE m.CustomerName <> '' AND d.Product <> ''") + deliveriesOnly + QStringLiteral(") t WHERE rn = 1");
 }
 
 int latestVersion() { return int(steps().size()); }
