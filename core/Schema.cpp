@@ -4,6 +4,7 @@
 #include "PasswordHash.h"
 #include "SchemaServer.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
@@ -460,6 +461,30 @@ const QList<Step> &steps()
     return s;
 }
 
+// "Data.db.v8-backup" beside the file: a consistent copy even while open.
+bool keepBeforeUpgrade(QSqlDatabase db, int version, QString *error)
+{
+    const QString file = db.databaseName();
+    if (file.isEmpty() || file == QLatin1String(":memory:"))
+        return true;
+    const QString copy = QStringLiteral("%1.v%2-backup").arg(file).arg(version);
+    if (QFile::exists(copy))
+        return true; // an earlier try at this upgrade kept the file as it was
+    const QString part = copy + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!exec(db, QStringLiteral("VACUUM INTO ?"), {part}, error)) {
+        *error = QStringLiteral("升级数据库前无法备份：%1").arg(*error);
+        return false;
+    }
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::rename(part, copy)) {
+        QFile::remove(part);
+        *error = QStringLiteral("升级数据库前无法备份：不能写入 %1").arg(copy);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 QString customerPriceFillSql(bool withKinds)
@@ -524,6 +549,11 @@ bool migrate(QSqlDatabase db, QString *error)
         *error = QStringLiteral("数据库由更新版本的程序创建（版本 %1），请升级本程序。").arg(v);
         return false;
     }
+    // A file of an older step is copied aside before the first step changes
+    // it, so an upgrade that goes wrong can be undone by hand. A new file
+    // (no step yet) has nothing to keep.
+    if (v > 0 && v < latestVersion() && !SchemaServer::applies(db) && !keepBeforeUpgrade(db, v, error))
+        return false;
     while (v < latestVersion()) {
         if (!db.transaction()) {
             *error = db.lastError().text();
