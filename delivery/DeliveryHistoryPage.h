@@ -44,6 +44,9 @@ signals:
     void returnRequested(const QString &deliveryNo); // "按原单退货"
     void previewRequested(const QString &deliveryNo, const QString &templateName);
     void printRequested(const QString &deliveryNo, const QString &templateName);
+    // The note as pictures: every page saved as PNG, or one copied.
+    void savePictureRequested(const QString &deliveryNo, const QString &templateName);
+    void copyPictureRequested(const QString &deliveryNo, const QString &templateName);
     void notesDeleted();
 
 protected:
@@ -58,6 +61,8 @@ private:
     void deleteSelected();
     void deleteAll();
     void printSelected(bool preview);
+    // The chosen note's number; empty after telling the user to choose one.
+    QString numberToPrint();
 
     QComboBox *m_cbbTemplate;
     QToolButton *m_imgRefreshTemplate;
