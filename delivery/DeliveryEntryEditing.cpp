@@ -193,8 +193,15 @@ bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
     m_edtCustomerPhone->setText(n->customerPhone);
     m_edtCustomerAddress->setText(n->customerAddress);
     ADOHelper::SetComboBoxItemIndex(m_cbbRemarkMain, n->remark);
-    for (int i = 0; i < n->lines.size() && i < LineRows; ++i) {
-        const DeliveryLine &l = n->lines[i];
+    showLines(n->lines);
+    m_loadedKey = contentKey(collectNote());
+    return true;
+}
+
+void DeliveryEntryPage::showLines(const QList<DeliveryLine> &lines)
+{
+    for (int i = 0; i < lines.size() && i < LineRows; ++i) {
+        const DeliveryLine &l = lines[i];
         m_sgAdd->setCell(i + 1, ColProduct, l.product);
         m_sgAdd->setCell(i + 1, ColUnit, l.unit);
         m_sgAdd->setCell(i + 1, ColNum, l.quantity);
@@ -202,8 +209,6 @@ bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
         m_sgAdd->setCell(i + 1, ColRemark, l.remark);
     }
     recalc();
-    m_loadedKey = contentKey(collectNote());
-    return true;
 }
 
 // What the user typed, in one comparable text: the number, date and time

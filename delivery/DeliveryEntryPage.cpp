@@ -225,14 +225,7 @@ bool DeliveryEntryPage::startReturnFrom(const QString &sourceNo)
     m_edtCustomerRealName->setText(n.customerRealName);
     m_edtCustomerPhone->setText(n.customerPhone);
     m_edtCustomerAddress->setText(n.customerAddress);
-    for (int i = 0; i < n.lines.size() && i < LineRows; ++i) {
-        const DeliveryLine &l = n.lines[i];
-        m_sgAdd->setCell(i + 1, ColProduct, l.product);
-        m_sgAdd->setCell(i + 1, ColUnit, l.unit);
-        m_sgAdd->setCell(i + 1, ColNum, l.quantity);
-        m_sgAdd->setCell(i + 1, ColPrice, l.price);
-    }
-    recalc();
+    showLines(n.lines);
     showModeLabel();
     return true;
 }

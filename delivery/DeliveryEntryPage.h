@@ -102,6 +102,8 @@ private:
     void cleanRows(int first, int last);
     void status(const QString &message);
     void showModeLabel();
+    // Fills the grid's first lines and recomputes the totals.
+    void showLines(const QList<DeliveryLine> &lines);
     static QString contentKey(const DeliveryNote &n);
 
     QComboBox *m_cbbCustomerName;

@@ -77,7 +77,7 @@ TfrmDeliveryNO::TfrmDeliveryNO(QWidget *parent) : QWidget(parent, Qt::Window)
     cbbNoteKind->setObjectName(QStringLiteral("cbbNoteKind"));
     cbbNoteKind->addItems({noteKindName(NoteKind::Delivery), noteKindName(NoteKind::Return)});
     cbbNoteKind->setAccessibleName(QStringLiteral("单据类型"));
-    cbbNoteKind->setGeometry(269, 22, 100, 28);
+    cbbNoteKind->setGeometry(289, 22, 80, 28);
     LanguageHelper::TranslateItems(cbbNoteKind); // chosen by position
 
     chkNOPreCustom = make<QCheckBox>(gb1, "chkNOPreCustom", QStringLiteral("自定义前缀"));
@@ -163,9 +163,11 @@ void TfrmDeliveryNO::fitTexts()
     const int captions = widest > 154 - left - 10 ? widest : 104;
     const int fieldX = std::max(154, left + captions + 10);
     const int fieldW = 215;
-    const int kindW = std::max(100, cbbNoteKind->sizeHint().width());
+    // The kind choice shares the first row with the note, ending where the
+    // fields end.
+    const int kindW = cbbNoteKind->sizeHint().width();
     const int boxW =
-        std::max({404, fieldX + fieldW + 35, left + lbl1->sizeHint().width() + 20 + kindW + 35});
+        std::max({404, fieldX + fieldW + 35, left + lbl1->sizeHint().width() + 8 + kindW + 35});
     for (QWidget *w : std::initializer_list<QWidget *>{chkNOPreCustom, chkNOPreDate})
         w->resize(captions, w->height());
     lbl1->adjustSize();
