@@ -23,9 +23,16 @@ const char *const Chinese = R"(
 <li>改好后按【修改】保存到原单号；按【新增】则另存为一张新单（新单号、当前时间），原单不变，会先询问。</li>
 <li>未保存的修改在关闭程序、清空或调出另一张单据前会询问是否放弃。</li>
 </ul>
+<h3>退货单</h3>
+<ul>
+<li>客户退回货物时开退货单：在单号旁按【退货】（或 Ctrl+T）切换，单号改用退货单的编号规则（默认前缀 TH，双击单号可设置），保存后下一张单据回到送货单。</li>
+<li>退货单的金额按正数填写和打印，打印标题为“退货单”，大写金额前加“退货”；在对账单、应收余额和统计中按负数计算，抵减客户的应收。</li>
+<li>退货不改变客户的“上次价格”。</li>
+<li>【按原单退货】（或在【送货单记录】中右键选中的送货单）：选择原送货单，填写每种产品本次退回的数量。数量不能超过原单送货数量减去已退数量，超出时会指出是哪一行。</li>
+</ul>
 <h3>送货单记录（【送货单记录】）</h3>
 <ul>
-<li>可按全部、当天、当月查看；选中后预览或打印，右键菜单还可把单据保存为图片或复制为图片。管理员可调出修改，也可删除。</li>
+<li>可按全部、当天、当月查看，也可只看送货单或退货单（“单据类型”一列显示每张单据的类型）；选中后预览或打印，右键菜单还可把单据保存为图片或复制为图片。管理员可调出修改，也可删除。</li>
 </ul>
 <h3>打印与模板</h3>
 <ul>
@@ -67,7 +74,7 @@ const char *const Chinese = R"(
 <li>管理员：管理用户帐号、还原数据库、添加、修改、删除送货单。首次登录用 admin（无密码），请尽快在“用户管理”中设置密码。</li>
 </ul>
 <h3>常用按键</h3>
-<p>Ctrl+S 保存 · Ctrl+P 保存并预览 · Ctrl+Enter 执行高亮按钮 · Enter 下一格 · Esc 关闭窗口 · Ctrl+Q 退出</p>
+<p>Ctrl+S 保存 · Ctrl+P 保存并预览 · Ctrl+T 送货/退货 · Ctrl+Enter 执行高亮按钮 · Enter 下一格 · Esc 关闭窗口 · Ctrl+Q 退出</p>
 )";
 
 const char *const English = R"(
@@ -85,8 +92,15 @@ const char *const English = R"(
 <li>Modify stores it under its own number; Add stores a new copy (new number, current time) and leaves the old note as it was, after asking.</li>
 <li>Unsaved changes are asked about before the program closes, the lines are cleared or another note is loaded.</li>
 </ul>
+<h3>Return notes</h3>
+<ul>
+<li>When a customer sends goods back, make a return note: press Return beside the number (or Ctrl+T). The number follows the return numbering rule (prefix TH unless you set another; double-click the number). After storing, the page is back to delivery notes.</li>
+<li>A return's amounts are entered and printed positive, under the title 退货单, with 退货 before the capital words; statements, balances and statistics count it below zero, so it takes off what the customer owes.</li>
+<li>A return does not change the customer's last price.</li>
+<li>Return from a note (or right-click a delivery note in the stored notes): pick the note and the quantity of each product coming back. No more than was delivered less what came back already; a row over that is named.</li>
+</ul>
 <h3>Stored notes</h3>
-<ul><li>Show all, today's or this month's notes; preview or print the selected one, or from the right-click menu save it as pictures or copy it as a picture. Administrators may change and delete notes.</li></ul>
+<ul><li>Show all, today's or this month's notes, deliveries or returns only (the kind column tells them apart); preview or print the selected one, or from the right-click menu save it as pictures or copy it as a picture. Administrators may change and delete notes.</li></ul>
 <h3>Printing and templates</h3>
 <ul>
 <li>Print settings: logo, QR code, title, bottom remark, default orientation, copies, copy labels and entry options.</li>
@@ -112,7 +126,7 @@ const char *const English = R"(
 <h3>Users</h3>
 <ul><li>Users may only add notes. Administrators manage accounts, restore backups and add, change and delete notes. The first login is admin with no password: set one in User accounts.</li></ul>
 <h3>Keys</h3>
-<p>Ctrl+S store · Ctrl+P store and preview · Ctrl+Enter highlighted button · Enter next cell · Esc close window · Ctrl+Q exit</p>
+<p>Ctrl+S store · Ctrl+P store and preview · Ctrl+T delivery/return · Ctrl+Enter highlighted button · Enter next cell · Esc close window · Ctrl+Q exit</p>
 )";
 
 } // namespace

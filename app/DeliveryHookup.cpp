@@ -56,6 +56,10 @@ DeliveryHookup::DeliveryHookup(TfrmMain *main)
         if (m_entry->loadNoteForEditing(no))
             tabs->setCurrentWidget(m_main->tsEdit());
     });
+    connect(m_history, &DeliveryHistoryPage::returnRequested, this, [this, tabs](const QString &no) {
+        tabs->setCurrentWidget(m_main->tsEdit());
+        m_entry->startReturnFrom(no);
+    });
     // The other windows are made when first needed; the numbering window feeds the entry's number.
     connect(main, &TfrmMain::windowCreated, this, &DeliveryHookup::connectWindow);
     connect(m_entry, &DeliveryEntryPage::numberingRequested, this,
@@ -67,8 +71,9 @@ void DeliveryHookup::connectWindow(const QString &name, QWidget *window)
     if (name != QLatin1String("TfrmDeliveryNO"))
         return;
     if (auto *numbering = qobject_cast<TfrmDeliveryNO *>(window))
-        connect(numbering, &TfrmDeliveryNO::deliveryNumberChanged, m_entry, [this](const QString &no) {
+        connect(numbering, &TfrmDeliveryNO::deliveryNumberChanged, m_entry, [this](const QString &) {
+            // Either kind's rule may have changed: the entry shows its own kind's next number.
             if (!m_entry->isEditMode())
-                m_entry->setDeliveryNumber(no);
+                m_entry->setNoteKind(m_entry->noteKind());
         });
 }

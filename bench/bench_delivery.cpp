@@ -48,6 +48,30 @@ namespace {
 // inserts in one transaction, in alternation.
 void BM_Store50Lines(benchmark::State &state) { BenchShapes::storeFiftyLinesPaired(state, 2.0); }
 
+// A fifty-line return made from a stored note (the note checked for what is
+// left of every product) against the same rows written raw.
+void BM_Store50LinesReturn(benchmark::State &state)
+{
+    DeliveryNote source = BenchShapes::fiftyLineNote();
+    for (DeliveryLine &l : source.lines)
+        l.quantity = QStringLiteral("100000");
+    const DeliveryStore::Result stored = DeliveryStore::AddNote(source);
+    if (!stored.ok)
+        return state.SkipWithError(qPrintable(stored.message));
+    DeliveryNote ret = BenchShapes::fiftyLineNote();
+    ret.kind = NoteKind::Return;
+    ret.sourceNo = stored.deliveryNo;
+    for (DeliveryLine &l : ret.lines)
+        l.quantity = QStringLiteral("1");
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
+        const DeliveryStore::Result r = DeliveryStore::AddNote(ret);
+        return r.ok ? QString() : r.message;
+    };
+    sides.base = [] { return BenchShapes::storeFiftyLinesRawOnce(); };
+    Paired::run(state, sides, 2.0);
+}
+
 // A message box would stop a benchmark for good: the text is kept instead.
 struct KeptMessages : MessageSink::Sink {
     QString last;
@@ -357,6 +381,7 @@ void BM_Backup(benchmark::State &state)
 }
 
 BENCHMARK(BM_Store50Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Store50LinesReturn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Store50Lines_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PickerKeystroke_Window)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductSearch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

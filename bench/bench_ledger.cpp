@@ -20,6 +20,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 #include <cstdio>
 #include <optional>
 
@@ -305,6 +307,34 @@ void BM_Statement(benchmark::State &state)
     state.counters["lines"] = lines;
 }
 
+// The same statement with every tenth note of the customer a return: the
+// kind-aware sums and lines against the same raw reads.
+void BM_StatementWithReturns(benchmark::State &state)
+{
+    if (!ensureStatementData())
+        return state.SkipWithError("no data");
+    QSqlQuery mark(Database::connection());
+    mark.prepare(QStringLiteral("UPDATE tb_DeliveryMain SET NoteKind = 1 WHERE ID % 10 = 0 AND CustomerName = ?"));
+    mark.addBindValue(BenchData::customerName(0));
+    if (!mark.exec())
+        return state.SkipWithError(qPrintable(mark.lastError().text()));
+    int returns = 0;
+    Paired::Sides sides;
+    sides.ours = [&]() -> QString {
+        LedgerStore::Statement s;
+        QString error;
+        if (!LedgerStore::BuildStatement(BenchData::customerName(0), First, Last, false, &s, &error))
+            return error;
+        returns = int(std::count_if(s.lines.cbegin(), s.lines.cend(), [](const LedgerStore::StatementLine &l) {
+            return l.kind == LedgerStore::StatementLine::Return;
+        }));
+        return QString();
+    };
+    sides.base = statementRaw;
+    Paired::run(state, sides, 2.0);
+    state.counters["returns"] = returns;
+}
+
 // "查询" in the statement window until its list is filled, against the same
 // raw reads.
 void BM_Statement_Window(benchmark::State &state)
@@ -334,6 +364,7 @@ BENCHMARK(BM_LastPrice_RawHistory)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PickerKeystroke)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Statement)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 BENCHMARK(BM_Statement_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+BENCHMARK(BM_StatementWithReturns)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
 
 } // namespace
 

@@ -4,6 +4,7 @@
 #include "PasswordHash.h"
 #include "SchemaServer.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QSet>
 #include <QSqlQuery>
@@ -331,7 +332,7 @@ bool step4(QSqlDatabase db, QString *error)
         if (!exec(db, SchemaServer::applies(db) ? SchemaServer::table(sql) : sql, {}, error))
             return false;
     return exec(db, QStringLiteral("DELETE FROM tb_CustomerPrice"), {}, error)
-           && exec(db, customerPriceFillSql(), {}, error);
+           && exec(db, customerPriceFillSql(false), {}, error);
 }
 
 // The notes' IDs alone, in order. The history pages by ID; a jump deep into
@@ -421,18 +422,75 @@ bool step8(QSqlDatabase db, QString *error)
     return true;
 }
 
+// A note is a delivery or a return (goods sent back), stored with positive
+// amounts: the kind gives the sign wherever notes are summed. A return made
+// from a stored note names it, so what is left to return can be found. The
+// statement's index carries the kind, so balances are still read from the
+// index alone. On the server the returns get a numbering row of their own.
+bool step9(QSqlDatabase db, QString *error)
+{
+    const bool server = SchemaServer::applies(db);
+    QStringList ddl;
+    QSqlQuery columns(db);
+    if (!columns.exec(QStringLiteral("SELECT * FROM tb_DeliveryMain WHERE 1 = 0"))) {
+        *error = columns.lastError().text();
+        return false;
+    }
+    if (columns.record().indexOf(QStringLiteral("NoteKind")) < 0)
+        ddl << QStringLiteral("ALTER TABLE tb_DeliveryMain ADD COLUMN NoteKind INTEGER NOT NULL DEFAULT 0");
+    if (columns.record().indexOf(QStringLiteral("SourceNO")) < 0)
+        ddl << QStringLiteral("ALTER TABLE tb_DeliveryMain ADD COLUMN SourceNO TEXT NOT NULL DEFAULT ''");
+    columns.finish();
+    ddl << QStringLiteral("DROP INDEX IF EXISTS ix_DeliveryMain_CustomerKeyDate")
+        << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_CustomerKeyKindDate ON "
+                          "tb_DeliveryMain(CustomerNameKey, DeliveryDate, TotalMoney, NoteKind, DeliveryNO)")
+        << QStringLiteral("CREATE INDEX IF NOT EXISTS ix_DeliveryMain_SourceNO ON tb_DeliveryMain(SourceNO)");
+    if (server)
+        ddl += SchemaServer::returnNumbering();
+    for (const QString &sql : ddl)
+        if (!exec(db, sql, {}, error))
+            return false;
+    return true;
+}
+
 using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2, step3, step4, step5, step6, step7, step8};
+    static const QList<Step> s = {step1, step2, step3, step4, step5, step6, step7, step8, step9};
     return s;
+}
+
+// "Data.db.v8-backup" beside the file: a consistent copy even while open.
+bool keepBeforeUpgrade(QSqlDatabase db, int version, QString *error)
+{
+    const QString file = db.databaseName();
+    if (file.isEmpty() || file == QLatin1String(":memory:"))
+        return true;
+    const QString copy = QStringLiteral("%1.v%2-backup").arg(file).arg(version);
+    if (QFile::exists(copy))
+        return true; // an earlier try at this upgrade kept the file as it was
+    const QString part = copy + QStringLiteral(".part");
+    QFile::remove(part);
+    if (!exec(db, QStringLiteral("VACUUM INTO ?"), {part}, error)) {
+        *error = QStringLiteral("升级数据库前无法备份：%1").arg(*error);
+        return false;
+    }
+    QFile::setPermissions(part, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!QFile::rename(part, copy)) {
+        QFile::remove(part);
+        *error = QStringLiteral("升级数据库前无法备份：不能写入 %1").arg(copy);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
-QString customerPriceFillSql()
+QString customerPriceFillSql(bool withKinds)
 {
+    // Before notes had kinds every note was a delivery.
+    const QString deliveriesOnly = withKinds ? QStringLiteral(" AND m.NoteKind = 0") : QString();
     // The latest line of every customer, product and unit: latest note date,
     // then the note stored last, then the last line of that note.
     return QStringLiteral(
@@ -444,7 +502,7 @@ QString customerPriceFillSql()
         " ROW_NUMBER() OVER (PARTITION BY m.CustomerName, d.Product, d.ProUnit"
         " ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC) AS rn"
         " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
-        " WHERE m.CustomerName <> '' AND d.Product <> '') t WHERE rn = 1");
+        " WHERE m.CustomerName <> '' AND d.Product <> ''") + deliveriesOnly + QStringLiteral(") t WHERE rn = 1");
 }
 
 int latestVersion() { return int(steps().size()); }
@@ -491,6 +549,11 @@ bool migrate(QSqlDatabase db, QString *error)
         *error = QStringLiteral("数据库由更新版本的程序创建（版本 %1），请升级本程序。").arg(v);
         return false;
     }
+    // A file of an older step is copied aside before the first step changes
+    // it, so an upgrade that goes wrong can be undone by hand. A new file
+    // (no step yet) has nothing to keep.
+    if (v > 0 && v < latestVersion() && !SchemaServer::applies(db) && !keepBeforeUpgrade(db, v, error))
+        return false;
     while (v < latestVersion()) {
         if (!db.transaction()) {
             *error = db.lastError().text();

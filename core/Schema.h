@@ -15,7 +15,8 @@ const QStringList &tableNames();
 QStringList tablesAtVersion(int version);
 
 // Fills the empty last-price table from the stored notes (plain SQL with a
-// window function, the same on the server database).
-QString customerPriceFillSql();
+// window function, the same on the server database). Returns never set a
+// last price; withKinds false for a database older than the note kinds.
+QString customerPriceFillSql(bool withKinds = true);
 
 } // namespace Schema

@@ -80,6 +80,12 @@ QStringList keyTrigger(const QString &table, const QString &column, const QStrin
     };
 }
 
+QStringList returnNumbering()
+{
+    return {QStringLiteral("INSERT INTO tb_DeliveryNOSetting (ID, PreCustom, PreDate, BeginNum) "
+                           "VALUES (2, 'TH', 0, '0000001') ON CONFLICT DO NOTHING")};
+}
+
 QStringList noteCount()
 {
     QStringList ddl = {

@@ -25,6 +25,9 @@ QStringList keyTrigger(const QString &table, const QString &column, const QStrin
 int currentVersion(QSqlDatabase db);
 bool setVersion(QSqlDatabase db, int version, QString *error);
 
+// The returns' numbering row (ID 2) beside the deliveries' (ID 1).
+QStringList returnNumbering();
+
 // The number of notes kept in tb_NoteCount's one row by statement triggers
 // on tb_DeliveryMain, inside the transaction of every insert and delete:
 // the history opens without counting all notes.

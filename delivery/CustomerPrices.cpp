@@ -118,7 +118,7 @@ bool recompute(const QList<Key> &keys, QString *error)
                                "CAST(ROUND(d.Price * 100) AS INTEGER), m.DeliveryNO, "
                                "m.DeliveryDate, m.ID FROM tb_DeliveryDetail d JOIN tb_DeliveryMain m ON m.DeliveryNO = "
                                "d.DeliveryNO "
-                               "WHERE m.CustomerName = ? AND d.Product = ? AND d.ProUnit = ? "
+                               "WHERE m.CustomerName = ? AND d.Product = ? AND d.ProUnit = ? AND m.NoteKind = 0 "
                                "ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC LIMIT 1"),
                 {k.customer, k.product, k.unit}, error))
             return false;

@@ -6,6 +6,7 @@
 #include "DeliveryStore.h"
 #include "EntryColumns.h"
 #include "GlobalHelper.h"
+#include "LanguageHelper.h"
 #include "ListGrid.h"
 
 #include <QComboBox>
@@ -33,6 +34,8 @@ DeliveryNote DeliveryEntryPage::collectNote() const
     n.customerAddress = m_edtCustomerAddress->text();
     n.remark = m_cbbRemarkMain->currentText();
     n.createRealName = m_edtCreateRealName->text();
+    n.kind = m_kind;
+    n.sourceNo = m_kind == NoteKind::Return ? m_sourceNo : QString();
     for (int r = 1; r <= LineRows; ++r)
         n.lines.append({m_sgAdd->cell(r, ColProduct), m_sgAdd->cell(r, ColUnit), m_sgAdd->cell(r, ColNum),
                         m_sgAdd->cell(r, ColPrice), m_sgAdd->cell(r, ColRemark)});
@@ -62,7 +65,7 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
                     .arg(m_loadedNo),
                 /*defaultYes=*/false))
             return false;
-        note.deliveryNo = GlobalHelper::MakeDeliveryNO();
+        note.deliveryNo = GlobalHelper::MakeDeliveryNO(m_kind);
         note.deliveryDate = Clock::now();
     }
     // The shown number is only a preview: another PC or a restore may have
@@ -80,14 +83,17 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
     // A copy stored from a loaded note ends editing, so 修改 cannot later
     // overwrite the loaded note with an emptied entry.
     endEditMode();
-    readyForNextNote(QStringLiteral("已保存送货单 %1").arg(r.deliveryNo));
+    readyForNextNote(LanguageHelper::Text(QStringLiteral("已保存%1 %2")).arg(LanguageHelper::Text(noteKindName(note.kind)), r.deliveryNo));
     return true;
 }
 
 void DeliveryEntryPage::readyForNextNote(const QString &done)
 {
-    setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
+    // The next note is a delivery again: a return is the exception, and a
+    // delivery booked as one would take money off the customer's account.
     ClearEntry();
+    setNoteKind(NoteKind::Delivery);
+    setDeliveryNumber(GlobalHelper::MakeDeliveryNO(m_kind));
     status(done);
     m_msgTimer->start();
     m_cbbCustomerName->setFocus();
@@ -118,8 +124,9 @@ void DeliveryEntryPage::btnEditClick()
         return;
     }
     emit noteStored(r.deliveryNo, false);
+    const NoteKind kind = m_kind;
     endEditMode();
-    readyForNextNote(QStringLiteral("已修改送货单 %1").arg(r.deliveryNo));
+    readyForNextNote(LanguageHelper::Text(QStringLiteral("已修改%1 %2")).arg(LanguageHelper::Text(noteKindName(kind)), r.deliveryNo));
 }
 
 bool DeliveryEntryPage::hasFilledLines() const
@@ -141,7 +148,7 @@ void DeliveryEntryPage::btnCleanClick()
         return;
     if (isEditMode()) {
         endEditMode();
-        setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
+        setDeliveryNumber(GlobalHelper::MakeDeliveryNO(m_kind));
     }
     ClearEntry();
 }
@@ -156,8 +163,7 @@ void DeliveryEntryPage::setEditMode(const QString &loadedNo)
     // The highlighted button is what Ctrl+Enter (and Ctrl+S) does now.
     m_btnEdit->setDefault(editing);
     m_btnAddAndPrint->setDefault(!editing);
-    m_lblEditMode->setText(editing ? QStringLiteral("正在修改：%1").arg(loadedNo) : QString());
-    m_lblEditMode->setVisible(editing);
+    showModeLabel();
 }
 
 bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
@@ -174,6 +180,8 @@ bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
         return false;
     }
     ClearEntry();
+    setNoteKind(n->kind);
+    m_sourceNo = n->sourceNo;
     setEditMode(n->deliveryNo);
     setDeliveryNumber(n->deliveryNo);
     m_edtDeliveryDate->setDate(n->deliveryDate.date());
@@ -185,8 +193,15 @@ bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
     m_edtCustomerPhone->setText(n->customerPhone);
     m_edtCustomerAddress->setText(n->customerAddress);
     ADOHelper::SetComboBoxItemIndex(m_cbbRemarkMain, n->remark);
-    for (int i = 0; i < n->lines.size() && i < LineRows; ++i) {
-        const DeliveryLine &l = n->lines[i];
+    showLines(n->lines);
+    m_loadedKey = contentKey(collectNote());
+    return true;
+}
+
+void DeliveryEntryPage::showLines(const QList<DeliveryLine> &lines)
+{
+    for (int i = 0; i < lines.size() && i < LineRows; ++i) {
+        const DeliveryLine &l = lines[i];
         m_sgAdd->setCell(i + 1, ColProduct, l.product);
         m_sgAdd->setCell(i + 1, ColUnit, l.unit);
         m_sgAdd->setCell(i + 1, ColNum, l.quantity);
@@ -194,8 +209,6 @@ bool DeliveryEntryPage::loadNoteForEditing(const QString &deliveryNo)
         m_sgAdd->setCell(i + 1, ColRemark, l.remark);
     }
     recalc();
-    m_loadedKey = contentKey(collectNote());
-    return true;
 }
 
 // What the user typed, in one comparable text: the number, date and time

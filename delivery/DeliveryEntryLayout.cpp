@@ -76,6 +76,18 @@ void DeliveryEntryPage::buildUi()
     QFont bold = m_edtDeliveryNO->font();
     bold.setBold(true);
     m_edtDeliveryNO->setFont(bold);
+    // The note's kind beside its number: two buttons of which one is down.
+    m_btnKindDelivery = named(new QToolButton, QStringLiteral("btnKindDelivery"), QStringLiteral("送货"));
+    m_btnKindReturn = named(new QToolButton, QStringLiteral("btnKindReturn"), QStringLiteral("退货"));
+    for (QToolButton *b : {m_btnKindDelivery, m_btnKindReturn}) {
+        b->setText(b->accessibleName());
+        b->setCheckable(true);
+        b->setAutoExclusive(true);
+        b->setToolTip(QStringLiteral("送货单或退货单（Ctrl+T 切换）"));
+    }
+    m_btnKindDelivery->setChecked(true);
+    m_btnReturnFromNote = named(new QPushButton(QStringLiteral("按原单退货")), QStringLiteral("btnReturnFromNote"));
+    m_btnReturnFromNote->setToolTip(QStringLiteral("从已保存的送货单中选择退回的产品和数量"));
     m_edtDeliveryDate = named(new QDateEdit, QStringLiteral("edtDeliveryDate"));
     DateForms::setEditorForm(m_edtDeliveryDate, DateForms::Kind::Date);
     m_edtDeliveryDate->setCalendarPopup(true);
@@ -158,8 +170,15 @@ void DeliveryEntryPage::buildUi()
     g->addLayout(customerBox, 0, 1);
     g->addWidget(label(QStringLiteral("lblCustomerRealName"), QStringLiteral("联系人"), m_edtCustomerRealName), 0, 2);
     g->addWidget(m_edtCustomerRealName, 0, 3);
-    g->addWidget(label(QStringLiteral("lblDeliveryNOCaption"), QStringLiteral("送货单号"), m_edtDeliveryNO), 0, 4);
-    g->addWidget(m_edtDeliveryNO, 0, 5, 1, 2);
+    m_lblDeliveryNOCaption = label(QStringLiteral("lblDeliveryNOCaption"), QStringLiteral("送货单号"), m_edtDeliveryNO);
+    g->addWidget(m_lblDeliveryNOCaption, 0, 4);
+    auto *numberBox = new QHBoxLayout;
+    numberBox->setSpacing(0);
+    numberBox->addWidget(m_edtDeliveryNO, 1);
+    numberBox->addSpacing(4);
+    numberBox->addWidget(m_btnKindDelivery);
+    numberBox->addWidget(m_btnKindReturn);
+    g->addLayout(numberBox, 0, 5, 1, 2);
 
     g->addWidget(label(QStringLiteral("lblCustomerAddress"), QStringLiteral("送货地址"), m_edtCustomerAddress), 1, 0);
     g->addWidget(m_edtCustomerAddress, 1, 1);
@@ -192,7 +211,10 @@ void DeliveryEntryPage::buildUi()
     g->addLayout(remarkBox, 4, 1);
     g->addWidget(label(QStringLiteral("lblCreateRealName"), QStringLiteral("制单人员"), m_edtCreateRealName), 4, 2);
     g->addWidget(m_edtCreateRealName, 4, 3);
-    g->addWidget(m_lblEditMode, 3, 4, 2, 1);
+    auto *modeBox = new QVBoxLayout;
+    modeBox->addWidget(m_lblEditMode);
+    modeBox->addWidget(m_btnReturnFromNote);
+    g->addLayout(modeBox, 3, 4, 2, 1);
     g->addWidget(m_btnClean, 4, 5);
     g->addWidget(m_btnEdit, 4, 6);
     g->setColumnStretch(1, 3);
@@ -210,6 +232,7 @@ void DeliveryEntryPage::buildUi()
     const QList<QWidget *> order = {m_cbbCustomerName, m_edtCustomerRealName, m_edtCustomerPhone,
                                     m_edtCustomerAddress, m_cbbRemarkMain, m_sgAdd, m_edtDeliveryDate,
                                     m_stmpckrDeliveryTime, m_chkUpdateCurTime, m_edtDeliveryNO,
+                                    m_btnKindDelivery, m_btnKindReturn, m_btnReturnFromNote,
                                     m_btnAddAndPrint, m_btnOnlyAdd, m_btnEdit, m_btnClean};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

@@ -14,6 +14,7 @@
 #include "Money.h"
 #include "ProductPicker.h"
 #include "TextLimits.h"
+#include "ufrmReturnFromNote.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -49,6 +50,14 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
     connect(m_btnEdit, &QPushButton::clicked, this, &DeliveryEntryPage::btnEditClick);
     connect(m_btnClean, &QPushButton::clicked, this, &DeliveryEntryPage::btnCleanClick);
 
+    connect(m_btnKindDelivery, &QToolButton::clicked, this, [this] { setNoteKind(NoteKind::Delivery); });
+    connect(m_btnKindReturn, &QToolButton::clicked, this, [this] { setNoteKind(NoteKind::Return); });
+    connect(m_btnReturnFromNote, &QPushButton::clicked, this, [this] { startReturnFrom(); });
+    auto *kindShortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), this);
+    connect(kindShortcut, &QShortcut::activated, this, [this] {
+        if (!isEditMode())
+            setNoteKind(m_kind == NoteKind::Return ? NoteKind::Delivery : NoteKind::Return);
+    });
     connect(m_sgAdd, &ListGrid::cellClicked, this, &DeliveryEntryPage::sgAddClickCell);
     connect(m_sgAdd, &ListGrid::cellEdited, this, [this](int, int col) {
         if (col == ColNum || col == ColPrice)
@@ -124,7 +133,7 @@ void DeliveryEntryPage::prepare()
     // Read once per show, not on every key that changes an amount.
     m_capitalStyle = GlobalHelper::CapitalStyleSetting();
     showTotalWords();
-    setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
+    setDeliveryNumber(GlobalHelper::MakeDeliveryNO(m_kind));
     m_edtCreateRealName->setText(GlobalHelper::CurrentRealName);
     const QDateTime now = Clock::now();
     m_edtDeliveryDate->setDate(now.date());
@@ -160,6 +169,66 @@ void DeliveryEntryPage::changeEvent(QEvent *event)
 }
 
 void DeliveryEntryPage::setDeliveryNumber(const QString &number) { m_edtDeliveryNO->setText(number); }
+
+void DeliveryEntryPage::setNoteKind(NoteKind kind)
+{
+    // A loaded note is stored again under its own number: its kind stays.
+    if (isEditMode())
+        kind = m_kind;
+    const bool changed = kind != m_kind;
+    m_kind = kind;
+    const bool isReturn = kind == NoteKind::Return;
+    (isReturn ? m_btnKindReturn : m_btnKindDelivery)->setChecked(true);
+    m_lblDeliveryNOCaption->setText(LanguageHelper::Text(isReturn ? QStringLiteral("退货单号") : QStringLiteral("送货单号")));
+    m_edtDeliveryNO->setAccessibleName(m_lblDeliveryNOCaption->text());
+    // A return stands out wherever the user looks first: the number.
+    m_edtDeliveryNO->setStyleSheet(isReturn ? QStringLiteral("color: #b00000;") : QString());
+    if (!isReturn)
+        m_sourceNo.clear();
+    if (!isEditMode())
+        setDeliveryNumber(GlobalHelper::MakeDeliveryNO(kind));
+    showModeLabel();
+    if (changed) {
+        status(isReturn ? QStringLiteral("提示: 正在开退货单，金额从客户的应收中减去。") : QStringLiteral("提示:"));
+        emit noteKindChanged(kind);
+    }
+}
+
+void DeliveryEntryPage::showModeLabel()
+{
+    QString text;
+    if (isEditMode())
+        text = LanguageHelper::Text(QStringLiteral("正在修改：%1")).arg(m_loadedNo);
+    else if (!m_sourceNo.isEmpty())
+        text = LanguageHelper::Text(QStringLiteral("按原单退货：%1")).arg(m_sourceNo);
+    m_lblEditMode->setText(text);
+    m_lblEditMode->setVisible(!text.isEmpty());
+    m_btnKindDelivery->setEnabled(!isEditMode());
+    m_btnKindReturn->setEnabled(!isEditMode());
+    m_btnReturnFromNote->setEnabled(!isEditMode());
+}
+
+bool DeliveryEntryPage::startReturnFrom(const QString &sourceNo)
+{
+    if (isEditMode() || !confirmDiscard())
+        return false;
+    TfrmReturnFromNote dialog(sourceNo, this);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const DeliveryNote n = dialog.note();
+    ClearEntry();
+    setNoteKind(NoteKind::Return);
+    m_sourceNo = n.sourceNo;
+    m_lookingUp = true;
+    m_cbbCustomerName->setEditText(n.customerName);
+    m_lookingUp = false;
+    m_edtCustomerRealName->setText(n.customerRealName);
+    m_edtCustomerPhone->setText(n.customerPhone);
+    m_edtCustomerAddress->setText(n.customerAddress);
+    showLines(n.lines);
+    showModeLabel();
+    return true;
+}
 
 void DeliveryEntryPage::reloadRemarks()
 {
@@ -231,7 +300,7 @@ bool DeliveryEntryPage::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
         if (event->type() == QEvent::MouseButtonRelease && !isEditMode())
-            setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
+            setDeliveryNumber(GlobalHelper::MakeDeliveryNO(m_kind));
     } else if (event->type() == QEvent::KeyPress && watched == m_cbbCustomerName) {
         auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && key->modifiers() == Qt::NoModifier) {
@@ -341,6 +410,8 @@ void DeliveryEntryPage::ClearEntry()
     m_edtCustomerAddress->clear();
     m_filledDetails.clear();
     m_typedDetails.clear();
+    m_sourceNo.clear();
+    showModeLabel();
     m_edtTotalMoney->setText(QStringLiteral("0.00"));
     m_cbbRemarkMain->setCurrentIndex(-1);
     m_cbbRemarkMain->setEditText(QString());

@@ -44,6 +44,15 @@ public:
     void LoadCustomerNames();
     void setDeliveryNumber(const QString &number);
 
+    // Delivery or return (Ctrl+T switches). Switching a new note shows the
+    // next number of that kind; a loaded note keeps its kind. Switching to a
+    // delivery forgets the stored note a return was made from.
+    NoteKind noteKind() const { return m_kind; }
+    void setNoteKind(NoteKind kind);
+    // Asks which lines of a stored note come back and how many, then shows
+    // them as a return made from that note; false when the user cancels.
+    bool startReturnFrom(const QString &sourceNo = QString());
+
     bool isEditMode() const { return !m_loadedNo.isEmpty(); }
     // A new note with a customer or a line typed, or a loaded note changed.
     bool hasUnsavedChanges() const;
@@ -58,6 +67,7 @@ signals:
     void noteStored(const QString &deliveryNo, bool added); // the history list shows it
     void previewRequested(const QString &deliveryNo);    // "新增并打印"
     void numberingRequested();                           // double click on the number
+    void noteKindChanged(NoteKind kind);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -91,6 +101,9 @@ private:
     void showStoreError(const QString &message, int line, int column);
     void cleanRows(int first, int last);
     void status(const QString &message);
+    void showModeLabel();
+    // Fills the grid's first lines and recomputes the totals.
+    void showLines(const QList<DeliveryLine> &lines);
     static QString contentKey(const DeliveryNote &n);
 
     QComboBox *m_cbbCustomerName;
@@ -111,6 +124,10 @@ private:
     QPushButton *m_btnAddAndPrint;
     QPushButton *m_btnClean;
     QPushButton *m_btnEdit;
+    QToolButton *m_btnKindDelivery;
+    QToolButton *m_btnKindReturn;
+    QPushButton *m_btnReturnFromNote;
+    QLabel *m_lblDeliveryNOCaption;
     QLabel *m_lblMsg;
     QLabel *m_lblEditMode;
     QTimer *m_msgTimer;
@@ -122,6 +139,8 @@ private:
 
     bool m_lookingUp = false;
     QString m_loadedNo;   // the note being edited; empty in new mode
+    NoteKind m_kind = NoteKind::Delivery;
+    QString m_sourceNo;   // a return made from this stored note
     QStringList m_filledDetails;   // contact, phone, address as filled from a customer
     QStringList m_typedDetails;    // the same fields as they were before that fill
     CapitalStyle m_capitalStyle = CapitalStyle::Financial;

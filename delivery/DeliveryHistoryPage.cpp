@@ -28,6 +28,10 @@ DeliveryHistoryPage::DeliveryHistoryPage(QWidget *parent) : QWidget(parent), m_m
     setObjectName(QStringLiteral("tsHistory"));
     buildUi();
     connect(m_cbbListFilter, &QComboBox::activated, this, &DeliveryHistoryPage::cbbListFilterChange);
+    connect(m_cbbKindFilter, &QComboBox::activated, this, [this](int index) {
+        LoadDeliveryList();
+        IniHelper::WriteIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryListKind"), index);
+    });
     connect(m_imgRefreshTemplate, &QToolButton::clicked, this, &DeliveryHistoryPage::LoadTemplateNames);
     connect(m_cbbTemplate, &QComboBox::currentIndexChanged, this, [this](int i) {
         if (!m_loadingTemplates && i >= 0)
@@ -71,6 +75,11 @@ void DeliveryHistoryPage::buildUi()
     m_cbbListFilter->setObjectName(QStringLiteral("cbbListFilter"));
     m_cbbListFilter->addItems(DeliveryPeriod::names());
     LanguageHelper::TranslateItems(m_cbbListFilter); // chosen by position, so safe to reword
+    m_cbbKindFilter = new QComboBox;
+    m_cbbKindFilter->setObjectName(QStringLiteral("cbbKindFilter"));
+    m_cbbKindFilter->addItems(DeliveryPeriod::kindNames());
+    m_cbbKindFilter->setAccessibleName(QStringLiteral("单据类型"));
+    LanguageHelper::TranslateItems(m_cbbKindFilter);
     m_btnPreview = new QPushButton(QStringLiteral("预览"));
     m_btnPreview->setObjectName(QStringLiteral("btnPreview"));
     m_btnPrint = new QPushButton(QStringLiteral("打印"));
@@ -109,9 +118,11 @@ void DeliveryHistoryPage::buildUi()
     m_sgList->verticalHeader()->hide();
     m_sgList->verticalHeader()->setDefaultSectionSize(30);
     m_sgList->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    const int widths[] = {50, 130, 175, 90, 200, 80, 100, 150, 120, 80};
+    const int widths[] = {50, 130, 175, 90, 200, 80, 100, 150, 120, 80, 70};
     for (int c = 0; c < int(std::size(widths)); ++c)
         m_sgList->setColumnWidth(c, widths[c]);
+    // The kind is read with the number: shown beside it.
+    m_sgList->horizontalHeader()->moveSection(DeliveryListModel::Kind, DeliveryListModel::DeliveryNO + 1);
     m_sgList->horizontalHeader()->setStretchLastSection(true);
     ListGrid::keepHeadingsWhole(m_sgList);
 
@@ -136,6 +147,11 @@ void DeliveryHistoryPage::buildUi()
     m_pmList->addSeparator();
     add("mniEditDelivery", QStringLiteral("修改选中收据(&E)"), [this] { editSelected(); });
     add("mniDeleteDelivery", QStringLiteral("删除选中收据(&D)"), [this] { deleteSelected(); });
+    add("mniReturnDelivery", QStringLiteral("按原单退货(&R)"), [this] {
+        const QString no = selectedNumber();
+        if (!no.isEmpty())
+            emit returnRequested(no);
+    });
     m_pmList->addSeparator();
     add("mniDeleteAllDelivery", QStringLiteral("删除所有收据(&C)"), [this] { deleteAll(); });
     m_sgList->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -149,6 +165,7 @@ void DeliveryHistoryPage::buildUi()
     bar->addSpacing(24);
     bar->addWidget(lblFilter);
     bar->addWidget(m_cbbListFilter);
+    bar->addWidget(m_cbbKindFilter);
     bar->addWidget(m_btnRefresh);
     bar->addSpacing(12);
     bar->addWidget(m_lblListState);
@@ -165,6 +182,8 @@ void DeliveryHistoryPage::prepare()
     LoadTemplateNames();
     const int filter = IniHelper::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryListFilter"), 0);
     m_cbbListFilter->setCurrentIndex(filter >= 0 && filter <= 2 ? filter : 0);
+    const int kind = IniHelper::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("DeliveryListKind"), 0);
+    m_cbbKindFilter->setCurrentIndex(kind >= 0 && kind <= 2 ? kind : 0);
     LoadDeliveryList();
 }
 
@@ -183,7 +202,7 @@ void DeliveryHistoryPage::LoadTemplateNames()
 
 void DeliveryHistoryPage::LoadDeliveryList()
 {
-    m_model->reload(qMax(0, m_cbbListFilter->currentIndex()));
+    m_model->reload(qMax(0, m_cbbListFilter->currentIndex()), qMax(0, m_cbbKindFilter->currentIndex()) - 1);
     m_lblListState->setVisible(m_model->readFailed());
     m_newestPending = false;
     if (m_model->rowCount() > 0)
@@ -291,7 +310,9 @@ namespace {
 // the delete removes even after midnight.
 QString periodText(const DeliveryPeriod::Bounds &b)
 {
-    const QString name = DeliveryPeriod::names().value(b.filter);
+    const QString name = DeliveryPeriod::names().value(b.filter)
+                         + (b.kind == DeliveryPeriod::AnyKind ? QString()
+                                                              : QStringLiteral("的") + DeliveryPeriod::kindNames().value(b.kind + 1));
     if (b.filter == DeliveryPeriod::Today)
         return name + QStringLiteral("（%1）").arg(b.period.from.left(10));
     if (b.filter == DeliveryPeriod::ThisMonth)

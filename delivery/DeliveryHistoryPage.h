@@ -41,6 +41,7 @@ public:
 signals:
     void captionChanged(const QString &caption);   // "【送货单记录：N】"
     void editRequested(const QString &deliveryNo);
+    void returnRequested(const QString &deliveryNo); // "按原单退货"
     void previewRequested(const QString &deliveryNo, const QString &templateName);
     void printRequested(const QString &deliveryNo, const QString &templateName);
     // The note as pictures: every page saved as PNG, or one copied.
@@ -66,6 +67,7 @@ private:
     QComboBox *m_cbbTemplate;
     QToolButton *m_imgRefreshTemplate;
     QComboBox *m_cbbListFilter;
+    QComboBox *m_cbbKindFilter;
     QPushButton *m_btnPreview;
     QPushButton *m_btnPrint;
     QPushButton *m_btnRefresh;

@@ -6,6 +6,8 @@
 #include "SchemaServer.h"
 #include "ServerDatabase.h"
 #include "LongQuery.h"
+#include "DeliveryNote.h"
+#include "LanguageHelper.h"
 #include "Money.h"
 
 #include <QSqlError>
@@ -18,8 +20,8 @@ namespace {
 
 // The note ID, then the columns of a Row.
 const QString RowQuery = QStringLiteral("SELECT ID, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, "
-                                        "CustomerRealName, CustomerPhone, CustomerAddress, Remark, CreateRealName "
-                                        "FROM tb_DeliveryMain");
+                                        "CustomerRealName, CustomerPhone, CustomerAddress, Remark, CreateRealName, "
+                                        "NoteKind FROM tb_DeliveryMain");
 
 } // namespace
 
@@ -30,10 +32,10 @@ QStringList DeliveryListModel::headers()
     return {QStringLiteral("序号"),     QStringLiteral("送货单号"), QStringLiteral("送货日期"),
             QStringLiteral("总金额"),   QStringLiteral("客户名称"), QStringLiteral("联 系 人"),
             QStringLiteral("客户电话"), QStringLiteral("送货地址"), QStringLiteral("送货单备注"),
-            QStringLiteral("制单人员")};
+            QStringLiteral("制单人员"), QStringLiteral("单据类型")};
 }
 
-bool DeliveryListModel::reload(int filter)
+bool DeliveryListModel::reload(int filter, int kind)
 {
     beginResetModel();
     m_pages.clear();
@@ -43,7 +45,10 @@ bool DeliveryListModel::reload(int filter)
     // The period is fixed here, so pages read after midnight still belong
     // to the list whose count the caption shows.
     m_params.clear();
-    m_bounds = DeliveryPeriod::bounds(filter);
+    m_bounds = DeliveryPeriod::bounds(filter, kind);
+    // Worded once per reading, not for every cell painted.
+    m_kindNames = {LanguageHelper::Text(noteKindName(NoteKind::Delivery)),
+                   LanguageHelper::Text(noteKindName(NoteKind::Return))};
     m_where = DeliveryPeriod::condition(m_bounds, &m_params);
     m_failed = false;
     m_failurePending = false;
@@ -51,7 +56,7 @@ bool DeliveryListModel::reload(int filter)
     // Counted in one statement with the highest ID, so what a delete made
     // from this list takes is exactly what was counted. All notes on the
     // server: the number kept beside them, not a count.
-    const bool kept = m_bounds.filter == DeliveryPeriod::All && Database::isServer();
+    const bool kept = DeliveryPeriod::isEverything(m_bounds) && Database::isServer();
     const bool ok =
         kept ? ADOHelper::GetQuery(q, QStringLiteral("SELECT Notes, (SELECT MAX(ID) FROM tb_DeliveryMain) "
                                                      "FROM tb_NoteCount WHERE ID = 1"))
@@ -66,7 +71,7 @@ bool DeliveryListModel::reload(int filter)
     }
     m_failed = !ok;
     // All notes: the highest ID just read is already the newest of any period.
-    if (counted && m_bounds.filter == DeliveryPeriod::All)
+    if (counted && DeliveryPeriod::isEverything(m_bounds))
         m_newestId = m_latestSeen = m_bounds.upToId;
     else if (ok)
         readNewestId();
@@ -95,8 +100,8 @@ void DeliveryListModel::noteStored(bool added)
     // A day or a month is counted through the date index, which reads only
     // the period; all notes would be counted in full, and a stored note
     // changes that count by exactly the one note added.
-    if (m_bounds.filter != DeliveryPeriod::All) {
-        reload(m_bounds.filter);
+    if (!DeliveryPeriod::isEverything(m_bounds)) {
+        reload(m_bounds.filter, m_bounds.kind);
         return;
     }
     if (added) {
@@ -125,7 +130,7 @@ void DeliveryListModel::readNewestId()
     if (ADOHelper::GetQuery(q, QStringLiteral("SELECT MAX(ID) FROM tb_DeliveryMain")) && q.next())
         m_latestSeen = q.value(0).toLongLong();
     // Only "全部单据" takes an added note in without counting again.
-    if (m_bounds.filter == DeliveryPeriod::All)
+    if (DeliveryPeriod::isEverything(m_bounds))
         m_newestId = m_latestSeen;
 }
 
@@ -321,6 +326,8 @@ QVariant DeliveryListModel::data(const QModelIndex &index, int role) const
     if (at >= rows->size())
         return QVariant();
     const QVariant &v = (*rows)[at][index.column() - 1];
+    if (index.column() == Kind)
+        return m_kindNames.value(v.toString() == QLatin1String("1") ? 1 : 0);
     // On screen a total reads as it does in print (11,140.00); what is
     // edited or copied stays the plain number the page was read with.
     if (index.column() == TotalMoney && role != Qt::EditRole)

@@ -20,14 +20,15 @@ class DeliveryListModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     enum Column { No, DeliveryNO, DeliveryDate, TotalMoney, CustomerName, CustomerRealName, CustomerPhone,
-                  CustomerAddress, Remark, CreateRealName, ColumnCount };
+                  CustomerAddress, Remark, CreateRealName, Kind, ColumnCount };
 
     explicit DeliveryListModel(QObject *parent = nullptr);
 
     static QStringList headers();
 
-    // Reads the count of the period anew and drops every cached page.
-    bool reload(int filter);
+    // Reads the count of the period (and kind, DeliveryPeriod::kindNames'
+    // index less one) anew and drops every cached page.
+    bool reload(int filter, int kind = DeliveryPeriod::AnyKind);
     // A note was just stored from the entry tab (added, or an existing one
     // changed): the count is kept without reading every note again. A note
     // added to "全部单据" goes in above the first row and into the first
@@ -35,6 +36,7 @@ public:
     // stored meanwhile by another PC make it count afresh.
     void noteStored(bool added);
     int filter() const { return m_bounds.filter; }
+    int kind() const { return m_bounds.kind; }
     // The period the list was read for, as counted in noteCount().
     DeliveryPeriod::Bounds bounds() const { return m_bounds; }
     int noteCount() const { return m_count; }
@@ -77,6 +79,7 @@ private:
     void emptyAfterFailure();
 
     QStringList m_headers = headers();
+    QStringList m_kindNames;
     DeliveryPeriod::Bounds m_bounds;
     QString m_where;          // the period's condition, fixed at reload
     QVariantList m_params;

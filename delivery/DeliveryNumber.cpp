@@ -8,9 +8,20 @@
 namespace
 {
 
-const QString KeyPreCustom = QStringLiteral("DeliveryNOPreCustom");
-const QString KeyPreDate = QStringLiteral("DeliveryNOPreDate");
-const QString KeyBeginNum = QStringLiteral("DeliveryNOBeginNum");
+struct Keys {
+    QString preCustom, preDate, beginNum;
+    QString defaultPrefix, defaultCounter;
+};
+
+const Keys &keysOf(NoteKind kind)
+{
+    static const Keys delivery{QStringLiteral("DeliveryNOPreCustom"), QStringLiteral("DeliveryNOPreDate"),
+                               QStringLiteral("DeliveryNOBeginNum"), QString(), QString()};
+    static const Keys returns{QStringLiteral("ReturnNOPreCustom"), QStringLiteral("ReturnNOPreDate"),
+                              QStringLiteral("ReturnNOBeginNum"), QStringLiteral("TH"),
+                              QStringLiteral("0000001")};
+    return kind == NoteKind::Return ? returns : delivery;
+}
 
 QString mainSection()
 {
@@ -41,31 +52,33 @@ const QString ForbiddenInPrefix = QStringLiteral("[]{}\"'\\/:*?<>|");
 namespace GlobalHelper
 {
 
-DeliveryNOSettings ReadDeliveryNOSettings()
+DeliveryNOSettings ReadDeliveryNOSettings(NoteKind kind)
 {
     if (ServerNumbering::active()) {
         QString error;
-        return ServerNumbering::read(false, &error).value_or(DeliveryNOSettings{});
+        return ServerNumbering::read(false, &error, kind).value_or(DeliveryNOSettings{});
     }
+    const Keys &k = keysOf(kind);
     DeliveryNOSettings s;
-    s.prefix = IniHelper::ReadIniString(mainSection(), KeyPreCustom, QString());
+    s.prefix = IniHelper::ReadIniString(mainSection(), k.preCustom, k.defaultPrefix);
     bool useDate = false;
     s.useDate =
-        IniHelper::parseBoolText(IniHelper::ReadIniString(mainSection(), KeyPreDate, QString()), &useDate) && useDate;
-    s.counter = IniHelper::ReadIniString(mainSection(), KeyBeginNum, QString());
+        IniHelper::parseBoolText(IniHelper::ReadIniString(mainSection(), k.preDate, QString()), &useDate) && useDate;
+    s.counter = IniHelper::ReadIniString(mainSection(), k.beginNum, k.defaultCounter);
     return s;
 }
 
-bool WriteDeliveryNOSettings(const DeliveryNOSettings &settings)
+bool WriteDeliveryNOSettings(const DeliveryNOSettings &settings, NoteKind kind)
 {
     if (ServerNumbering::active()) {
         QString error;
-        return ServerNumbering::write(settings, &error);
+        return ServerNumbering::write(settings, &error, kind);
     }
+    const Keys &k = keysOf(kind);
     return IniHelper::WriteIniStrings(mainSection(),
-                                      {{KeyPreCustom, settings.prefix},
-                                       {KeyPreDate, settings.useDate ? QStringLiteral("-1") : QStringLiteral("0")},
-                                       {KeyBeginNum, settings.counter}},
+                                      {{k.preCustom, settings.prefix},
+                                       {k.preDate, settings.useDate ? QStringLiteral("-1") : QStringLiteral("0")},
+                                       {k.beginNum, settings.counter}},
                                       IniHelper::ConfigName);
 }
 
@@ -79,38 +92,38 @@ QString ComposeDeliveryNO(const DeliveryNOSettings &settings, const QString &cou
     return settings.prefix + (settings.useDate ? DeliveryNODatePart(date) : QString()) + counter;
 }
 
-QString MakeDeliveryNO()
+QString MakeDeliveryNO(NoteKind kind)
 {
-    const DeliveryNOSettings s = ReadDeliveryNOSettings();
+    const DeliveryNOSettings s = ReadDeliveryNOSettings(kind);
     return ComposeDeliveryNO(s, s.counter, Clock::today());
 }
 
-QString GetDeliveryNOBeginNum()
+QString GetDeliveryNOBeginNum(NoteKind kind)
 {
     if (ServerNumbering::active())
-        return ReadDeliveryNOSettings().counter;
-    return IniHelper::ReadIniString(mainSection(), KeyBeginNum, QString());
+        return ReadDeliveryNOSettings(kind).counter;
+    return IniHelper::ReadIniString(mainSection(), keysOf(kind).beginNum, keysOf(kind).defaultCounter);
 }
 
-bool SetDeliveryNOBeginNum(const QString &counter)
+bool SetDeliveryNOBeginNum(const QString &counter, NoteKind kind)
 {
     if (!isDigitText(counter))
         return false;
     if (ServerNumbering::active()) {
         QString error;
-        return ServerNumbering::setCounter(counter, &error);
+        return ServerNumbering::setCounter(counter, &error, kind);
     }
     // The counter moves with every stored note. Losing its last step to a
     // power cut is harmless (the store steps over numbers already taken), so
     // it does not wait for the disk.
-    return IniHelper::WriteIniString(mainSection(), KeyBeginNum, counter, IniHelper::ConfigName,
+    return IniHelper::WriteIniString(mainSection(), keysOf(kind).beginNum, counter, IniHelper::ConfigName,
                                      IniHelper::Durability::Relaxed);
 }
 
-bool IncDeliveryNOBeginNum()
+bool IncDeliveryNOBeginNum(NoteKind kind)
 {
-    const std::optional<QString> next = NextCounterText(GetDeliveryNOBeginNum());
-    return next && SetDeliveryNOBeginNum(*next);
+    const std::optional<QString> next = NextCounterText(GetDeliveryNOBeginNum(kind));
+    return next && SetDeliveryNOBeginNum(*next, kind);
 }
 
 std::optional<QString> NextCounterText(const QString &counter)

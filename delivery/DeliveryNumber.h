@@ -2,6 +2,8 @@
 #include <QDate>
 #include <QString>
 
+#include "DeliveryNote.h"
+
 #include <optional>
 
 // Delivery numbers: custom prefix + optional date part (yyMMdd) + a running
@@ -9,6 +11,8 @@
 // width. Uniqueness is finally checked by the store against the notes table,
 // inside its transaction, using ComposeDeliveryNO and NextCounterText to step
 // over numbers already taken.
+// Returns have a rule of their own under the same keys with "ReturnNO" for
+// "DeliveryNO", prefix "TH" until the user sets one.
 struct DeliveryNOSettings {
     QString prefix;       // DeliveryNOPreCustom; empty when there is none
     bool useDate = false; // DeliveryNOPreDate; a missing or unreadable value means no date
@@ -18,23 +22,23 @@ struct DeliveryNOSettings {
 namespace GlobalHelper
 {
 
-DeliveryNOSettings ReadDeliveryNOSettings();
+DeliveryNOSettings ReadDeliveryNOSettings(NoteKind kind = NoteKind::Delivery);
 // The three keys in one atomic rewrite of the settings file.
-bool WriteDeliveryNOSettings(const DeliveryNOSettings &settings);
+bool WriteDeliveryNOSettings(const DeliveryNOSettings &settings, NoteKind kind = NoteKind::Delivery);
 
 QString DeliveryNODatePart(const QDate &date);
 QString ComposeDeliveryNO(const DeliveryNOSettings &settings, const QString &counter, const QDate &date);
 
 // The number the next note gets, from the settings and today's date.
-QString MakeDeliveryNO();
+QString MakeDeliveryNO(NoteKind kind = NoteKind::Delivery);
 
 // The counter as stored; empty when the key is absent.
-QString GetDeliveryNOBeginNum();
-bool SetDeliveryNOBeginNum(const QString &counter);
+QString GetDeliveryNOBeginNum(NoteKind kind = NoteKind::Delivery);
+bool SetDeliveryNOBeginNum(const QString &counter, NoteKind kind = NoteKind::Delivery);
 
 // Advances the stored counter by one. False, and the counter unchanged, when
 // it is not a digit text or the settings file cannot be written.
-bool IncDeliveryNOBeginNum();
+bool IncDeliveryNOBeginNum(NoteKind kind = NoteKind::Delivery);
 
 // Adds one to a text of decimal digits, keeping its width and growing past
 // it ("0099" → "0100", "999" → "1000"); there is no integer to overflow.

@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "CustomerPrices.h"
 #include "Database.h"
+#include "ServerDatabase.h"
 #include "DeliveryNumber.h"
 #include "DeliveryPeriod.h"
 #include "GlobalHelper.h"
@@ -12,10 +13,14 @@
 #include "ServerNumbering.h"
 #include "SqlText.h"
 #include "StatementCache.h"
+#include "StoreQuery.h"
 
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
+
+#include <algorithm>
 
 bool DeliveryLine::isBlank() const
 {
@@ -114,11 +119,13 @@ bool insertNote(const DeliveryNote &note, const QString &no, const QList<Prepare
                 QString *error)
 {
     const QString words = GlobalHelper::MoneyToChinese(total, GlobalHelper::CapitalStyleSetting());
+    const bool isReturn = note.kind == NoteKind::Return;
     if (!run(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, "
-                            "CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                            "CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, "
+                            "NoteKind, SourceNO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
              {no, SqlText::dateTime(note.deliveryDate), note.customerName.trimmed(), note.customerRealName,
-              note.customerPhone, note.customerAddress, total.toText(), words, note.remark, note.createRealName},
+              note.customerPhone, note.customerAddress, total.toText(), words, note.remark, note.createRealName,
+              isReturn ? 1 : 0, isReturn ? note.sourceNo.trimmed() : QString()},
              error))
         return false;
     QSqlQuery *q = StatementCache::get(
@@ -182,6 +189,122 @@ bool deleteNote(const QString &no, QString *error, int *removed)
            && run(QStringLiteral("DELETE FROM tb_DeliveryMain WHERE DeliveryNO = ?"), {no}, error, removed);
 }
 
+QString lineKey(const QString &product, const QString &unit)
+{
+    return product.trimmed() + QChar(0x1f) + unit.trimmed();
+}
+
+Money quantityOf(const QVariant &v)
+{
+    return Money::parse(v.toString()).value_or(Money());
+}
+
+// Reads what the source note allows; inside a store's transaction, on the
+// server with the source row locked so two returns from it take turns.
+bool readReturnable(const QString &sourceNo, const QString &exceptNo, bool lock, Returnable *out, QString *error)
+{
+    QSqlQuery q(Database::connection());
+    q.setForwardOnly(true);
+    const QString lockSql = lock && Database::isServer() ? QStringLiteral(" FOR UPDATE") : QString();
+    if (!RunStoreQuery(q,
+                       QStringLiteral("SELECT NoteKind, CustomerName, CustomerRealName, CustomerPhone, "
+                                      "CustomerAddress FROM tb_DeliveryMain WHERE DeliveryNO = ?")
+                           + lockSql,
+                       {sourceNo}, error))
+        return false;
+    if (!q.next()) {
+        out->message = QStringLiteral("原送货单 %1 不存在（可能已被删除），不能按原单退货。").arg(sourceNo);
+        return true;
+    }
+    if (q.value(0).toInt() != 0) {
+        out->message = QStringLiteral("%1 是退货单，只能按送货单退货。").arg(sourceNo);
+        return true;
+    }
+    out->customerName = q.value(1).toString();
+    out->customerRealName = q.value(2).toString();
+    out->customerPhone = q.value(3).toString();
+    out->customerAddress = q.value(4).toString();
+    q.finish();
+    QHash<QString, int> at;
+    if (!RunStoreQuery(q,
+                       QStringLiteral("SELECT Product, ProUnit, Num, Price FROM tb_DeliveryDetail "
+                                      "WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
+                       {sourceNo}, error))
+        return false;
+    while (q.next()) {
+        const QString key = lineKey(q.value(0).toString(), q.value(1).toString());
+        auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            it = at.insert(key, int(out->lines.size()));
+            out->lines.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
+                               quantityOf(q.value(3)), Money(), Money()});
+        }
+        ReturnableLine &l = out->lines[*it];
+        l.delivered = Money::fromCents(l.delivered.cents() + quantityOf(q.value(2)).cents());
+    }
+    if (!RunStoreQuery(q,
+                       QStringLiteral("SELECT d.Product, d.ProUnit, d.Num FROM tb_DeliveryDetail d "
+                                      "JOIN tb_DeliveryMain m ON m.DeliveryNO = d.DeliveryNO "
+                                      "WHERE m.SourceNO = ? AND m.NoteKind = 1 AND m.DeliveryNO <> ?"),
+                       {sourceNo, exceptNo}, error))
+        return false;
+    while (q.next()) {
+        const auto it = at.constFind(lineKey(q.value(0).toString(), q.value(1).toString()));
+        if (it == at.constEnd())
+            continue;
+        ReturnableLine &l = out->lines[*it];
+        l.returned = Money::fromCents(l.returned.cents() + quantityOf(q.value(2)).cents());
+    }
+    out->ok = true;
+    return true;
+}
+
+// A return from a stored note: every line a product of that note, and no
+// product more than it has left. The row and field at fault are named.
+bool checkReturn(const DeliveryNote &note, const QString &exceptNo, Result *r, QString *error)
+{
+    const QString source = note.sourceNo.trimmed();
+    if (note.kind != NoteKind::Return || source.isEmpty())
+        return true;
+    Returnable from;
+    if (!readReturnable(source, exceptNo, true, &from, error))
+        return false;
+    if (!from.ok) {
+        r->message = from.message;
+        return true;
+    }
+    QHash<QString, qint64> asked;
+    for (int i = 0; i < note.lines.size(); ++i) {
+        const DeliveryLine &l = note.lines[i];
+        if (l.isBlank())
+            continue;
+        const QString key = lineKey(l.product, l.unit);
+        const auto it = std::find_if(from.lines.cbegin(), from.lines.cend(), [&](const ReturnableLine &f) {
+            return lineKey(f.product, f.unit) == key;
+        });
+        if (it == from.lines.cend()) {
+            r->message = QStringLiteral("第%1行的【名称及规格】“%2”（%3）不在原送货单 %4 中，退货单未保存。")
+                             .arg(i + 1)
+                             .arg(l.product.trimmed(), l.unit.trimmed(), source);
+            r->line = i;
+            r->column = 1;
+            return true;
+        }
+        const qint64 total = (asked[key] += Money::parseEntered(l.quantity).value_or(Money()).cents());
+        if (total > it->left().cents()) {
+            r->message = QStringLiteral("第%1行的【数量】超过可退数量：原送货单 %2 送货 %3，已退 %4，最多还能退 %5。"
+                                        "\n退货单未保存，请改正后再保存。")
+                             .arg(i + 1)
+                             .arg(source, it->delivered.toQuantityText(), it->returned.toQuantityText(),
+                                  it->left().toQuantityText());
+            r->line = i;
+            r->column = 3;
+            return true;
+        }
+    }
+    return true;
+}
+
 Result storeFailed(const QString &what, const QString &error)
 {
     return fail(QStringLiteral("%1失败，送货单未保存，输入的内容仍保留在界面上。\n\n%2").arg(what, error));
@@ -213,10 +336,14 @@ Result AddNote(const DeliveryNote &note)
     if (!tx.started())
         return storeFailed(QStringLiteral("开始保存"), Database::plainError(Database::connection().lastError()));
     QString error;
+    if (!checkReturn(note, QString(), &r, &error))
+        return storeFailed(QStringLiteral("读取原送货单"), error);
+    if (!r.message.isEmpty())
+        return r;
     std::optional<DeliveryNOSettings> locked;
-    if (shared && !(locked = ServerNumbering::read(true, &error)))
+    if (shared && !(locked = ServerNumbering::read(true, &error, note.kind)))
         return storeFailed(QStringLiteral("读取送货单号"), error);
-    const DeliveryNOSettings settings = shared ? *locked : GlobalHelper::ReadDeliveryNOSettings();
+    const DeliveryNOSettings settings = shared ? *locked : GlobalHelper::ReadDeliveryNOSettings(note.kind);
     QString counter = settings.counter;
     const bool counterOk = GlobalHelper::NextCounterText(counter).has_value();
     // A counter that cannot advance would give one note a number and then
@@ -250,10 +377,10 @@ Result AddNote(const DeliveryNote &note)
         no = GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
     }
     if (!insertNote(note, no, lines, total, &error) || !addCustomerIfNew(note, &error)
-        || !CustomerPrices::noteStored(no, &error))
+        || (note.kind == NoteKind::Delivery && !CustomerPrices::noteStored(no, &error)))
         return storeFailed(QStringLiteral("保存送货单"), error);
     const auto advanced = GlobalHelper::NextCounterText(counter);
-    if (shared && (!advanced || !ServerNumbering::setCounter(*advanced, &error)))
+    if (shared && (!advanced || !ServerNumbering::setCounter(*advanced, &error, note.kind)))
         return storeFailed(QStringLiteral("更新送货单号"), error);
     if (!tx.commit())
         return storeFailed(QStringLiteral("提交"), tx.error());
@@ -265,7 +392,7 @@ Result AddNote(const DeliveryNote &note)
     // The counter lives in the settings file, outside the transaction: it
     // moves only once the note is safely stored.
     const auto next = GlobalHelper::NextCounterText(counter);
-    if (!next || !GlobalHelper::SetDeliveryNOBeginNum(*next))
+    if (!next || !GlobalHelper::SetDeliveryNOBeginNum(*next, note.kind))
         r.message = QStringLiteral("送货单已保存，但无法更新设置文件中的起始编号。");
     return r;
 }
@@ -283,6 +410,10 @@ Result UpdateNote(const QString &loadedNo, const DeliveryNote &note)
     if (!tx.started())
         return storeFailed(QStringLiteral("开始保存"), Database::plainError(Database::connection().lastError()));
     QString error;
+    if (!checkReturn(note, loadedNo, &r, &error))
+        return storeFailed(QStringLiteral("读取原送货单"), error);
+    if (!r.message.isEmpty())
+        return r;
     int removed = 0;
     QList<CustomerPrices::Key> priceKeys;
     if (!CustomerPrices::forgetNotes(QStringLiteral(" WHERE DeliveryNO = ?"), {loadedNo}, &priceKeys, &error)
@@ -291,7 +422,7 @@ Result UpdateNote(const QString &loadedNo, const DeliveryNote &note)
     if (removed == 0)
         return fail(QStringLiteral("送货单 %1 已不存在（可能已被删除），无法修改。").arg(loadedNo));
     if (!insertNote(note, loadedNo, lines, total, &error) || !CustomerPrices::recompute(priceKeys, &error)
-        || !CustomerPrices::noteStored(loadedNo, &error))
+        || (note.kind == NoteKind::Delivery && !CustomerPrices::noteStored(loadedNo, &error)))
         return storeFailed(QStringLiteral("修改送货单"), error);
     if (!tx.commit())
         return storeFailed(QStringLiteral("提交"), tx.error());
@@ -343,6 +474,17 @@ Result DeleteAll(const DeliveryPeriod::Bounds &period)
     return r;
 }
 
+Returnable ReturnableOf(const QString &sourceNo, const QString &exceptNo)
+{
+    Returnable r;
+    QString error;
+    if (!readReturnable(sourceNo.trimmed(), exceptNo, false, &r, &error)) {
+        r.ok = false;
+        r.message = error;
+    }
+    return r;
+}
+
 bool NoteExists(const QString &deliveryNo)
 {
     QString error;
@@ -374,7 +516,8 @@ std::optional<DeliveryNote> LoadNote(const QString &deliveryNo)
     if (!ADOHelper::GetQuery(q,
                              QStringLiteral("SELECT DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, "
                                             "CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, Remark, "
-                                            "CreateRealName FROM tb_DeliveryMain WHERE DeliveryNO = ?"),
+                                            "CreateRealName, NoteKind, SourceNO FROM tb_DeliveryMain "
+                                            "WHERE DeliveryNO = ?"),
                              {deliveryNo})
         || !q.next())
         return std::nullopt;
@@ -389,6 +532,8 @@ std::optional<DeliveryNote> LoadNote(const QString &deliveryNo)
     n.totalMoneyBig = q.value(7).toString();
     n.remark = q.value(8).toString();
     n.createRealName = q.value(9).toString();
+    n.kind = q.value(10).toInt() == 1 ? NoteKind::Return : NoteKind::Delivery;
+    n.sourceNo = q.value(11).toString();
     QSqlQuery d;
     if (!ADOHelper::GetQuery(d,
                              QStringLiteral("SELECT Product, ProUnit, Num, Price, Remark FROM tb_DeliveryDetail "

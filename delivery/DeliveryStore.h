@@ -1,6 +1,7 @@
 #pragma once
 #include "DeliveryNote.h"
 #include "DeliveryPeriod.h"
+#include "Money.h"
 
 #include <QString>
 #include <optional>
@@ -24,9 +25,33 @@ struct Result {
 // price that are numbers within range.
 Result CheckLines(const DeliveryNote &note);
 
+// What a stored delivery note still allows to return, per product and unit
+// in the order of its lines: delivered, less what returns made from it took
+// (leaving out the return stored under exceptNo, when one is being changed).
+struct ReturnableLine {
+    QString product;
+    QString unit;
+    Money price;       // of the note's first line of the product and unit
+    Money delivered;   // quantities, hundredths as Money does
+    Money returned;
+    Money left() const { return Money::fromCents(delivered.cents() - returned.cents()); }
+};
+struct Returnable {
+    bool ok = false;
+    QString message;   // why there is nothing to return from it
+    QString customerName;
+    QString customerRealName;
+    QString customerPhone;
+    QString customerAddress;
+    QList<ReturnableLine> lines;
+};
+Returnable ReturnableOf(const QString &sourceNo, const QString &exceptNo = QString());
+
 // Stores a new note under note.deliveryNo, or under the next free number
-// when that one is taken (or empty), and then advances the counter. The
-// stored total and its words are computed from the lines.
+// when that one is taken (or empty), and then advances the counter of the
+// note's kind. The stored total and its words are computed from the lines.
+// A return made from a stored note takes no more of a product than that
+// note has left to return; a return never becomes a last price.
 Result AddNote(const DeliveryNote &note);
 
 // Replaces the note stored under loadedNo by this one, keeping the number.

@@ -3,6 +3,7 @@
 #include "ADOHelper.h"
 #include "Database.h"
 #include "GlobalHelper.h"
+#include "DeliveryNote.h"
 #include "GridModel.h"
 #include "LongQuery.h"
 #include "NameKey.h"
@@ -309,6 +310,13 @@ Result MoveReceipts(const QList<qlonglong> &ids, const QString &customer)
     return ok;
 }
 
+QString StatementLine::kindText() const
+{
+    if (kind == Payment)
+        return QStringLiteral("收款");
+    return noteKindName(kind == Return ? NoteKind::Return : NoteKind::Delivery);
+}
+
 bool BuildStatement(const QString &customer, const QDate &first, const QDate &last, bool withDetails, Statement *out,
                     QString *error)
 {
@@ -331,8 +339,9 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     // Opening balance: everything before the period.
     QSqlQuery q;
     if (!read(q,
-             QStringLiteral("SELECT SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain "
-                            "WHERE CustomerNameKey = ? AND DeliveryDate < ?"),
+             QStringLiteral("SELECT SUM(ROUND(TotalMoney * 100) * %1) FROM tb_DeliveryMain "
+                            "WHERE CustomerNameKey = ? AND DeliveryDate < ?")
+                 .arg(noteSignSql()),
              {key, p.from}, error))
         return false;
     qint64 opening = q.next() ? cents(q.value(0)) : 0;
@@ -346,17 +355,21 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     // Notes in the period, in the order of the customer-and-date index.
     QList<StatementLine> notes;
     if (!read(q,
-             QStringLiteral("SELECT DeliveryDate, DeliveryNO, TotalMoney FROM tb_DeliveryMain "
+             QStringLiteral("SELECT DeliveryDate, DeliveryNO, TotalMoney, NoteKind FROM tb_DeliveryMain "
                             "WHERE CustomerNameKey = ? AND DeliveryDate >= ? AND DeliveryDate < ? "
                             "ORDER BY DeliveryDate, DeliveryNO"),
              {key, p.from, p.to}, error))
         return false;
     while (q.next()) {
         StatementLine l;
-        l.kind = StatementLine::Delivery;
+        // A return takes off what the customer owes.
+        const bool isReturn = q.value(3).toInt() == 1;
+        l.kind = isReturn ? StatementLine::Return : StatementLine::Delivery;
         l.when = q.value(0).toString();
         l.number = q.value(1).toString();
         l.delivered = noteTotal(q.value(2));
+        if (isReturn)
+            l.delivered = Money::fromCents(-l.delivered.cents());
         notes << l;
     }
     if (withDetails && !notes.isEmpty()) {
@@ -426,8 +439,9 @@ std::optional<CustomerLedger> LedgerOf(const QString &customer)
     const QString key = NameKey::fold(customer);
     QSqlQuery q;
     if (!ADOHelper::GetQuery(q,
-                             QStringLiteral("SELECT COUNT(*), SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain "
-                                            "WHERE CustomerNameKey = ?"),
+                             QStringLiteral("SELECT COUNT(*), SUM(ROUND(TotalMoney * 100) * %1) FROM tb_DeliveryMain "
+                                            "WHERE CustomerNameKey = ?")
+                                 .arg(noteSignSql()),
                              {key}) ||
         !q.next())
         return std::nullopt;
@@ -469,8 +483,9 @@ QHash<QString, Money> Balances(QString *error)
     QHash<QString, qint64> sums;
     QSqlQuery q(Database::connection());
     if (run(q,
-            QStringLiteral("SELECT CustomerNameKey, SUM(ROUND(TotalMoney * 100)) FROM tb_DeliveryMain "
-                           "GROUP BY CustomerNameKey"),
+            QStringLiteral("SELECT CustomerNameKey, SUM(ROUND(TotalMoney * 100) * %1) FROM tb_DeliveryMain "
+                           "GROUP BY CustomerNameKey")
+                .arg(noteSignSql()),
             {}, error))
         while (q.next())
             sums[q.value(0).toString()] += cents(q.value(1));

@@ -51,12 +51,12 @@ std::optional<Receipt> LoadReceipt(qlonglong id);
 
 inline const QString AdminOnlyEdit = QStringLiteral("只有管理员才能修改收款记录！");
 inline const QString AdminOnlyDelete = QStringLiteral("只有管理员才能删除收款记录！");
-// Money going back to a customer is no negative receipt; until returns have
-// a window of their own this says how to book it.
+// Money going back to a customer is no negative receipt; this says how to
+// book it.
 inline const QString NegativeReceipt = QStringLiteral(
     "收款金额不能是负数，收款记录没有保存。\n\n"
     "退给客户的钱请这样记账：\n"
-    "· 客户退货：开一张送货单，退回的商品数量填负数（例如 -2），客户的应收随之减少；\n"
+    "· 客户退货：在开单页把单据切换为【退货】开一张退货单，客户的应收随之减少；\n"
     "· 把钱退还给客户：开一张送货单，商品名称写“退款”，数量 1，单价填退还的金额，客户的应收（或预收）随之调整。");
 
 struct ReceiptFilter {
@@ -77,13 +77,16 @@ bool OrphanReceipts(std::vector<QString> *cells, int *count, Money *total);
 Result MoveReceipts(const QList<qlonglong> &ids, const QString &customer);
 
 struct StatementLine {
-    enum Kind { Delivery, Payment };
+    enum Kind { Delivery, Payment, Return };
     Kind kind = Delivery;
+    bool isNote() const { return kind != Payment; }
+    // "送货单", "退货单" or "收款", as the statement's type column shows it.
+    QString kindText() const;
     // As stored, "yyyy-MM-dd HH:mm:ss": it sorts as the time does, and a
     // statement of thousands of lines needs no date objects.
     QString when;
     QString number;  // delivery number, or the receipt's method
-    Money delivered; // amount of a note
+    Money delivered; // amount of a note; below zero for a return
     Money received;  // amount of a receipt
     Money balance;   // after this line
     QString remark;

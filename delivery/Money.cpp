@@ -283,6 +283,16 @@ QString Money::toText() const
     return s;
 }
 
+QString Money::toQuantityText() const
+{
+    QString t = toText();
+    while (t.endsWith(QLatin1Char('0')))
+        t.chop(1);
+    if (t.endsWith(QLatin1Char('.')))
+        t.chop(1);
+    return t;
+}
+
 std::optional<Money> Money::times(Money quantity) const
 {
     // cents × hundredths gives ten-thousandths of a yuan; back to cents.

@@ -47,6 +47,8 @@ public:
 
     // Two-decimal text: fixed notation, no grouping, "-" for negatives.
     QString toText() const;
+    // A quantity as people write it: no trailing zeros ("2", "2.5").
+    QString toQuantityText() const;
 
     // This price times a two-decimal quantity, rounded to the cent half away
     // from zero; empty when the result reaches the limit.

@@ -29,6 +29,11 @@ QSqlQuery *kept(const QString &sql, const QVariantList &params, QString *error)
     return q && StatementCache::run(q, params, error) ? q : nullptr;
 }
 
+int rowOf(NoteKind kind)
+{
+    return kind == NoteKind::Return ? 2 : 1;
+}
+
 } // namespace
 
 bool active()
@@ -36,17 +41,18 @@ bool active()
     return Database::isServer();
 }
 
-std::optional<DeliveryNOSettings> read(bool lock, QString *error)
+std::optional<DeliveryNOSettings> read(bool lock, QString *error, NoteKind kind)
 {
-    const QString sql = QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1");
+    const QString sql = QStringLiteral("SELECT PreCustom, PreDate, BeginNum FROM tb_DeliveryNOSetting WHERE ID = ?");
+    const QVariantList row{rowOf(kind)};
     // Locked inside a store's transaction: kept prepared. A look from the
     // screen: a plain read, made again after a lost connection.
     QSqlQuery look;
     QSqlError e;
     QSqlQuery *q = nullptr;
     if (lock)
-        q = kept(sql + QStringLiteral(" FOR UPDATE"), {}, error);
-    else if (LongQuery::select(look, sql, {}, &e))
+        q = kept(sql + QStringLiteral(" FOR UPDATE"), row, error);
+    else if (LongQuery::select(look, sql, row, &e))
         q = &look;
     else
         *error = Database::plainError(e);
@@ -64,17 +70,18 @@ std::optional<DeliveryNOSettings> read(bool lock, QString *error)
     return s;
 }
 
-bool write(const DeliveryNOSettings &settings, QString *error)
+bool write(const DeliveryNOSettings &settings, QString *error, NoteKind kind)
 {
     QSqlQuery q(Database::connection());
     return run(q,
-               QStringLiteral("UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"),
-               {settings.prefix, settings.useDate ? 1 : 0, settings.counter}, error);
+               QStringLiteral("UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = ?"),
+               {settings.prefix, settings.useDate ? 1 : 0, settings.counter, rowOf(kind)}, error);
 }
 
-bool setCounter(const QString &counter, QString *error)
+bool setCounter(const QString &counter, QString *error, NoteKind kind)
 {
-    return kept(QStringLiteral("UPDATE tb_DeliveryNOSetting SET BeginNum = ? WHERE ID = 1"), {counter}, error);
+    return kept(QStringLiteral("UPDATE tb_DeliveryNOSetting SET BeginNum = ? WHERE ID = ?"), {counter, rowOf(kind)},
+                error);
 }
 
 } // namespace ServerNumbering

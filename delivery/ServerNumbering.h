@@ -14,8 +14,9 @@ namespace ServerNumbering
 bool active();
 
 // The row as stored; with lock, held for the rest of the transaction.
-std::optional<DeliveryNOSettings> read(bool lock, QString *error);
-bool write(const DeliveryNOSettings &settings, QString *error);
-bool setCounter(const QString &counter, QString *error);
+// Deliveries and returns each have a row.
+std::optional<DeliveryNOSettings> read(bool lock, QString *error, NoteKind kind = NoteKind::Delivery);
+bool write(const DeliveryNOSettings &settings, QString *error, NoteKind kind = NoteKind::Delivery);
+bool setCounter(const QString &counter, QString *error, NoteKind kind = NoteKind::Delivery);
 
 } // namespace ServerNumbering

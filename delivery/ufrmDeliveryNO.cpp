@@ -9,6 +9,7 @@
 #include "StatusLine.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -72,6 +73,13 @@ TfrmDeliveryNO::TfrmDeliveryNO(QWidget *parent) : QWidget(parent, Qt::Window)
     lbl1->move(36, 28);
     lbl1->adjustSize();
 
+    cbbNoteKind = new QComboBox(gb1);
+    cbbNoteKind->setObjectName(QStringLiteral("cbbNoteKind"));
+    cbbNoteKind->addItems({noteKindName(NoteKind::Delivery), noteKindName(NoteKind::Return)});
+    cbbNoteKind->setAccessibleName(QStringLiteral("单据类型"));
+    cbbNoteKind->setGeometry(289, 22, 80, 28);
+    LanguageHelper::TranslateItems(cbbNoteKind); // chosen by position
+
     chkNOPreCustom = make<QCheckBox>(gb1, "chkNOPreCustom", QStringLiteral("自定义前缀"));
     chkNOPreCustom->setGeometry(36, 60, 104, 22);
     edtNOPreCustom = makeEdit(gb1, "edtNOPreCustom", QStringLiteral("A"), QStringLiteral("自定义前缀"));
@@ -128,6 +136,7 @@ TfrmDeliveryNO::TfrmDeliveryNO(QWidget *parent) : QWidget(parent, Qt::Window)
     connect(edtBeginNum, &QLineEdit::textChanged, this, &TfrmDeliveryNO::chkNOPreCustomClick);
     connect(edtBeginNum, &QLineEdit::textEdited, this, &TfrmDeliveryNO::edtBeginNumEdited);
     connect(btnSave, &QPushButton::clicked, this, &TfrmDeliveryNO::btnSaveClick);
+    connect(cbbNoteKind, &QComboBox::activated, this, &TfrmDeliveryNO::FormShow);
 
     auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     esc->setContext(Qt::WindowShortcut);
@@ -154,7 +163,11 @@ void TfrmDeliveryNO::fitTexts()
     const int captions = widest > 154 - left - 10 ? widest : 104;
     const int fieldX = std::max(154, left + captions + 10);
     const int fieldW = 215;
-    const int boxW = std::max({404, fieldX + fieldW + 35, left + lbl1->sizeHint().width() + 20});
+    // The kind choice shares the first row with the note, ending where the
+    // fields end.
+    const int kindW = cbbNoteKind->sizeHint().width();
+    const int boxW =
+        std::max({404, fieldX + fieldW + 35, left + lbl1->sizeHint().width() + 8 + kindW + 35});
     for (QWidget *w : std::initializer_list<QWidget *>{chkNOPreCustom, chkNOPreDate})
         w->resize(captions, w->height());
     lbl1->adjustSize();
@@ -163,6 +176,7 @@ void TfrmDeliveryNO::fitTexts()
     for (QLineEdit *e : {edtNOPreCustom, edtNOPreDate, edtBeginNum})
         e->setGeometry(fieldX, e->y(), fieldW, e->height());
     lblPreview->setGeometry(fieldX, lblPreview->y(), boxW - fieldX - 10, lblPreview->height());
+    cbbNoteKind->setGeometry(boxW - 35 - kindW, cbbNoteKind->y(), kindW, cbbNoteKind->height());
     lblMsg->resize(boxW - 2 * left + 8, lblMsg->height());
     gb1->resize(boxW, gb1->height());
     const int buttonW = std::max(90, btnSave->sizeHint().width());
@@ -181,7 +195,7 @@ void TfrmDeliveryNO::showEvent(QShowEvent *event)
 
 void TfrmDeliveryNO::FormShow()
 {
-    const DeliveryNOSettings s = ReadDeliveryNOSettings();
+    const DeliveryNOSettings s = ReadDeliveryNOSettings(kind());
     edtNOPreDate->setText(DeliveryNODatePart(Clock::today()));
     edtNOPreCustom->setText(s.prefix);
     chkNOPreCustom->setChecked(!s.prefix.isEmpty());
@@ -197,6 +211,11 @@ void TfrmDeliveryNO::FormShow()
     if (!problem.isEmpty())
         m_status->show(problem);
     edtBeginNum->setFocus();
+}
+
+NoteKind TfrmDeliveryNO::kind() const
+{
+    return cbbNoteKind->currentIndex() == 1 ? NoteKind::Return : NoteKind::Delivery;
 }
 
 void TfrmDeliveryNO::chkNOPreCustomClick()
@@ -255,7 +274,7 @@ void TfrmDeliveryNO::btnSaveClick()
         focus->setFocus();
         return;
     }
-    if (!WriteDeliveryNOSettings(s)) {
+    if (!WriteDeliveryNOSettings(s, kind())) {
         // The status line fades within seconds; a lost setting must not.
         m_status->show(QStringLiteral("提示: 保存失败，无法写入配置文件！"));
         ADOHelper::ShowWarningBox(
@@ -263,6 +282,6 @@ void TfrmDeliveryNO::btnSaveClick()
                 .arg(QDir::toNativeSeparators(AppPaths::configFile())));
         return;
     }
-    emit deliveryNumberChanged(MakeDeliveryNO());
+    emit deliveryNumberChanged(MakeDeliveryNO(kind()));
     m_status->show(QStringLiteral("提示: 保存成功！"));
 }

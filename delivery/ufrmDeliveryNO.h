@@ -1,7 +1,10 @@
 #pragma once
+#include "DeliveryNote.h"
+
 #include <QWidget>
 
 class QCheckBox;
+class QComboBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -10,7 +13,7 @@ class QTimer;
 class StatusLine;
 
 // The numbering settings window: custom prefix, date part and counter, with
-// a preview of the number they give. Created once, hidden on close, refilled
+// a preview of the number they give; deliveries and returns each have a rule. Created once, hidden on close, refilled
 // from the settings file each time it is shown.
 class TfrmDeliveryNO : public QWidget
 {
@@ -33,9 +36,11 @@ private:
     void chkNOPreCustomClick();
     void edtBeginNumEdited(const QString &text);
     void btnSaveClick();
+    NoteKind kind() const;
 
     QGroupBox *gb1;
     QLabel *lbl1;
+    QComboBox *cbbNoteKind;
     QCheckBox *chkNOPreCustom;
     QLineEdit *edtNOPreCustom;
     QCheckBox *chkNOPreDate;

@@ -7,10 +7,12 @@
 #include "IniHelper.h"
 #include "NotePicture.h"
 #include "PrintSettingStore.h"
+#include "DeliveryNote.h"
 #include "TemplateChoice.h"
 #include "report/Fr3Io.h"
 #include "report/PictureFile.h"
 #include "report/ReportLayout.h"
+#include "report/ReportModel.h"
 #include "report/ReportRenderer.h"
 #include "report/ufrmPreview.h"
 
@@ -20,6 +22,7 @@
 #include <QImageReader>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace PrintService
@@ -48,6 +51,52 @@ Report::DataSet settingView(const Report::DataSet &setting)
         rows << row;
     }
     return Report::DataSet(setting.name(), fields, rows);
+}
+
+// The note as templates see it, with its kind in words: NoteTitle
+// ("送货单" or "退货单") and KindWord ("退货" for a return, else empty). A
+// return's amounts are stored positive and print so; its capital words
+// carry the word 退货, so the amount is not read as money owed.
+Report::DataSet kindView(const Report::DataSet &main)
+{
+    QStringList fields = main.fields();
+    const QString title = QStringLiteral("NoteTitle"), word = QStringLiteral("KindWord");
+    const QString words = QStringLiteral("TotalMoneyBig");
+    fields << title << word;
+    QList<QVariantList> rows;
+    for (int r = 0; r < main.rowCount(); ++r) {
+        const bool isReturn = main.value(r, QStringLiteral("NoteKind")).toInt() == 1;
+        QVariantList row;
+        for (const QString &f : main.fields()) {
+            const QVariant v = main.value(r, f);
+            row << (isReturn && f.compare(words, Qt::CaseInsensitive) == 0
+                        ? QVariant(QStringLiteral("退货 ") + v.toString())
+                        : v);
+        }
+        row << noteKindName(isReturn ? NoteKind::Return : NoteKind::Delivery)
+            << (isReturn ? QStringLiteral("退货") : QString());
+        rows << row;
+    }
+    return Report::DataSet(main.name(), fields, rows);
+}
+
+// A return prints under the title 退货单: a fixed caption of a template
+// that reads 送货单 (spaced out or after the shop's name) becomes 退货单,
+// keeping its spacing. Captions with expressions are left as they are.
+void retitleAsReturn(Report::Node *node)
+{
+    if (auto *memo = node->as<Report::MemoView>()) {
+        QString plain = memo->text;
+        plain.remove(QRegularExpression(QStringLiteral("\\s")));
+        const QString delivery = noteKindName(NoteKind::Delivery);
+        if (!memo->text.contains(QLatin1Char('[')) && plain.endsWith(delivery) && plain.size() <= 40) {
+            const qsizetype at = memo->text.lastIndexOf(delivery.at(0));
+            if (at >= 0)
+                memo->text[at] = noteKindName(NoteKind::Return).at(0);
+        }
+    }
+    for (auto &child : node->children)
+        retitleAsReturn(child.get());
 }
 
 // A picture named by the settings: skipped when missing, unreadable or too
@@ -131,6 +180,7 @@ bool readNote(const QString &deliveryNO, Report::DataSet *main, Report::DataSet 
         ADOHelper::ShowWarningBox(QStringLiteral("送货单“%1”不存在，可能已被删除，无法打印。").arg(deliveryNO));
         return false;
     }
+    *main = kindView(*main);
     // Lines print in the order they were entered, whatever order the database returns.
     return readDataSet(QStringLiteral("frxDsDetail"),
                        QStringLiteral("SELECT * FROM tb_DeliveryDetail WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
@@ -173,6 +223,8 @@ std::optional<Report::PreparedReport> prepare(const QString &deliveryNO, const Q
         ADOHelper::ShowWarningBox(loaded.error);
         return std::nullopt;
     }
+    if (main.value(0, QStringLiteral("NoteKind")).toInt() == 1)
+        retitleAsReturn(loaded.document.get());
     const Report::LayoutInput in = layoutInput(main, detail, setting);
     Report::PreparedReport doc = Report::ReportLayout::prepare(*loaded.document, in);
     if (!doc.error.isEmpty()) {

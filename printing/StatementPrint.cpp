@@ -93,10 +93,10 @@ Report::DataSet detailDataSet(const LedgerStore::Statement &s)
                          QString()};
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
-        const bool note = l.kind == LedgerStore::StatementLine::Delivery;
+        const bool note = l.isNote();
         rows << QVariantList{++n,
                              l.when.left(10),
-                             note ? QStringLiteral("送货单") : QStringLiteral("收款"),
+                             l.kindText(),
                              l.number,
                              amountOrBlank(l.delivered),
                              amountOrBlank(l.received),

@@ -3,6 +3,7 @@
 #include "GridModel.h"
 
 #include "ADOHelper.h"
+#include "DeliveryNote.h"
 #include "Money.h"
 #include "SqlDialect.h"
 #include "SqlText.h"
@@ -19,6 +20,9 @@ namespace
 // Amounts and quantities are stored as decimal numbers; summing them as
 // whole hundredths keeps every total exact.
 const QString CentsOf = QStringLiteral("CAST(ROUND(%1 * 100) AS BIGINT)");
+// The same with a return's sign: returns take off what deliveries add, so
+// the totals are net.
+const QString Signed = CentsOf + QStringLiteral(" * ") + noteSignSql(QStringLiteral("m."));
 
 qint64 cents(const QVariant &v)
 {
@@ -55,12 +59,7 @@ QString moneyText(qint64 c)
 
 QString quantityText(qint64 hundredths)
 {
-    QString t = Money::fromCents(hundredths).toText();
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
+    return Money::fromCents(hundredths).toQuantityText();
 }
 
 QString priceText(const SaleRow &r)
@@ -101,7 +100,7 @@ DeliveryTotals deliveryTotals(const StatConditions &c)
     const QString where = conditionSql(c, &params);
     QSqlQuery q;
     if (!ADOHelper::GetQuery(q,
-                             QStringLiteral("SELECT COUNT(*), SUM(") + CentsOf.arg(QStringLiteral("m.TotalMoney")) +
+                             QStringLiteral("SELECT COUNT(*), SUM(") + Signed.arg(QStringLiteral("m.TotalMoney")) +
                                  QStringLiteral("), MIN(m.DeliveryDate), MAX(m.DeliveryDate)"
                                                 " FROM tb_DeliveryMain m WHERE 1 = 1") +
                                  where,
@@ -125,7 +124,7 @@ std::vector<QString> DeliveryPager::next(int count)
     QVariantList params;
     QString sql = QStringLiteral("SELECT m.ID, m.DeliveryNO, m.DeliveryDate, m.TotalMoney, m.CustomerName,"
                                  " m.CustomerRealName, m.CustomerPhone, m.CustomerAddress, m.Remark,"
-                                 " m.CreateRealName FROM tb_DeliveryMain m WHERE 1 = 1") +
+                                 " m.CreateRealName, m.NoteKind FROM tb_DeliveryMain m WHERE 1 = 1") +
                   conditionSql(m_cond, &params);
     // Continues after the last row served: the date index gives the order,
     // and a note stored meanwhile cannot shift the rows already shown.
@@ -148,7 +147,9 @@ std::vector<QString> DeliveryPager::next(int count)
         cells.push_back(QString::number(++m_served));
         cells.push_back(noteCell(q, 1));
         cells.push_back(noteCell(q, 2));
-        cells.push_back(moneyText(cents(q.value(3))));
+        // A return's row counts below zero, so the rows add up to the total.
+        const qint64 amount = cents(q.value(3));
+        cells.push_back(moneyText(q.value(10).toInt() == 1 ? -amount : amount));
         for (int i = 4; i <= 9; ++i)
             cells.push_back(noteCell(q, i));
         m_lastId = q.value(0).toLongLong();
@@ -225,7 +226,7 @@ QVector<ChartPoint> deliveryChart(const StatConditions &c, Bucket bucket, bool *
     QSqlQuery q;
     *ok = ADOHelper::GetQuery(q,
                               QStringLiteral("SELECT substr(m.DeliveryDate, 1, ?) AS k, COUNT(*), SUM(") +
-                                  CentsOf.arg(QStringLiteral("m.TotalMoney")) +
+                                  Signed.arg(QStringLiteral("m.TotalMoney")) +
                                   QStringLiteral(") FROM tb_DeliveryMain m WHERE 1 = 1") + where +
                                   QStringLiteral(" GROUP BY k ORDER BY k"),
                               params);
@@ -250,8 +251,8 @@ SalesResult sales(const StatConditions &c)
     QVariantList params;
     const QString where = conditionSql(c, &params);
     QSqlQuery q;
-    const QString sql = QStringLiteral("SELECT d.Product, d.ProUnit, SUM(") + CentsOf.arg(QStringLiteral("d.Num")) +
-                        QStringLiteral(") AS q, SUM(") + CentsOf.arg(QStringLiteral("d.SubTotal")) +
+    const QString sql = QStringLiteral("SELECT d.Product, d.ProUnit, SUM(") + Signed.arg(QStringLiteral("d.Num")) +
+                        QStringLiteral(") AS q, SUM(") + Signed.arg(QStringLiteral("d.SubTotal")) +
                         QStringLiteral(") AS a, MIN(d.Price), MAX(d.Price)"
                                        " FROM tb_DeliveryMain m"
                                        " JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"

@@ -84,10 +84,10 @@ bool write(const LedgerStore::Statement &s, const QString &fileName, QString *er
     number(r, 5, s.opening, boldMoney);
     for (const LedgerStore::StatementLine &l : s.lines) {
         ++r;
-        const bool note = l.kind == LedgerStore::StatementLine::Delivery;
+        const bool note = l.isNote();
         const lxw_datetime t = cellTime(l.when);
         worksheet_write_datetime(ws, lxw_row_t(r), 0, const_cast<lxw_datetime *>(&t), date);
-        text(r, 1, note ? QStringLiteral("送货单") : QStringLiteral("收款"));
+        text(r, 1, l.kindText());
         text(r, 2, l.number);
         number(r, note ? 3 : 4, note ? l.delivered : l.received, money);
         number(r, 5, l.balance, money);

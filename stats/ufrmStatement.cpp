@@ -212,8 +212,8 @@ void TfrmStatement::showStatement()
          LedgerStore::balanceText(s.opening), QString()});
     int n = 0;
     for (const LedgerStore::StatementLine &l : s.lines) {
-        const bool note = l.kind == LedgerStore::StatementLine::Delivery;
-        add({QString::number(++n), l.when.left(19), note ? QStringLiteral("送货单") : QStringLiteral("收款"), l.number,
+        const bool note = l.isNote();
+        add({QString::number(++n), l.when.left(19), l.kindText(), l.number,
              note ? l.delivered.toText() : QString(), note ? QString() : l.received.toText(), LedgerStore::balanceText(l.balance),
              note ? QString() : l.remark});
         for (const QString &d : l.details)

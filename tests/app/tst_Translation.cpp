@@ -44,6 +44,7 @@
 #include "designer/ufrmObjectEditor.h"
 #include "designer/ufrmPageSetup.h"
 #include "ufrmDeliveryNO.h"
+#include "ufrmReturnFromNote.h"
 #include "ufrmPrintSetting.h"
 #include "ufrmCustomer.h"
 #include "ufrmImportCustomer.h"
@@ -86,6 +87,7 @@ const std::vector<WindowFactory> &windows()
         {"TfrmDatabaseRestore", [] { return new TfrmDatabaseRestore; }},
         {"TfrmDatabaseConnection", [] { return new TfrmDatabaseConnection; }},
         {"TfrmDeliveryNO", [] { return new TfrmDeliveryNO; }},
+        {"TfrmReturnFromNote", [] { return new TfrmReturnFromNote; }},
         {"TfrmTemplate", [] { return new TfrmTemplate; }},
         {"TfrmDesigner",
          [] {
