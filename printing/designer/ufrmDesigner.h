@@ -2,6 +2,7 @@
 #include "report/ReportModel.h"
 
 #include <QDialog>
+#include <QList>
 
 #include <functional>
 
@@ -96,7 +97,8 @@ private:
     Designer::FieldTree *m_fields;
     Designer::ObjectTree *m_objects;
     Designer::PropertyPanel *m_props;
-    QToolBar *m_toolBar, *m_arrangeBar;
+    QToolBar *m_toolBar, *m_bandBar, *m_arrangeBar;
+    QList<QWidget *> m_viewTools; // zoom, grid and snap, shown after the alignment tools
     QComboBox *cbbZoom, *cbbGrid, *cbbPage, *cbbPreviewNote;
     QCheckBox *chkSnap;
     QLabel *lblStatus, *lblFitWarning;
