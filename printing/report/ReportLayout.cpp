@@ -113,18 +113,11 @@ public:
     {
         m_paper = QSizeF(page.paperWidth, page.paperHeight).expandedTo(QSizeF(10, 10)).boundedTo(QSizeF(2000, 2000));
         m_landscape = in.orientation == Orientation::Landscape;
-        // The chosen direction turns the page when the turned page still
-        // holds the form; a form that does not fit prints as designed, and
-        // the preview says so.
-        const bool portrait = in.orientation == Orientation::Portrait;
-        const bool turn = (m_landscape && m_paper.width() < m_paper.height()) ||
-                          (portrait && m_paper.width() > m_paper.height());
-        if (turn) {
+        if (m_landscape && m_paper.width() < m_paper.height()) {
             if (layoutFits(page, m_paper.transposed())) {
                 m_paper.transpose();
             } else {
-                const QString note = m_landscape ? QStringLiteral("此模板横向放不下，已按模板原方向打印")
-                                                 : QStringLiteral("此模板纵向放不下，已按模板原方向（横向）打印");
+                const QString note = QStringLiteral("此模板横向放不下，已按模板原方向打印");
                 if (!out.notices.contains(note))
                     out.notices << note;
             }

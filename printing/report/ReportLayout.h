@@ -20,11 +20,10 @@ struct LayoutInput {
     QString captionObject = QStringLiteral("mmLian");
     QHash<QString, QImage> pictures;        // named picture objects to fill
     QString pictureFolder;                  // where relative picture links of the template start
-    // Landscape turns an upright page, portrait a wide one, when the turned
-    // page still holds the form's width and one row with its headers and
-    // footer (rows then break at the new height); otherwise the page prints
-    // as designed with a notice. A page wider than tall is handed to the
-    // printer as landscape only when landscape was chosen. Empty: as designed.
+    // Landscape turns an upright page when the turned page still holds the
+    // form's width and one row with its headers and footer (rows then break
+    // sooner); a page wider than tall is landscape already and is handed to
+    // the printer as such. Portrait keeps every page as designed.
     std::optional<Orientation> orientation;
     QStringList notices;                    // passed on to the prepared report
     QDate today;                            // what [Date] prints; empty: the system's date

@@ -149,8 +149,9 @@ private slots:
             break;
         case Attempt::Handle: {
             const QRectF g = viewOf(f.doc(), name)->geometry;
-            const QPoint corner = f.at(f.w->scene()->objectItem(name)->mapToScene(QPointF(g.width(), g.height())));
-            f.drag(corner, corner + QPoint(-20, 8));
+            // The top edge's handle: the neighbours to the sides lie over the corners.
+            const QPoint top = f.at(f.w->scene()->objectItem(name)->mapToScene(QPointF(g.width() / 2, 0)));
+            f.drag(top, top + QPoint(0, -8));
             break;
         }
         case Attempt::DeleteKey:
@@ -177,7 +178,7 @@ private slots:
         // Saved locked; unlocked, the arrow keys move it again.
         QVERIFY(f.w->save());
         QVERIFY(Report::Fr3::loadFile(f.path).document->findByName(name)->as<Report::View>()->locked);
-        select(f, name);
+        f.w->scene()->selectNames({name}); // the lock box speaks for this one alone
         clickLock(lock);
         QVERIFY(!viewOf(f.doc(), name)->locked);
         const QRectF g = viewOf(f.doc(), name)->geometry;

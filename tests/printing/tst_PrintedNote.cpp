@@ -258,15 +258,13 @@ private slots:
             const Report::Renderer::FittedText fit = Report::Renderer::fitText(*remark, 300);
             QVERIFY2(!fit.overflow, qPrintable(fit.text));
 
-            // A page turns to the chosen direction only when the whole form
-            // still fits the turned page; the wide forms never fit upright,
-            // print as designed and say so.
+            // An upright page turns only when the whole form still fits; a
+            // wide form is landscape already.
             const QSizeF paper = doc->pages[0].paperSize;
             const bool upright = name.startsWith(QStringLiteral("A4")) || name.startsWith(QStringLiteral("标准"));
-            const bool wide = paper.width() > paper.height();
             if (!landscape || !upright)
-                QVERIFY2(wide == !upright, qPrintable(name));
-            const bool refused = (landscape && upright && !wide) || (!landscape && !upright && wide);
+                QVERIFY2((paper.width() > paper.height()) == !upright, qPrintable(name));
+            const bool refused = landscape && upright && paper.width() < paper.height();
             QCOMPARE(doc->notices.isEmpty(), !refused);
         }
     }
