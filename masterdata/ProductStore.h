@@ -14,7 +14,8 @@ public:
     // Why a price text cannot be stored: empty when it can.
     static QString priceProblem(const QString &price);
 
+    QString listed(int field, const QVariant &value) const override;
+
 protected:
     bool normalize(QStringList &fields) const override;
-    QString listed(int field, const QVariant &value) const override;
 };

@@ -38,6 +38,14 @@ public:
     // any columns a store lists beyond them.
     virtual int listColumns() const { return fieldCount() + 2; }
 
+    // Why fields (as typed or read, before prepare) cannot be stored,
+    // naming the field; empty when they can. The base finds nothing.
+    virtual QString fieldProblem(const QStringList &) const { return QString(); }
+    // The values bound for prepared fields, one per column.
+    QVariantList boundValues(const QStringList &fields) const;
+    // The text a stored value is listed with.
+    virtual QString listed(int field, const QVariant &value) const;
+
     EditResult add(QStringList fields) const;
     EditResult update(const QString &id, QStringList fields) const;
     EditResult remove(const QString &id) const;
@@ -46,8 +54,8 @@ protected:
     // Brings the fields into the form they are stored in; false refuses the
     // record. The base trims every field.
     virtual bool normalize(QStringList &fields) const;
-    // The text a stored value is listed with.
-    virtual QString listed(int field, const QVariant &value) const;
+    // The value a prepared field is stored as; the base stores the text.
+    virtual QVariant bound(int, const QString &text) const { return text; }
 
 private:
     // Done, after telling open windows, or Failed.

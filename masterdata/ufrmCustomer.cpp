@@ -39,6 +39,7 @@ TfrmCustomer::TfrmCustomer(QWidget *parent)
     addButton(btnRefreshStudent);
     connect(btnRefreshStudent, &QPushButton::clicked, this, &TfrmCustomer::LoadList);
     addSearch();
+    addExport(ImportKind::Customer);
 
     InitListGrid(sgList,
                  {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("助记码"), QStringLiteral("客户名称"),

@@ -4,7 +4,6 @@
 #include "AppPaths.h"
 #include "DataNotifier.h"
 #include "ExcelHelper.h"
-#include "GridExport.h"
 #include "ImportTemplates.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
@@ -22,6 +21,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -141,6 +141,18 @@ TfrmImportBase::TfrmImportBase(const Setup &setup, QWidget *parent) : ToolWindow
     lblFailCount = counter(this, "lblFailCount", lbl4->text());
     lbl3 = MakeLabel(this, "lbl3", QStringLiteral("重复数据"));
     lblRepeatCount = counter(this, "lblRepeatCount", lbl3->text());
+    lbl5 = MakeLabel(this, "lbl5", QStringLiteral("更新数据"));
+    lblUpdateCount = counter(this, "lblUpdateCount", lbl5->text());
+
+    lblExisting = MakeLabel(this, "lblExisting", QStringLiteral("名称已存在时"));
+    rbSkipExisting = new QRadioButton(QStringLiteral("跳过已存在"), this);
+    rbSkipExisting->setObjectName(QStringLiteral("rbSkipExisting"));
+    rbSkipExisting->setAccessibleName(rbSkipExisting->text());
+    rbSkipExisting->setChecked(true);
+    rbUpdateExisting = new QRadioButton(QStringLiteral("更新已存在"), this);
+    rbUpdateExisting->setObjectName(QStringLiteral("rbUpdateExisting"));
+    rbUpdateExisting->setAccessibleName(rbUpdateExisting->text());
+    rbUpdateExisting->setToolTip(QStringLiteral("按名称找到已有的记录，用表中的其他各列替换它；名称本身保持不变"));
 
     btnImport = MakeButton(this, "btnImport", QStringLiteral("开始导入"));
     btnOpenFolder = MakeButton(this, "btnOpenFolder", QStringLiteral("打开模板目录"));
@@ -174,8 +186,15 @@ TfrmImportBase::TfrmImportBase(const Setup &setup, QWidget *parent) : ToolWindow
     pathRow->addWidget(edtExcel, 1);
     pathRow->addWidget(imgSelectExcel);
 
+    auto *modeRow = new QHBoxLayout;
+    modeRow->addWidget(lblExisting);
+    modeRow->addWidget(rbSkipExisting);
+    modeRow->addWidget(rbUpdateExisting);
+    modeRow->addStretch(1);
+
     auto *counters = new QHBoxLayout;
-    for (auto [caption, value] : {std::pair{lbl2, lblSuccessCount}, {lbl4, lblFailCount}, {lbl3, lblRepeatCount}}) {
+    for (auto [caption, value] : {std::pair{lbl2, lblSuccessCount}, {lbl4, lblFailCount}, {lbl3, lblRepeatCount},
+                                  {lbl5, lblUpdateCount}}) {
         counters->addWidget(caption);
         counters->addWidget(value);
         counters->addSpacing(12);
@@ -194,13 +213,16 @@ TfrmImportBase::TfrmImportBase(const Setup &setup, QWidget *parent) : ToolWindow
     auto *main = new QVBoxLayout(this);
     main->addWidget(lbl1);
     main->addLayout(pathRow);
+    main->addLayout(modeRow);
     main->addLayout(counters);
     main->addWidget(lblResult);
     main->addWidget(gbFail, 1);
     resize(640, 520);
 
     setTabOrder(edtExcel, imgSelectExcel);
-    setTabOrder(imgSelectExcel, btnImport);
+    setTabOrder(imgSelectExcel, rbSkipExisting);
+    setTabOrder(rbSkipExisting, rbUpdateExisting);
+    setTabOrder(rbUpdateExisting, btnImport);
     setTabOrder(btnImport, btnOpenFolder);
     setTabOrder(btnOpenFolder, sgFail);
     setTabOrder(sgFail, btnSaveFailList);
@@ -219,16 +241,17 @@ void TfrmImportBase::FormShow()
     // A template the user deleted comes back, so the path box never points
     // at nothing the first time.
     ImportTemplates::EnsureInDataDir();
-    showCounters(lblSuccessCount->text().toInt(), lblFailCount->text().toInt(), lblRepeatCount->text().toInt());
+    showCounters(lblSuccessCount->text().toInt(), lblFailCount->text().toInt(), lblRepeatCount->text().toInt(),
+                 lblUpdateCount->text().toInt());
     edtExcel->setFocus();
 }
 
-void TfrmImportBase::showCounters(int saved, int failed, int repeated)
+void TfrmImportBase::showCounters(int saved, int failed, int repeated, int updated)
 {
     // A screen reader reads a label's accessible name only: it carries the
     // caption and the count.
     for (auto [caption, value, n] : {std::tuple{lbl2, lblSuccessCount, saved}, {lbl4, lblFailCount, failed},
-                                     {lbl3, lblRepeatCount, repeated}}) {
+                                     {lbl3, lblRepeatCount, repeated}, {lbl5, lblUpdateCount, updated}}) {
         value->setText(QString::number(n));
         value->setAccessibleName(QStringLiteral("%1：%2").arg(caption->text()).arg(n));
     }
@@ -251,6 +274,7 @@ void TfrmImportBase::showFailures(const QList<ImportFailure> &failures)
         cells.push_back(f.reason);
     }
     sgFail->fill(std::move(cells));
+    m_failures = failures;
     btnSaveFailList->setEnabled(!failures.isEmpty());
 }
 
@@ -260,6 +284,8 @@ void TfrmImportBase::endRun(const QString &result)
     m_running = false;
     btnImport->setEnabled(true);
     imgSelectExcel->setEnabled(true);
+    rbSkipExisting->setEnabled(true);
+    rbUpdateExisting->setEnabled(true);
     edtExcel->setReadOnly(false);
 }
 
@@ -278,8 +304,10 @@ void TfrmImportBase::importFile()
     m_running = true;
     btnImport->setEnabled(false);
     imgSelectExcel->setEnabled(false);
+    rbSkipExisting->setEnabled(false);
+    rbUpdateExisting->setEnabled(false);
     edtExcel->setReadOnly(true);
-    showCounters(0, 0, 0);
+    showCounters(0, 0, 0, 0);
     showFailures({});
     showResult(QString());
 
@@ -315,7 +343,8 @@ void TfrmImportBase::importFile()
     }
 
     const int sheetCount = sheet.sheetCount;
-    ImportRun run(m_kind, std::move(sheet.rows));
+    ImportRun run(m_kind, std::move(sheet.rows), 500,
+                  rbUpdateExisting->isChecked() ? ImportMode::UpdateExisting : ImportMode::SkipExisting);
     progress.setLabelText(QStringLiteral("正在导入…"));
     progress.setRange(0, qMax(1, run.total()));
     progress.setValue(0);
@@ -327,15 +356,15 @@ void TfrmImportBase::importFile()
         }
         if (!run.step())
             break;
-        showCounters(run.saved(), run.failed(), run.repeated());
+        showCounters(run.saved(), run.failed(), run.repeated(), run.updated());
         progress.setValue(run.done());
         emit progressed(run.done(), run.total());
         QApplication::processEvents();
     }
     progress.close();
-    showCounters(run.saved(), run.failed(), run.repeated());
+    showCounters(run.saved(), run.failed(), run.repeated(), run.updated());
     showFailures(run.failures());
-    if (run.saved() > 0)
+    if (run.saved() > 0 || run.updated() > 0)
         DataNotifier::changed(m_kind == ImportKind::Customer ? QStringLiteral("tb_Customer")
                                                              : QStringLiteral("tb_Product"));
     emit imported();
@@ -351,7 +380,7 @@ void TfrmImportBase::importFile()
     else
         result = QStringLiteral("导入完成：共 %1 行。").arg(run.total());
     if (!run.failures().isEmpty())
-        result += QStringLiteral("未导入的行及原因见下表，可保存为 Excel 文件。");
+        result += QStringLiteral("未导入的行及原因见下表，可保存为 Excel 文件，改正后再导入该文件。");
     if (sheetCount > 1)
         result += QStringLiteral("工作簿有 %1 个工作表，只读取了第一个。").arg(sheetCount);
     endRun(result);
@@ -391,8 +420,14 @@ void TfrmImportBase::btnSaveFailListClick()
         return;
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
+    // The import layout with the reason last: the user corrects the rows in
+    // the saved file and imports it as it is.
+    ImportTemplates::SheetOut out;
+    out.extraHeadings = {QStringLiteral("原因")};
+    for (const ImportFailure &f : std::as_const(m_failures))
+        out.rows << (QStringList(f.cells) << f.reason);
     QString error;
-    if (ExportGridToExcel(sgFail, path, &error))
+    if (ImportTemplates::WriteRows(m_kind, path, out, &error))
         ADOHelper::ShowDoneBox(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
     else
         ADOHelper::ShowWarningBox(error);

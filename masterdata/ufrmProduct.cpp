@@ -74,6 +74,7 @@ TfrmProduct::TfrmProduct(QWidget *parent)
     connect(imgRefreshProUnit, &QToolButton::clicked, this, &TfrmProduct::imgRefreshProUnitClick);
     connect(imgRefreshRemark, &QToolButton::clicked, this, &TfrmProduct::imgRefreshRemarkClick);
     addSearch();
+    addExport(ImportKind::Product);
 
     InitListGrid(sgList,
                  {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("助记码"), QStringLiteral("产品名称"),
