@@ -16,7 +16,7 @@ QStringList ImportHeadings(ImportKind kind)
         return {QStringLiteral("助记码"), QStringLiteral("客户名称"), QStringLiteral("联系人"),
                 QStringLiteral("客户电话"), QStringLiteral("送货地址")};
     return {QStringLiteral("助记码"), QStringLiteral("产品名称"), QStringLiteral("单位"), QStringLiteral("单价"),
-            QStringLiteral("备注")};
+            QStringLiteral("备注"), QStringLiteral("条码")};
 }
 
 namespace
@@ -151,6 +151,9 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
                           .arg(earlier->second, name);
         return Outcome::Repeated;
     }
+    *reason = m_store->clash(fields, -1);
+    if (!reason->isEmpty())
+        return Outcome::Failed;
     ADOHelper::BindValues(m_insert, m_store->boundValues(fields));
     const Outcome written = runWrite(m_insert, reason);
     if (written != Outcome::Saved)
@@ -180,6 +183,9 @@ ImportRun::Outcome ImportRun::updateRow(const QStringList &fields, const QVarian
         same = f == m_store->nameField() || m_store->listed(f, stored.value(f + 1)) == fields[f];
     if (same)
         return Outcome::Unchanged;
+    *reason = m_store->clash(fields, stored.value(0).toLongLong());
+    if (!reason->isEmpty())
+        return Outcome::Failed;
     QVariantList values = m_store->boundValues(fields);
     values.removeAt(m_store->nameField());
     values << stored.value(0);

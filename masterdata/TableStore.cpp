@@ -82,10 +82,19 @@ EditResult TableStore::done(bool ok) const
     return EditResult::Done;
 }
 
+EditResult TableStore::check(QStringList &fields, qlonglong id) const
+{
+    m_problem = fieldProblem(fields);
+    if (!m_problem.isEmpty() || !prepare(fields))
+        return EditResult::Invalid;
+    m_problem = clash(fields, id);
+    return m_problem.isEmpty() ? EditResult::Done : EditResult::Clash;
+}
+
 EditResult TableStore::add(QStringList fields) const
 {
-    if (!fieldProblem(fields).isEmpty() || !prepare(fields))
-        return EditResult::Invalid;
+    if (const EditResult r = check(fields, -1); r != EditResult::Done)
+        return r;
     if (ADOHelper::Exists(m_table, m_columns[m_nameField], fields[m_nameField], true))
         return EditResult::Duplicate;
     const QString marks = QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
@@ -99,8 +108,8 @@ EditResult TableStore::update(const QString &id, QStringList fields) const
     qlonglong key = 0;
     if (!idValue(id, &key))
         return EditResult::Failed;
-    if (!fieldProblem(fields).isEmpty() || !prepare(fields))
-        return EditResult::Invalid;
+    if (const EditResult r = check(fields, key); r != EditResult::Done)
+        return r;
     if (DuplicateCheck::TakenByOther(m_table, m_columns[m_nameField], fields[m_nameField], key))
         return EditResult::Duplicate;
     const QString sql =

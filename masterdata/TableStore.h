@@ -9,6 +9,7 @@ enum class EditResult {
     Done,
     Duplicate, // another record already has the name (letter case ignored)
     Invalid,   // a field the table cannot take; nothing was run
+    Clash,     // a value that must stay unique is another record's
     Failed,    // the statement failed or found no row
 };
 
@@ -41,6 +42,11 @@ public:
     // Why fields (as typed or read, before prepare) cannot be stored,
     // naming the field; empty when they can. The base finds nothing.
     virtual QString fieldProblem(const QStringList &) const { return QString(); }
+    // Why prepared fields would take a unique value another record holds
+    // (exceptId: the record being changed, or -1); empty when they would not.
+    virtual QString clash(const QStringList &, qlonglong) const { return QString(); }
+    // The reason of the last add or update that was Invalid or a Clash.
+    QString problem() const { return m_problem; }
     // The values bound for prepared fields, one per column.
     QVariantList boundValues(const QStringList &fields) const;
     // The text a stored value is listed with.
@@ -61,8 +67,12 @@ private:
     // Done, after telling open windows, or Failed.
     EditResult done(bool ok) const;
 
+    // Checks fields for add (id -1) and update; Done when they may go in.
+    EditResult check(QStringList &fields, qlonglong id) const;
+
     QString m_table;
     QStringList m_columns;
+    mutable QString m_problem;
     int m_nameField;
 };
 

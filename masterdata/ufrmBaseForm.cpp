@@ -341,6 +341,13 @@ void TfrmBaseForm::btnAddClick()
     case EditResult::Duplicate:
         say(duplicateText(fields));
         break;
+    case EditResult::Invalid:
+    case EditResult::Clash:
+        if (!m_store->problem().isEmpty()) {
+            say(QStringLiteral("提示: %1！").arg(m_store->problem()));
+            break;
+        }
+        [[fallthrough]];
     default:
         say(QStringLiteral("提示: 增加失败！"));
     }
@@ -359,6 +366,13 @@ void TfrmBaseForm::btnUpdateClick()
     case EditResult::Duplicate:
         say(duplicateText(fields));
         break;
+    case EditResult::Invalid:
+    case EditResult::Clash:
+        if (!m_store->problem().isEmpty()) {
+            say(QStringLiteral("提示: %1！").arg(m_store->problem()));
+            break;
+        }
+        [[fallthrough]];
     default:
         say(QStringLiteral("提示: 修改失败！"));
     }

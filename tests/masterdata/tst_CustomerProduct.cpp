@@ -421,6 +421,49 @@ private slots:
         d.clickRow(1);
         grabIfAsked(s.form.get(), QStringLiteral("TfrmProduct"));
     }
+
+    // A barcode is optional and leads to one product only: a second product
+    // with the same one is refused with the holder's name, on adding and on
+    // changing alike; none at all is no clash.
+    void barcodes_data()
+    {
+        QTest::addColumn<bool>("change"); // change BOLT rather than add 螺母
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("stored"); // name|barcode, by ID
+        QTest::newRow("add new") << false << " 6901234567892 " << "提示: 增加成功！"
+                                 << QStringList{"BOLT|690000000001", "螺母|6901234567892"};
+        QTest::newRow("add none") << false << "" << "提示: 增加成功！" << QStringList{"BOLT|690000000001", "螺母|"};
+        QTest::newRow("add taken") << false << "690000000001" << "提示: 条码“690000000001”已用于产品“BOLT”！"
+                                   << QStringList{"BOLT|690000000001"};
+        QTest::newRow("add with a space") << false << "6900 01" << "提示: 条码“6900 01”不能含空格或控制字符！"
+                                          << QStringList{"BOLT|690000000001"};
+        QTest::newRow("change keeps its own") << true << "690000000001" << "提示: 修改成功！"
+                                              << QStringList{"BOLT|690000000001"};
+        QTest::newRow("change to none") << true << "" << "提示: 修改成功！" << QStringList{"BOLT|"};
+    }
+    void barcodes()
+    {
+        QFETCH(bool, change);
+        QFETCH(QString, barcode);
+        QFETCH(QString, message);
+        QFETCH(QStringList, stored);
+        exec(QStringLiteral("UPDATE tb_Product SET Barcode = '690000000001'"));
+        FormDriver d = open();
+        if (change) {
+            d.clickRow(1);
+            QCOMPARE(d.edit("edtBarcode")->text(), QStringLiteral("690000000001"));
+        } else {
+            d.type("edtName", QStringLiteral("螺母"));
+            d.type("edtPrice", QStringLiteral("1"));
+        }
+        d.type("edtBarcode", barcode);
+        d.click(change ? "btnUpdate" : "btnAdd");
+        QCOMPARE(d.msg(), message);
+        QCOMPARE(QueryRows(QStringLiteral("SELECT Name, COALESCE(Barcode, '') FROM tb_Product ORDER BY ID")), stored);
+        QCOMPARE(QueryRows(QStringLiteral("SELECT COUNT(*) FROM tb_Product WHERE Barcode = ''")), QStringList{"0"});
+        QCOMPARE(s.env->sink.messages.size(), 0);
+    }
 };
 
 KAIDAN_TEST(TestCustomerForm)

@@ -156,6 +156,18 @@ private slots:
                                 << QList<int>{1, 4, 1} << QStringList{"螺丝|12.5"}
                                 << QStringList{"3:单价“3.456”最多只能有两位小数", "4:单价为空",
                                                "5:单价“十元”不是有效的数字", "6:与第 2 行重复", "7:单价“1e+20”超出范围"};
+        // A barcode leads to one product: a second row with it fails naming
+        // the holder; any number of rows may have none.
+        QTest::newRow("barcodes") << P
+                                  << SheetRows{ProductHead + QStringList{"条码"},
+                                               {"", "甲", "", "=1", "", "690123"},
+                                               {"", "乙", "", "=1", "", "690123"},
+                                               {"", "丙", "", "=1", "", ""},
+                                               {"", "丁", "", "=1"},
+                                               {"", "戊", "", "=1", "", "69 01"}}
+                                  << QList<int>{3, 2, 0} << QStringList{"甲|1", "丙|1", "丁|1"}
+                                  << QStringList{QStringLiteral("3:条码“690123”已用于产品“甲”"),
+                                                 QStringLiteral("6:条码“69 01”不能含空格或控制字符")};
         // Typed into text cells the way the grid and the product window take them.
         QTest::newRow("price forms") << P
                                      << SheetRows{ProductHead,
