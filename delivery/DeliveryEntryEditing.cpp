@@ -5,8 +5,11 @@
 #include "DeliveryNumber.h"
 #include "DeliveryStore.h"
 #include "EntryColumns.h"
+#include "EntryKeyFlow.h"
 #include "GlobalHelper.h"
+#include "IniHelper.h"
 #include "ListGrid.h"
+#include "ProductBarcode.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -218,6 +221,37 @@ bool DeliveryEntryPage::hasUnsavedChanges() const
     if (!n.customerName.trimmed().isEmpty())
         return true;
     return std::any_of(n.lines.cbegin(), n.lines.cend(), [](const DeliveryLine &l) { return !l.isBlank(); });
+}
+
+// A scanner types the code and Enter: the product goes on the line at once
+// and the next line's name cell waits for the next scan. With the setting
+// ScanAddsQuantity a product already on another line gets one more there
+// instead, and this cell stays for the next scan.
+bool DeliveryEntryPage::scanBarcode(const QString &text)
+{
+    const std::optional<PickedProduct> p = ProductBarcode::find(text);
+    const int row = m_sgAdd->currentRow();
+    if (!p || row < 1)
+        return false;
+    if (IniHelper::ReadIniBool(QStringLiteral("Main"), QStringLiteral("ScanAddsQuantity"), false)) {
+        for (int r = 1; r <= LineRows; ++r) {
+            if (r == row || m_sgAdd->cell(r, ColProduct) != p->name || m_sgAdd->cell(r, ColUnit) != p->unit)
+                continue;
+            // The cell gets back what it held before the code was typed.
+            m_keys->commitProductText(m_sgAdd->cell(row, ColProduct));
+            m_sgAdd->setCell(r, ColNum, ProductBarcode::plusOne(m_sgAdd->cell(r, ColNum)));
+            hidePicker();
+            recalc();
+            status(QStringLiteral("%1 数量 +1（第 %2 行）").arg(p->name).arg(r));
+            m_sgAdd->setCurrentCell(row, ColProduct);
+            m_sgAdd->setFocus();
+            return true;
+        }
+    }
+    fillLine(row, *p);
+    m_sgAdd->setCurrentCell(qMin(row + 1, int(LineRows)), ColProduct);
+    m_sgAdd->setFocus();
+    return true;
 }
 
 bool DeliveryEntryPage::confirmDiscard()

@@ -5,6 +5,7 @@
 
 #include <QWidget>
 
+struct PickedProduct;
 class EntryKeyFlow;
 class ListGrid;
 class ProductPicker;
@@ -73,6 +74,10 @@ private:
     void showPicker();
     void hidePicker();
     void takeProduct();
+    // Puts the product on the line with quantity 1 and the customer's price.
+    void fillLine(int row, const PickedProduct &p);
+    // A barcode ended with Enter in a name cell; false when it is none.
+    bool scanBarcode(const QString &text);
     void recalc();
     void showTotalWords();
     void tmrUpdateCurTimeTimer();

@@ -438,6 +438,56 @@ private slots:
         QCOMPARE(env.sink.messages.size(), 0);
     }
 
+    // A scanner types a barcode and Enter into a name cell: the product goes
+    // on the line with quantity 1 and the next line waits for the next scan;
+    // with ScanAddsQuantity a product already on a line counts up there. The
+    // picker finds the product by its barcode while it is typed; digits that
+    // are no barcode stay typed text.
+    void scanBarcodes_data()
+    {
+        QTest::addColumn<bool>("addsQuantity");
+        QTest::addColumn<QStringList>("lines"); // product|unit|quantity|amount
+        QTest::addColumn<int>("nextRow");
+        QTest::newRow("next line") << false
+                                   << QStringList{"螺丝|个|1|2.00", "螺母|个|1|0.50", "螺丝|个|1|2.00", "123|||"} << 5;
+        QTest::newRow("counts up") << true << QStringList{"螺丝|个|2|4.00", "螺母|个|1|0.50", "123|||", "|||"} << 4;
+    }
+    void scanBarcodes()
+    {
+        QFETCH(bool, addsQuantity);
+        QFETCH(QStringList, lines);
+        QFETCH(int, nextRow);
+        TestEnv env;
+        addProduct(QStringLiteral("LS"), QStringLiteral("螺丝"), QStringLiteral("2"));
+        addProduct(QStringLiteral("LM"), QStringLiteral("螺母"), QStringLiteral("0.5"));
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_Product SET Barcode = CASE Code WHEN 'LS' THEN "
+                                                      "'6901234567892' ELSE '6901234567908' END"),
+                                       {}) == 2);
+        QVERIFY(IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("ScanAddsQuantity"), addsQuantity));
+        Entry e;
+        e.grid()->setFocus();
+        e.grid()->setCurrentCell(1, 1);
+        type(QStringLiteral("6901234567892"));
+        QVERIFY(e.page.picker()->isVisible());
+        QCOMPARE(e.page.picker()->cell(1, 2), QStringLiteral("螺丝"));
+        key(Qt::Key_Return);
+        QCOMPARE(e.grid()->currentRow(), 2);
+        QCOMPARE(e.grid()->currentCol(), 1);
+        type(QStringLiteral("6901234567908"));
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        type(QStringLiteral("6901234567892"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("123"));
+        key(Qt::Key_Return);
+        QStringList got;
+        for (int r = 1; r <= lines.size(); ++r)
+            got << QStringList{e.grid()->cell(r, 1), e.grid()->cell(r, 2), e.grid()->cell(r, 3), e.grid()->cell(r, 5)}
+                       .join(QLatin1Char('|'));
+        QCOMPARE(got, lines);
+        QCOMPARE(e.grid()->currentRow(), nextRow - 1); // the free text moved on within its line
+        QCOMPARE(e.text("edtTotalMoney"), QStringLiteral("4.50"));
+    }
+
     // The picker opens just below the cell typed into, or above it near the
     // bottom, whether the cell was reached by mouse or by keys; the cell is
     // never covered.
