@@ -14,7 +14,7 @@ QStringList ImportHeadings(ImportKind kind)
 {
     if (kind == ImportKind::Customer)
         return {QStringLiteral("助记码"), QStringLiteral("客户名称"), QStringLiteral("联系人"),
-                QStringLiteral("客户电话"), QStringLiteral("送货地址")};
+                QStringLiteral("客户电话"), QStringLiteral("送货地址"), QStringLiteral("信用额度")};
     return {QStringLiteral("助记码"), QStringLiteral("产品名称"), QStringLiteral("单位"), QStringLiteral("单价"),
             QStringLiteral("备注"), QStringLiteral("条码")};
 }

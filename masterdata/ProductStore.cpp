@@ -33,6 +33,35 @@ bool ProductStore::normalize(QStringList &fields) const
     return true;
 }
 
+QString ProductStore::optionalAmountProblem(const QString &label, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    QString why;
+    const std::optional<Money> m = Money::parseEntered(t, &why);
+    if (!m)
+        return QStringLiteral("%1“%2”%3").arg(label, t, why);
+    if (m->isNegative())
+        return QStringLiteral("%1“%2”不能是负数").arg(label, t);
+    return QString();
+}
+
+QVariant ProductStore::optionalAmountValue(const QString &text)
+{
+    const std::optional<Money> m = Money::parseEntered(text.trimmed());
+    if (text.trimmed().isEmpty() || !m)
+        return QVariant();
+    return QVariant(qlonglong(m->cents()));
+}
+
+QString ProductStore::optionalAmountText(const QVariant &cents)
+{
+    if (cents.isNull() || !cents.isValid())
+        return QString();
+    return Money::fromCents(cents.toLongLong()).toText();
+}
+
 QString ProductStore::barcodeProblem(const QString &barcode)
 {
     const QString code = barcode.trimmed();

@@ -14,6 +14,13 @@ public:
 
     // Why a price text cannot be stored: empty when it can.
     static QString priceProblem(const QString &price);
+    // Why an optional amount (a cost price, a credit limit) named label
+    // cannot be stored: it must be empty or a non-negative amount.
+    static QString optionalAmountProblem(const QString &label, const QString &text);
+    // The cents an optional amount is stored as; NULL for none.
+    static QVariant optionalAmountValue(const QString &text);
+    // An optional amount as listed: two decimals, or empty for none.
+    static QString optionalAmountText(const QVariant &cents);
 
     QString listed(int field, const QVariant &value) const override;
     QString fieldProblem(const QStringList &fields) const override;

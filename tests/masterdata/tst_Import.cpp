@@ -145,6 +145,15 @@ private slots:
                                                      {"ZL", "O'Neil 🔩", "", "", ""}}
                                         << QList<int>{2, 2, 0} << QStringList{"张三五金|7|13800138000", "O'Neil 🔩|ZL|"}
                                         << QStringList{"3:客户名称为空", "4:空行"};
+        QTest::newRow("credit limits") << C
+                                       << SheetRows{CustomerHead + QStringList{"信用额度"},
+                                                    {"", "甲", "", "", "", "=5000"},
+                                                    {"", "乙", "", "", "", "-5"},
+                                                    {"", "丙", "", "", "", "五千"},
+                                                    {"", "丁"}}
+                                       << QList<int>{2, 2, 0} << QStringList{"甲||", "丁||"}
+                                       << QStringList{QStringLiteral("3:信用额度“-5”不能是负数"),
+                                                      QStringLiteral("4:信用额度“五千”不是有效的数字")};
         QTest::newRow("prices") << P
                                 << SheetRows{ProductHead,
                                              {"LS", "螺丝", "个", "=12.5", ""},
@@ -540,7 +549,7 @@ private slots:
         QVERIFY(env->sink.messages.isEmpty());
 
         // Edited in a spreadsheet: one address changed, one row added, the
-        // name of another typed in other letter case.
+        // name of another typed in other letter case and its credit limit set.
         SheetRows edited;
         for (int r = 0; r < out.rows.size(); ++r)
             edited << out.rows.value(r);
@@ -554,8 +563,12 @@ private slots:
             edited[zhang] << QString();
         edited[zhang][4] = QStringLiteral("北街2号");
         edited[acme][1] = QStringLiteral("acme");
+        while (edited[acme].size() < 6)
+            edited[acme] << QString();
+        edited[acme][5] = QStringLiteral("5000");
         edited << QStringList{"", "新客户"};
-        const QString before = QueryRows("SELECT * FROM tb_Customer WHERE CustomerName <> '张三五金' ORDER BY ID").join("\n");
+        const QString before =
+            QueryRows("SELECT * FROM tb_Customer WHERE CustomerName NOT IN ('张三五金', 'ACME') ORDER BY ID").join("\n");
 
         TfrmImportCustomer w;
         FormDriver d{&w};
@@ -564,11 +577,13 @@ private slots:
         QTest::mouseClick(d.get<QRadioButton>("rbUpdateExisting"), Qt::LeftButton);
         d.click("btnImport");
         QCOMPARE(counters(d) + QLatin1Char('/') + d.get<QLabel>("lblUpdateCount")->text(),
-                 QStringLiteral("1/0/2/1"));
+                 QStringLiteral("1/0/1/2"));
+        QCOMPARE(QueryRows("SELECT CustomerName, CreditLimit FROM tb_Customer WHERE CreditLimit IS NOT NULL"),
+                 QStringList{"ACME|500000"});
         QCOMPARE(d.get<ListGrid>("sgFail")->rows(), 1); // unchanged rows are not failures
         QCOMPARE(QueryRows("SELECT Code, CustomerPhone, CustomerAddress FROM tb_Customer WHERE CustomerName = '张三五金'"),
                  QStringList{"007|013800138000|北街2号"});
-        QCOMPARE(QueryRows("SELECT * FROM tb_Customer WHERE CustomerName <> '张三五金' AND CustomerName <> '新客户' ORDER BY ID")
+        QCOMPARE(QueryRows("SELECT * FROM tb_Customer WHERE CustomerName NOT IN ('张三五金', 'ACME', '新客户') ORDER BY ID")
                      .join("\n"),
                  before);
         QCOMPARE(count("tb_Customer"), 4);
