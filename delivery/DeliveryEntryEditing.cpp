@@ -42,6 +42,47 @@ DeliveryNote DeliveryEntryPage::collectNote() const
     return n;
 }
 
+namespace
+{
+
+Money noteTotal(const DeliveryNote &n)
+{
+    QList<LineText> lines;
+    for (const DeliveryLine &l : n.lines)
+        lines.append({l.quantity, l.price});
+    return GlobalHelper::CalcLineAndTotal(lines).total;
+}
+
+} // namespace
+
+QString DeliveryEntryPage::creditWarning(Money total)
+{
+    const QString customer = m_cbbCustomerName->currentText();
+    if (!m_creditRead || customer != m_creditFor) {
+        m_credit = CreditCheck::standing(customer, m_loadedNo);
+        m_creditFor = customer;
+        m_creditRead = true;
+    }
+    if (!m_credit || !CreditCheck::over(*m_credit, total))
+        return QString();
+    return QStringLiteral("提示: ") + CreditCheck::overText(customer, *m_credit, total) + QStringLiteral("！");
+}
+
+bool DeliveryEntryPage::creditAllows(const QString &customer, Money total, const QString &replacedNo)
+{
+    // Read afresh: another PC may have stored notes or receipts meanwhile.
+    m_creditRead = false;
+    const std::optional<CreditCheck::Standing> s = CreditCheck::standing(customer, replacedNo);
+    if (!s || !CreditCheck::over(*s, total))
+        return true;
+    const QString said = CreditCheck::overText(customer, *s, total);
+    if (CreditCheck::refuses()) {
+        ADOHelper::ShowWarningBox(said + QStringLiteral("。\n\n按设置，超出信用额度的送货单不能保存；送货单没有保存。"));
+        return false;
+    }
+    return ADOHelper::ShowConfirmBox(said + QStringLiteral("。\n\n仍要保存这张送货单吗？"), /*defaultYes=*/false);
+}
+
 void DeliveryEntryPage::showStoreError(const QString &message, int line, int column)
 {
     if (line >= 0) {
@@ -68,6 +109,8 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
         note.deliveryNo = GlobalHelper::MakeDeliveryNO();
         note.deliveryDate = Clock::now();
     }
+    if (!creditAllows(note.customerName, noteTotal(note), QString()))
+        return false;
     // The shown number is only a preview: another PC or a restore may have
     // moved the counter since, so the store takes its first free number now.
     note.deliveryNo.clear();
@@ -89,6 +132,7 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
 
 void DeliveryEntryPage::readyForNextNote(const QString &done)
 {
+    m_creditRead = false; // the stored note is in the balance now
     setDeliveryNumber(GlobalHelper::MakeDeliveryNO());
     ClearEntry();
     status(done);
@@ -115,7 +159,10 @@ void DeliveryEntryPage::btnEditClick()
         return;
     if (m_sgAdd->isEditing())
         m_sgAdd->setFocus();
-    const DeliveryStore::Result r = DeliveryStore::UpdateNote(m_loadedNo, collectNote());
+    const DeliveryNote note = collectNote();
+    if (!creditAllows(note.customerName, noteTotal(note), m_loadedNo))
+        return;
+    const DeliveryStore::Result r = DeliveryStore::UpdateNote(m_loadedNo, note);
     if (!r.ok) {
         showStoreError(r.message, r.line, r.column);
         return;
@@ -154,6 +201,7 @@ void DeliveryEntryPage::endEditMode() { setEditMode(QString()); }
 void DeliveryEntryPage::setEditMode(const QString &loadedNo)
 {
     m_loadedNo = loadedNo;
+    m_creditRead = false; // a loaded note is left out of its customer's balance
     const bool editing = !loadedNo.isEmpty();
     m_btnEdit->setEnabled(editing);
     // The highlighted button is what Ctrl+Enter (and Ctrl+S) does now.

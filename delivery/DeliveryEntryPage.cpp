@@ -313,7 +313,8 @@ void DeliveryEntryPage::recalc()
         m_sgAdd->setCell(r, ColAmount, t.amounts.value(r - 1));
     // Shown grouped (11,140.00): it is read, never typed.
     m_edtTotalMoney->setText(GridModel::groupedNumber(t.totalText.isEmpty() ? QStringLiteral("0.00") : t.totalText));
-    status(t.ok() ? QStringLiteral("提示:") : t.message);
+    const QString credit = t.ok() ? creditWarning(t.total) : QString();
+    status(!t.ok() ? t.message : credit.isEmpty() ? QStringLiteral("提示:") : credit);
 }
 
 void DeliveryEntryPage::cleanRows(int first, int last)

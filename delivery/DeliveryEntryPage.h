@@ -1,4 +1,5 @@
 #pragma once
+#include "CreditCheck.h"
 #include "DeliveryNote.h"
 #include "EntryColumns.h"
 #include "Money.h"
@@ -78,6 +79,11 @@ private:
     void fillLine(int row, const PickedProduct &p);
     // A barcode ended with Enter in a name cell; false when it is none.
     bool scanBarcode(const QString &text);
+    // The credit limit before storing a note of total: asks once, or refuses
+    // with the setting; true when the note may be stored.
+    bool creditAllows(const QString &customer, Money total, const QString &replacedNo);
+    // The status line's warning while the note would pass the limit.
+    QString creditWarning(Money total);
     void recalc();
     void showTotalWords();
     void tmrUpdateCurTimeTimer();
@@ -122,6 +128,11 @@ private:
     ListGrid *m_sgAdd;
     ProductPicker *m_sgSelectProduct;
     EntryKeyFlow *m_keys;
+    // The credit standing of the customer named on the page, read once per
+    // name (and again after storing), not at every key.
+    QString m_creditFor;
+    bool m_creditRead = false;
+    std::optional<CreditCheck::Standing> m_credit;
     QMenu *m_pmAdd;
     QTimer *m_tmrUpdateCurTime;
 
