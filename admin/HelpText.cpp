@@ -25,13 +25,13 @@ const char *const Chinese = R"(
 </ul>
 <h3>送货单记录（【送货单记录】）</h3>
 <ul>
-<li>可按全部、当天、当月查看；选中后预览或打印。管理员可调出修改，也可删除。</li>
+<li>可按全部、当天、当月查看；选中后预览或打印，右键菜单还可把单据保存为图片或复制为图片。管理员可调出修改，也可删除。</li>
 </ul>
 <h3>打印与模板</h3>
 <ul>
 <li>“打印设置”：LOGO、二维码、收据标题、下方备注，默认纸张方向、份数和各联标签，以及开单选项。</li>
 <li>“设计打印模板”：模板列表中可【新建】【另存为】【复制】【重命名】【删除】模板，双击打开模板设计器调整版式。</li>
-<li>预览窗口可翻页、缩放、打印和导出 PDF。</li>
+<li>预览窗口可翻页、缩放、打印和导出 PDF；【保存图片】把每页存为 PNG 图片（文件名带单号），【复制图片】（Ctrl+C）把当前页复制到剪贴板，可直接粘贴到聊天窗口发给客户。</li>
 </ul>
 <h3>基础资料与导入</h3>
 <ul>
@@ -86,12 +86,12 @@ const char *const English = R"(
 <li>Unsaved changes are asked about before the program closes, the lines are cleared or another note is loaded.</li>
 </ul>
 <h3>Stored notes</h3>
-<ul><li>Show all, today's or this month's notes; preview or print the selected one. Administrators may change and delete notes.</li></ul>
+<ul><li>Show all, today's or this month's notes; preview or print the selected one, or from the right-click menu save it as pictures or copy it as a picture. Administrators may change and delete notes.</li></ul>
 <h3>Printing and templates</h3>
 <ul>
 <li>Print settings: logo, QR code, title, bottom remark, default orientation, copies, copy labels and entry options.</li>
 <li>Print templates: the template list offers New, Save as, Copy, Rename and Delete; double-click a template to shape it in the designer.</li>
-<li>The preview pages through the note, zooms, prints and exports a PDF.</li>
+<li>The preview pages through the note, zooms, prints and exports a PDF; [Save pictures] saves each page as a PNG named with the note number, and [Copy picture] (Ctrl+C) puts the current page on the clipboard to paste into a chat with the customer.</li>
 </ul>
 <h3>Master data and import</h3>
 <ul><li>Customers, products, units and remarks; changes are offered on the entry page at once. Bulk import from Excel (.xls/.xlsx) with the templates in the data folder.</li></ul>

@@ -1,5 +1,6 @@
 #include "DeliveryHookup.h"
 
+#include "ADOHelper.h"
 #include "DeliveryEntryPage.h"
 #include "DeliveryHistoryPage.h"
 #include "LanguageNotifier.h"
@@ -45,6 +46,12 @@ DeliveryHookup::DeliveryHookup(TfrmMain *main)
             [this](const QString &no, const QString &tpl) { PrintService::preview(no, tpl, m_main); });
     connect(m_history, &DeliveryHistoryPage::printRequested, this,
             [this](const QString &no, const QString &tpl) { PrintService::print(no, tpl, m_main); });
+    connect(m_history, &DeliveryHistoryPage::savePictureRequested, this,
+            [this](const QString &no, const QString &tpl) { PrintService::savePictures(no, tpl, m_main); });
+    connect(m_history, &DeliveryHistoryPage::copyPictureRequested, this, [this](const QString &no, const QString &tpl) {
+        if (PrintService::copyPicture(no, tpl))
+            ADOHelper::ShowHintBox(QStringLiteral("已将送货单 %1 的第一页复制到剪贴板，可粘贴到聊天窗口。").arg(no));
+    });
     connect(m_history, &DeliveryHistoryPage::editRequested, this, [this, tabs](const QString &no) {
         if (m_entry->loadNoteForEditing(no))
             tabs->setCurrentWidget(m_main->tsEdit());

@@ -125,6 +125,14 @@ void DeliveryHistoryPage::buildUi()
     };
     add("mniPrintDelivery", QStringLiteral("打印选中收据(&P)"), [this] { printSelected(false); });
     add("mniPreviewDelivery", QStringLiteral("预览选中收据(&V)"), [this] { printSelected(true); });
+    add("mniSavePicture", QStringLiteral("保存为图片(&S)…"), [this] {
+        if (const QString no = numberToPrint(); !no.isEmpty())
+            emit savePictureRequested(no, templateName());
+    });
+    add("mniCopyPicture", QStringLiteral("复制为图片(&I)"), [this] {
+        if (const QString no = numberToPrint(); !no.isEmpty())
+            emit copyPictureRequested(no, templateName());
+    });
     m_pmList->addSeparator();
     add("mniEditDelivery", QStringLiteral("修改选中收据(&E)"), [this] { editSelected(); });
     add("mniDeleteDelivery", QStringLiteral("删除选中收据(&D)"), [this] { deleteSelected(); });
@@ -323,13 +331,19 @@ void DeliveryHistoryPage::deleteAll()
     emit notesDeleted();
 }
 
-void DeliveryHistoryPage::printSelected(bool preview)
+QString DeliveryHistoryPage::numberToPrint()
 {
     const QString no = selectedNumber();
-    if (no.isEmpty()) {
+    if (no.isEmpty())
         ADOHelper::ShowHintBox(QStringLiteral("请先选择要打印的送货单。"));
+    return no;
+}
+
+void DeliveryHistoryPage::printSelected(bool preview)
+{
+    const QString no = numberToPrint();
+    if (no.isEmpty())
         return;
-    }
     if (preview)
         emit previewRequested(no, templateName());
     else

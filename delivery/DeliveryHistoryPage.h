@@ -43,6 +43,9 @@ signals:
     void editRequested(const QString &deliveryNo);
     void previewRequested(const QString &deliveryNo, const QString &templateName);
     void printRequested(const QString &deliveryNo, const QString &templateName);
+    // The note as pictures: every page saved as PNG, or one copied.
+    void savePictureRequested(const QString &deliveryNo, const QString &templateName);
+    void copyPictureRequested(const QString &deliveryNo, const QString &templateName);
     void notesDeleted();
 
 protected:
@@ -57,6 +60,8 @@ private:
     void deleteSelected();
     void deleteAll();
     void printSelected(bool preview);
+    // The chosen note's number; empty after telling the user to choose one.
+    QString numberToPrint();
 
     QComboBox *m_cbbTemplate;
     QToolButton *m_imgRefreshTemplate;

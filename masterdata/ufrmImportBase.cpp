@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHash>
 #include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -257,8 +258,17 @@ void TfrmImportBase::showCounters(int saved, int failed, int repeated, int updat
     }
 }
 
-void TfrmImportBase::showResult(const QString &result)
+void TfrmImportBase::showResult(const QStringList &parts)
 {
+    // Each sentence is worded on its own in the language in use; a language
+    // whose sentences end in "." needs a blank between them.
+    QString result;
+    for (const QString &part : parts) {
+        const QString shown = LanguageHelper::Message(part);
+        if (!result.isEmpty() && result.back().unicode() < 0x80)
+            result += QLatin1Char(' ');
+        result += shown;
+    }
     lblResult->setText(result);
     lblResult->setAccessibleName(result.isEmpty() ? QStringLiteral("导入结果")
                                                   : QStringLiteral("导入结果：") + result);
@@ -268,17 +278,22 @@ void TfrmImportBase::showFailures(const QList<ImportFailure> &failures)
 {
     std::vector<QString> cells;
     cells.reserve(size_t(failures.size()) * 3);
+    // Thousands of rows often share a handful of reasons: each is worded once.
+    QHash<QString, QString> worded;
     for (const ImportFailure &f : failures) {
         cells.push_back(QString::number(f.row));
         cells.push_back(f.name);
-        cells.push_back(f.reason);
+        auto it = worded.find(f.reason);
+        if (it == worded.end())
+            it = worded.insert(f.reason, LanguageHelper::Message(f.reason));
+        cells.push_back(*it);
     }
     sgFail->fill(std::move(cells));
     m_failures = failures;
     btnSaveFailList->setEnabled(!failures.isEmpty());
 }
 
-void TfrmImportBase::endRun(const QString &result)
+void TfrmImportBase::endRun(const QStringList &result)
 {
     showResult(result);
     m_running = false;
@@ -309,9 +324,10 @@ void TfrmImportBase::importFile()
     edtExcel->setReadOnly(true);
     showCounters(0, 0, 0, 0);
     showFailures({});
-    showResult(QString());
+    showResult({});
 
-    QProgressDialog progress(QStringLiteral("正在读取工作簿…"), QStringLiteral("取消"), 0, 1000, this);
+    QProgressDialog progress(LanguageHelper::Text(QStringLiteral("正在读取工作簿…")),
+                             LanguageHelper::Text(QStringLiteral("取消")), 0, 1000, this);
     progress.setObjectName(QStringLiteral("dlgImportProgress"));
     progress.setWindowTitle(windowTitle());
     progress.setWindowModality(Qt::WindowModal);
@@ -332,20 +348,20 @@ void TfrmImportBase::importFile()
     };
     ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(edtExcel->text(), options);
     if (sheet.cancelled) {
-        endRun(QStringLiteral("已取消，没有导入任何数据。"));
+        endRun({QStringLiteral("已取消，没有导入任何数据。")});
         return;
     }
     if (!sheet.ok) {
         progress.close();
         ADOHelper::ShowWarningBox(sheet.error);
-        endRun(QStringLiteral("导入失败：无法读取工作簿。"));
+        endRun({QStringLiteral("导入失败：无法读取工作簿。")});
         return;
     }
 
     const int sheetCount = sheet.sheetCount;
     ImportRun run(m_kind, std::move(sheet.rows), 500,
                   rbUpdateExisting->isChecked() ? ImportMode::UpdateExisting : ImportMode::SkipExisting);
-    progress.setLabelText(QStringLiteral("正在导入…"));
+    progress.setLabelText(LanguageHelper::Text(QStringLiteral("正在导入…")));
     progress.setRange(0, qMax(1, run.total()));
     progress.setValue(0);
     bool cancelled = false;
@@ -369,20 +385,20 @@ void TfrmImportBase::importFile()
                                                              : QStringLiteral("tb_Product"));
     emit imported();
 
-    QString result;
+    QStringList result;
     if (!run.error().isEmpty())
-        result = run.done() == 0 ? QStringLiteral("导入中断：没有导入任何行。")
-                                 : QStringLiteral("导入中断：已导入第 2 至 %1 行，其余未导入。").arg(run.done() + 1);
+        result << (run.done() == 0 ? QStringLiteral("导入中断：没有导入任何行。")
+                                   : QStringLiteral("导入中断：已导入第 2 至 %1 行，其余未导入。").arg(run.done() + 1));
     else if (cancelled)
-        result = QStringLiteral("已取消：已处理 %1 / %2 行，已保存的数据保留。").arg(run.done()).arg(run.total());
+        result << QStringLiteral("已取消：已处理 %1 / %2 行，已保存的数据保留。").arg(run.done()).arg(run.total());
     else if (run.total() == 0)
-        result = QStringLiteral("工作簿中没有数据行（第一行为标题行，不导入）。");
+        result << QStringLiteral("工作簿中没有数据行（第一行为标题行，不导入）。");
     else
-        result = QStringLiteral("导入完成：共 %1 行。").arg(run.total());
+        result << QStringLiteral("导入完成：共 %1 行。").arg(run.total());
     if (!run.failures().isEmpty())
-        result += QStringLiteral("未导入的行及原因见下表，可保存为 Excel 文件，改正后再导入该文件。");
+        result << QStringLiteral("未导入的行及原因见下表，可保存为 Excel 文件。");
     if (sheetCount > 1)
-        result += QStringLiteral("工作簿有 %1 个工作表，只读取了第一个。").arg(sheetCount);
+        result << QStringLiteral("工作簿有 %1 个工作表，只读取了第一个。").arg(sheetCount);
     endRun(result);
     if (!run.error().isEmpty())
         ADOHelper::ShowWarningBox(run.error());
@@ -425,7 +441,7 @@ void TfrmImportBase::btnSaveFailListClick()
     ImportTemplates::SheetOut out;
     out.extraHeadings = {QStringLiteral("原因")};
     for (const ImportFailure &f : std::as_const(m_failures))
-        out.rows << (QStringList(f.cells) << f.reason);
+        out.rows << (QStringList(f.cells) << LanguageHelper::Message(f.reason));
     QString error;
     if (ImportTemplates::WriteRows(m_kind, path, out, &error))
         ADOHelper::ShowDoneBox(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));

@@ -65,8 +65,8 @@ private:
     void btnSaveFailListClick();
     void showCounters(int saved, int failed, int repeated, int updated);
     void showFailures(const QList<ImportFailure> &failures);
-    void showResult(const QString &result);
-    void endRun(const QString &result);
+    void showResult(const QStringList &parts);
+    void endRun(const QStringList &result);
 
     ImportKind m_kind;
     bool m_running = false;

@@ -5,6 +5,7 @@
 #include "Clock.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
+#include "NotePicture.h"
 #include "PrintSettingStore.h"
 #include "TemplateChoice.h"
 #include "report/Fr3Io.h"
@@ -218,6 +219,18 @@ bool print(const QString &deliveryNO, const QString &templateName, QWidget *pare
         return false;
     }
     return true;
+}
+
+bool savePictures(const QString &deliveryNO, const QString &templateName, QWidget *parent)
+{
+    auto doc = prepare(deliveryNO, templateName);
+    return doc && NotePicture::saveWithDialog(*doc, documentName(deliveryNO), parent);
+}
+
+bool copyPicture(const QString &deliveryNO, const QString &templateName)
+{
+    auto doc = prepare(deliveryNO, templateName);
+    return doc && !doc->pages.isEmpty() && NotePicture::copyPage(doc->pages.first());
 }
 
 bool exportPdf(const QString &deliveryNO, const QString &templateName, const QString &path, QWidget *parent)

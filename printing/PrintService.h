@@ -55,6 +55,12 @@ TfrmPreview *preview(const QString &deliveryNO, const QString &templateName, QWi
 bool print(const QString &deliveryNO, const QString &templateName, QWidget *parent = nullptr,
            QPrinter *printer = nullptr);
 
+// The note's pages saved as PNG pictures (a save dialog asks where), or
+// its first page copied to the clipboard; false after an error box or when
+// the user gave up.
+bool savePictures(const QString &deliveryNO, const QString &templateName, QWidget *parent = nullptr);
+bool copyPicture(const QString &deliveryNO, const QString &templateName);
+
 // With path empty a save dialog asks for the file.
 bool exportPdf(const QString &deliveryNO, const QString &templateName, const QString &path = QString(),
                QWidget *parent = nullptr);

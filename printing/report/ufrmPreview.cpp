@@ -4,6 +4,7 @@
 #include "IniHelper.h"
 #include "LanguageHelper.h"
 #include "LanguageNotifier.h"
+#include "NotePicture.h"
 #include "ReportRenderer.h"
 
 #include <QComboBox>
@@ -90,9 +91,13 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     m_cbbZoom->setCurrentIndex(qMax(0, stored));
     m_btnPrint = button(QStringLiteral("btnPrint"), QStringLiteral("打印"), this);
     m_btnExportPdf = button(QStringLiteral("btnExportPdf"), QStringLiteral("导出PDF"), this);
+    m_btnSavePicture = button(QStringLiteral("btnSavePicture"), QStringLiteral("保存图片"), this);
+    m_btnCopyPicture = button(QStringLiteral("btnCopyPicture"), QStringLiteral("复制图片"), this);
     m_btnClose = button(QStringLiteral("btnClose"), QStringLiteral("关闭"), this);
     m_btnPrint->setToolTip(QStringLiteral("打印 (Ctrl+P)"));
     m_btnExportPdf->setToolTip(QStringLiteral("导出PDF (Ctrl+S)"));
+    m_btnSavePicture->setToolTip(QStringLiteral("每页保存为一张 PNG 图片 (Ctrl+Shift+S)"));
+    m_btnCopyPicture->setToolTip(QStringLiteral("把当前页复制到剪贴板，可粘贴到聊天窗口 (Ctrl+C)"));
 
     auto *bar = new QHBoxLayout;
     for (QWidget *w :
@@ -102,6 +107,8 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     bar->addStretch();
     bar->addWidget(m_btnPrint);
     bar->addWidget(m_btnExportPdf);
+    bar->addWidget(m_btnSavePicture);
+    bar->addWidget(m_btnCopyPicture);
     bar->addWidget(m_btnClose);
 
     m_view = new QLabel;
@@ -116,8 +123,7 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     m_lblStatus = new QLabel(this);
     m_lblStatus->setObjectName(QStringLiteral("lblStatus"));
     // What the layout could not do as asked, and pictures that could not be read.
-    m_lblStatus->setText(m_doc.notices.join(QStringLiteral("；")));
-    m_lblStatus->setVisible(!m_doc.notices.isEmpty());
+    showStatus(QString());
 
     auto *lay = new QVBoxLayout(this);
     lay->addLayout(bar);
@@ -131,6 +137,8 @@ TfrmPreview::TfrmPreview(Report::PreparedReport doc, QWidget *parent) : QDialog(
     connect(m_cbbZoom, &QComboBox::currentIndexChanged, this, &TfrmPreview::zoomChosen);
     connect(m_btnPrint, &QPushButton::clicked, this, &TfrmPreview::btnPrintClick);
     connect(m_btnExportPdf, &QPushButton::clicked, this, &TfrmPreview::btnExportPdfClick);
+    connect(m_btnSavePicture, &QPushButton::clicked, this, &TfrmPreview::btnSavePictureClick);
+    connect(m_btnCopyPicture, &QPushButton::clicked, this, &TfrmPreview::btnCopyPictureClick);
     connect(m_btnClose, &QPushButton::clicked, this, &QDialog::close);
 
     resize(1000, 720);
@@ -269,7 +277,16 @@ void TfrmPreview::keyPressEvent(QKeyEvent *e)
         break;
     case Qt::Key_S:
         if (ctrl) {
-            btnExportPdfClick();
+            if (e->modifiers() & Qt::ShiftModifier)
+                btnSavePictureClick();
+            else
+                btnExportPdfClick();
+            return;
+        }
+        break;
+    case Qt::Key_C:
+        if (ctrl) {
+            btnCopyPictureClick();
             return;
         }
         break;
@@ -305,4 +322,28 @@ void TfrmPreview::btnExportPdfClick()
         ADOHelper::ShowDoneBox(QStringLiteral("已导出PDF：%1").arg(path));
     else
         ADOHelper::ShowWarningBox(error);
+}
+
+void TfrmPreview::btnSavePictureClick()
+{
+    NotePicture::saveWithDialog(m_doc, m_pdfName.isEmpty() ? QStringLiteral("送货单") : m_pdfName, this);
+}
+
+void TfrmPreview::btnCopyPictureClick()
+{
+    if (m_doc.pages.isEmpty() || !NotePicture::copyPage(m_doc.pages[m_page]))
+        return;
+    // Said in the window, not in a box: the user goes on to paste at once.
+    showStatus(LanguageHelper::Message(QStringLiteral("已将第 %1 页复制到剪贴板。").arg(m_page + 1)));
+}
+
+void TfrmPreview::showStatus(const QString &said)
+{
+    // What the layout could not do as asked and pictures that could not be
+    // read stay in sight after anything said here.
+    QStringList parts = m_doc.notices;
+    if (!said.isEmpty())
+        parts.prepend(said);
+    m_lblStatus->setText(parts.join(QStringLiteral("；")));
+    m_lblStatus->setVisible(!parts.isEmpty());
 }

@@ -11,7 +11,8 @@ class QPrinter;
 class QPushButton;
 class QScrollArea;
 
-// Preview of a prepared document: page through, zoom, print, export PDF.
+// Preview of a prepared document: page through, zoom, print, export PDF,
+// save the pages as pictures or copy one to the clipboard.
 // Not modal; it owns its copy of the document and deletes itself on close.
 class TfrmPreview : public QDialog
 {
@@ -46,6 +47,9 @@ protected:
 private:
     void btnPrintClick();
     void btnExportPdfClick();
+    void btnSavePictureClick();
+    void btnCopyPictureClick();
+    void showStatus(const QString &said);
     void renderCurrent();
     void stepZoom(int delta);
     void zoomChosen();
@@ -58,7 +62,7 @@ private:
     QPushButton *m_btnFirst, *m_btnPrior, *m_btnNext, *m_btnLast;
     QLabel *m_lblPage;
     QComboBox *m_cbbZoom;
-    QPushButton *m_btnPrint, *m_btnExportPdf, *m_btnClose;
+    QPushButton *m_btnPrint, *m_btnExportPdf, *m_btnSavePicture, *m_btnCopyPicture, *m_btnClose;
     QScrollArea *m_scroll;
     QLabel *m_view;
     QLabel *m_lblStatus;

@@ -20,6 +20,7 @@
 #include <QSqlQuery>
 #include <QTableView>
 #include <QToolButton>
+#include <QSignalSpy>
 #include <QTest>
 
 namespace {
@@ -347,6 +348,34 @@ private slots:
         del->trigger();
         QCOMPARE(history.model()->noteCount(), 0);
         QCOMPARE(history.caption(), QStringLiteral("【送货单记录：0】"));
+    }
+
+    // The right-click picture items ask for the chosen note with the chosen
+    // template; with nothing chosen they say so and ask for nothing.
+    void pictureItemsAskForTheChosenNote()
+    {
+        TestEnv env;
+        DeliveryNote n;
+        n.deliveryNo = QStringLiteral("P9");
+        n.deliveryDate = QDateTime(QDate(2026, 3, 31), QTime(8, 0));
+        n.lines << DeliveryLine{QStringLiteral("螺母"), QStringLiteral("个"), QStringLiteral("1"), QStringLiteral("1"), {}};
+        QVERIFY(DeliveryStore::AddNote(n).ok);
+        DeliveryHistoryPage history;
+        history.prepare();
+        QSignalSpy save(&history, &DeliveryHistoryPage::savePictureRequested);
+        QSignalSpy copy(&history, &DeliveryHistoryPage::copyPictureRequested);
+        history.list()->clearSelection();
+        history.list()->setCurrentIndex(QModelIndex());
+        history.findChild<QAction *>(QStringLiteral("mniSavePicture"))->trigger();
+        QCOMPARE(save.count(), 0);
+        QVERIFY(env.sink.lastText().contains(QStringLiteral("请先选择")));
+        history.list()->selectRow(0);
+        history.findChild<QAction *>(QStringLiteral("mniSavePicture"))->trigger();
+        history.findChild<QAction *>(QStringLiteral("mniCopyPicture"))->trigger();
+        QCOMPARE(save.count(), 1);
+        QCOMPARE(copy.count(), 1);
+        QCOMPARE(save.first(), (QVariantList{QStringLiteral("P9"), history.templateName()}));
+        QCOMPARE(copy.first(), (QVariantList{QStringLiteral("P9"), history.templateName()}));
     }
 
     // The template a user picks stays picked while files come and go in the

@@ -3,8 +3,10 @@
 #include "Database.h"
 #include "ExcelHelper.h"
 #include "FormDriver.h"
+#include "GlobalHelper.h"
 #include "ImportRun.h"
 #include "ImportTemplates.h"
+#include "LanguageHelper.h"
 #include "NameKey.h"
 #include "PyFixture.h"
 #include "QueryRows.h"
@@ -25,6 +27,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -625,6 +628,31 @@ private slots:
         QFile kept(env->path("products.xlsx"));
         QVERIFY(kept.open(QIODevice::ReadOnly));
         QCOMPARE(kept.readAll(), QByteArray("old"));
+    }
+
+    // In English the result and every reason are worded in English, a reason
+    // built from parts (the price's own fault) included.
+    void resultsFollowTheLanguage()
+    {
+        GlobalHelper::CurrentLanguage = QStringLiteral("English");
+        const auto back = qScopeGuard([] { GlobalHelper::CurrentLanguage = LanguageHelper::DefaultLanguage; });
+        TfrmImportProduct w;
+        FormDriver d{&w};
+        d.show();
+        const QString path = writeXlsx(env->path("products.xlsx"), {ProductHead,
+                                                                     {"", "螺丝", "个", "0.5", ""},
+                                                                     {"", "垫片", "", "", ""},
+                                                                     {"", "螺母", "", "1.234", ""},
+                                                                     {"", "螺丝", "", "1", ""}});
+        d.type("edtProductExcel", path);
+        QTest::keyClick(d.edit("edtProductExcel"), Qt::Key_Return);
+        ListGrid *fails = d.get<ListGrid>("sgFail");
+        QCOMPARE(fails->rowTexts(1).value(2), QStringLiteral("The unit price is empty"));
+        QCOMPARE(fails->rowTexts(2).value(2), QStringLiteral("The unit price \"1.234\" has more than two decimals"));
+        QCOMPARE(fails->rowTexts(3).value(2), QStringLiteral("Repeats row 2"));
+        QCOMPARE(d.get<QLabel>("lblResult")->text(),
+                 QStringLiteral("Import finished: 4 rows. The rows not imported and why are listed below; "
+                                "the list can be saved as an Excel file."));
     }
 
     void importsXls()

@@ -3,6 +3,7 @@
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "PrintFixture.h"
+#include "NotePicture.h"
 #include "PrintService.h"
 #include "report/ReportRenderer.h"
 #include "report/ufrmPreview.h"
@@ -27,6 +28,8 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSqlQuery>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QTest>
 
 using MessageSink::Kind;
@@ -444,6 +447,64 @@ private slots:
         QCOMPARE(PrintFixture::pdfPages(pdf), 6);
         QTest::keyClick(w, Qt::Key_Escape);
         QTRY_VERIFY(!w); // deleted on close
+    }
+
+    // Each page saved as a PNG at the chosen resolution, named after the
+    // note; the current page copied to the clipboard; a folder that cannot
+    // be written is named in a box and leaves no file.
+    void notesAsPictures()
+    {
+        TestEnv env;
+        QVERIFY(PrintFixture::insertNote(NoteNO, 16));
+        setIni(QStringLiteral("isLian2"), QStringLiteral("1"));
+        QPointer<TfrmPreview> w = PrintService::preview(NoteNO, Third);
+        QVERIFY(w);
+        const int pages = w->pageCount();
+        QVERIFY(pages > 1);
+        QString suggested;
+        QString chosen = env.path(QStringLiteral("单据图片/%1.png").arg(NoteNO));
+        QVERIFY(QDir().mkpath(env.path(QStringLiteral("单据图片"))));
+        NotePicture::setPathChooser([&](QWidget *, const QString &s) {
+            suggested = s;
+            return chosen;
+        });
+        auto restore = qScopeGuard([] { NotePicture::setPathChooser([](QWidget *, const QString &) { return QString(); }); });
+        QTest::mouseClick(w->findChild<QPushButton *>(QStringLiteral("btnSavePicture")), Qt::LeftButton);
+        QVERIFY(suggested.endsWith(QStringLiteral("送货单_%1.png").arg(NoteNO)));
+        QCOMPARE(env.sink.count(Kind::Done), 1);
+        const QSizeF paper = w->document().pages[0].paperSize;
+        for (int i = 1; i <= pages; ++i) {
+            const QImage img(env.path(QStringLiteral("单据图片/%1_%2.png").arg(NoteNO).arg(i)));
+            QVERIFY2(!img.isNull(), qPrintable(QString::number(i)));
+            QCOMPARE(img.width(), qRound(paper.width() * 200 / 25.4));
+            QCOMPARE(qRound(img.dotsPerMeterX() * 0.0254), 200);
+        }
+
+        // The current page, at the resolution set, goes to the clipboard.
+        setIni(QStringLiteral("PictureDpi"), QStringLiteral("100"));
+        QTest::keyClick(w, Qt::Key_PageDown);
+        QTest::keyClick(w, Qt::Key_C, Qt::ControlModifier);
+        const QImage copied = QGuiApplication::clipboard()->image();
+        QCOMPARE(copied.width(), qRound(w->document().pages[1].paperSize.width() * 100 / 25.4));
+        QVERIFY(w->findChild<QLabel *>(QStringLiteral("lblStatus"))->text().contains(QStringLiteral("第 2 页")));
+
+        // Into a "folder" that is a file: a box names the file, nothing is written.
+        QFile blocker(env.path(QStringLiteral("不是目录")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        chosen = env.path(QStringLiteral("不是目录/单.png"));
+        QTest::keyClick(w, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(env.sink.count(Kind::Warning), 1);
+        QVERIFY(env.sink.lastText().contains(QStringLiteral("单_1.png")));
+        w->close();
+
+        // From the history: a one-page note is one file under the chosen name.
+        QVERIFY(PrintFixture::insertNote(QStringLiteral("D2"), 2));
+        setIni(QStringLiteral("isLian2"), QStringLiteral("0"));
+        chosen = env.path(QStringLiteral("单据图片/一页"));
+        QVERIFY(PrintService::savePictures(QStringLiteral("D2"), Third));
+        QVERIFY(QFile::exists(env.path(QStringLiteral("单据图片/一页.png"))));
+        QVERIFY(!QFile::exists(env.path(QStringLiteral("单据图片/一页_1.png"))));
     }
 
     // A real CUPS queue (CUPS-PDF) receives the note; the PDF it writes
