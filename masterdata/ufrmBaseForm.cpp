@@ -341,16 +341,17 @@ void TfrmBaseForm::btnAddClick()
     case EditResult::Duplicate:
         say(duplicateText(fields));
         break;
-    case EditResult::Invalid:
-    case EditResult::Clash:
-        if (!m_store->problem().isEmpty()) {
-            say(QStringLiteral("提示: %1！").arg(m_store->problem()));
-            break;
-        }
-        [[fallthrough]];
     default:
-        say(QStringLiteral("提示: 增加失败！"));
+        sayRefusal(QStringLiteral("提示: 增加失败！"));
     }
+}
+
+// The store's reason for a refused record (a field, a clash) when it gave
+// one, else the plain failure.
+void TfrmBaseForm::sayRefusal(const QString &failed)
+{
+    const QString why = m_store->problem();
+    say(why.isEmpty() ? failed : QStringLiteral("提示: %1！").arg(why));
 }
 
 void TfrmBaseForm::btnUpdateClick()
@@ -366,15 +367,8 @@ void TfrmBaseForm::btnUpdateClick()
     case EditResult::Duplicate:
         say(duplicateText(fields));
         break;
-    case EditResult::Invalid:
-    case EditResult::Clash:
-        if (!m_store->problem().isEmpty()) {
-            say(QStringLiteral("提示: %1！").arg(m_store->problem()));
-            break;
-        }
-        [[fallthrough]];
     default:
-        say(QStringLiteral("提示: 修改失败！"));
+        sayRefusal(QStringLiteral("提示: 修改失败！"));
     }
 }
 

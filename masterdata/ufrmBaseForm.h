@@ -95,6 +95,7 @@ private:
     void btnCleanClick();
     void sgListClick(int row);
     void afterChange(const QString &message);
+    void sayRefusal(const QString &failed);
     void capLength(QLabel *label, QWidget *input);
     void showRows();
     void sgListHeadingClick(int col);
