@@ -49,7 +49,7 @@ TfrmCustomer::TfrmCustomer(QWidget *parent)
                  {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("助记码"), QStringLiteral("客户名称"),
                   QStringLiteral("联系人"), QStringLiteral("客户电话"), QStringLiteral("送货地址"),
                   QStringLiteral("信用额度"), QStringLiteral("应收余额")},
-                 {60, -1, 80, 200, 100, 120, 260, 100, 110});
+                 {60, -1, 80, 180, 90, 110, 200, 100, 110});
     resize(1000, 620); // the balance column in view without scrolling
     // Each customer's deliveries minus receipts; a heading click sorts by it.
     for (int col : {7, 8}) {
