@@ -33,6 +33,8 @@ QString prefixFor(const Report::Node &n)
         return QStringLiteral("Line");
     if (n.as<Report::ShapeView>())
         return QStringLiteral("Shape");
+    if (n.as<Report::CodeView>())
+        return QStringLiteral("Code");
     return QString();
 }
 

@@ -211,6 +211,7 @@ QStringList pasteObjects(DesignerDocument &doc, const QString &band, const QByte
             continue;
         std::unique_ptr<Report::View> view(static_cast<Report::View *>(v->clone().release()));
         view->geometry.translate(offset);
+        view->locked = false; // a copy lands elsewhere and is placed by hand
         const QString name = doc.addObject(band, std::move(view));
         if (!name.isEmpty())
             out << name;

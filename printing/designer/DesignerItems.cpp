@@ -153,6 +153,18 @@ ObjectItem::ObjectItem(const Report::View &view, const QPointF &bandOrigin)
                                         QSizeF(Report::pxToMm(view.geometry.width()), Report::pxToMm(view.geometry.height())));
 }
 
+QString ObjectItem::shownText() const
+{
+    if (const auto *memo = m_view->as<Report::MemoView>())
+        return memo->text;
+    // A code of a field is drawn with a made-up value of the right form, so
+    // the designer shows its size and look; fixed content is drawn as printed.
+    if (const auto *code = m_view->as<Report::CodeView>())
+        return code->expression.contains(QLatin1Char('[')) ? Report::CodeSymbol::sampleContent(code->kind)
+                                                            : code->expression;
+    return QString();
+}
+
 QRectF ObjectItem::localRect() const
 {
     return QRectF(QPointF(0, 0), m_view->geometry.size()).normalized();
@@ -197,7 +209,7 @@ QRectF ObjectItem::handleRect(Handle h) const
 
 ObjectItem::Handle ObjectItem::handleAt(const QPointF &scenePos) const
 {
-    if (!isSelected())
+    if (!isSelected() || isLocked())
         return NoHandle;
     const QPointF local = mapFromScene(scenePos);
     for (int h = TopLeft; h <= Left; ++h)
@@ -266,7 +278,7 @@ void ObjectItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
         f.setPixelSize(11);
         p->setFont(f);
         p->drawText(localRect(), Qt::AlignCenter | Qt::TextWordWrap, QStringLiteral("图片\n") + m_view->name);
-    } else if (auto item = Report::ReportLayout::itemFor(*m_view, QPointF(0, 0), memo ? memo->text : QString())) {
+    } else if (auto item = Report::ReportLayout::itemFor(*m_view, QPointF(0, 0), shownText())) {
         // The same drawing the printout gets, expressions shown as written.
         Report::PreparedPage page;
         item->rect.moveTopLeft(QPointF(0, 0));
@@ -285,7 +297,7 @@ void ObjectItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
             p->setBrush(QColor(220, 40, 40));
             p->drawPolygon(QPolygonF({r.bottomRight(), r.bottomRight() - QPointF(s, 0), r.bottomRight() - QPointF(0, s)}));
         }
-        if (memo && memo->frameSides != Report::FrameAll) {
+        if ((memo && memo->frameSides != Report::FrameAll) || m_view->as<Report::CodeView>()) {
             p->setPen(QPen(QColor(190, 200, 215), 0, Qt::DotLine)); // where an unframed text ends
             p->setBrush(Qt::NoBrush);
             p->drawRect(localRect());
@@ -295,10 +307,20 @@ void ObjectItem::paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *)
         p->setPen(QPen(Selection, 0, Qt::DashLine));
         p->setBrush(Qt::NoBrush);
         p->drawRect(localRect());
-        p->setPen(QPen(Selection, 0));
-        p->setBrush(Qt::white);
+        // A locked object shows grey handles and a padlock: it stays put.
+        p->setPen(QPen(isLocked() ? QColor(140, 140, 140) : Selection, 0));
+        p->setBrush(isLocked() ? QColor(200, 200, 200) : QColor(Qt::white));
         for (int h = TopLeft; h <= Left; ++h)
             p->drawRect(handleRect(Handle(h)));
+    }
+    if (isLocked()) {
+        const QRectF r = localRect();
+        const QRectF body(r.right() - 9, r.top() + 5, 7, 5);
+        p->setPen(QPen(QColor(90, 90, 90), 0));
+        p->setBrush(QColor(90, 90, 90));
+        p->drawRect(body);
+        p->setBrush(Qt::NoBrush);
+        p->drawArc(QRectF(body.left() + 1, body.top() - 4, 5, 7), 0, 180 * 16);
     }
 }
 

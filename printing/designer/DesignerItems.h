@@ -68,18 +68,21 @@ public:
     void paint(QPainter *p, const QStyleOptionGraphicsItem *, QWidget *) override;
 
     const QString &name() const { return m_view->name; }
+    bool isLocked() const { return m_view->locked; }
     const Report::View &view() const { return *m_view; }
     QPointF bandOrigin() const { return m_origin; }
     // The geometry the item shows now, relative to its band.
     QRectF geometry() const;
     void setGeometryPreview(const QRectF &g);
 
+    // NoHandle for a locked object: it offers no handles to drag.
     Handle handleAt(const QPointF &scenePos) const;
     static QRectF resized(const QRectF &g, Handle h, const QPointF &delta);
 
 private:
     QRectF localRect() const;
     QRectF handleRect(Handle h) const;
+    QString shownText() const;
 
     std::unique_ptr<Report::Node> m_node; // a copy of the object as drawn
     const Report::View *m_view;

@@ -113,10 +113,17 @@ QStringList DesignerScene::selectedNames() const
 void DesignerScene::selectNames(const QStringList &names)
 {
     m_anchor = names.value(0);
+    // Each item selected would say so on its own, and every listener (the
+    // object list, the properties) would redo its work per item: hundreds of
+    // pasted objects cost seconds. One change, said once.
+    const bool quiet = blockSignals(true);
     clearSelection();
     for (const QString &n : names)
         if (ObjectItem *oi = m_objects.value(n))
             oi->setSelected(true);
+    blockSignals(quiet);
+    if (!quiet)
+        emit selectionChanged();
 }
 
 void DesignerScene::setCurrentBand(const QString &name)
@@ -192,6 +199,7 @@ void DesignerScene::mousePressEvent(QGraphicsSceneMouseEvent *e)
     const QPointF pos = e->scenePos();
     m_pressPos = pos;
     m_startGeometry.clear();
+    m_pressedLocked = false;
     for (QGraphicsItem *i : selectedItems()) {
         auto *oi = static_cast<ObjectItem *>(i);
         const int h = oi->handleAt(pos);
@@ -215,9 +223,15 @@ void DesignerScene::mousePressEvent(QGraphicsSceneMouseEvent *e)
             m_anchor = oi->name();
         }
         if (oi->isSelected()) {
-            m_drag = Drag::Move;
+            // Locked objects stay where they are; the others of the selection move.
             for (QGraphicsItem *i : selectedItems())
-                m_startGeometry.insert(static_cast<ObjectItem *>(i)->name(), static_cast<ObjectItem *>(i)->geometry());
+                if (auto *o = static_cast<ObjectItem *>(i); !o->isLocked())
+                    m_startGeometry.insert(o->name(), o->geometry());
+            if (!m_startGeometry.isEmpty())
+                m_drag = Drag::Move;
+            else
+                m_pressedLocked = true; // said so if the mouse then drags
+
         }
         e->accept();
         return;
@@ -258,6 +272,10 @@ void DesignerScene::mouseMoveEvent(QGraphicsSceneMouseEvent *e)
             b->setHeightPreview(m_startBandHeight + snap(d.y(), snapOn));
         break;
     case Drag::None:
+        if (m_pressedLocked && (e->buttons() & Qt::LeftButton) && QLineF(QPointF(), d).length() > 3) {
+            m_pressedLocked = false;
+            emit selectionDescribed(lockedNotice());
+        }
         QGraphicsScene::mouseMoveEvent(e);
         return;
     }
@@ -364,8 +382,9 @@ bool DesignerScene::arrangeSelected(Edits::Arrange op)
         rects << m_objects.value(n)->geometry().translated(m_objects.value(n)->bandOrigin());
     const QList<QRectF> arranged = Edits::arrange(rects, op, int(names.indexOf(anchor())));
     QHash<QString, QRectF> changed;
+    const QStringList movable = unlocked(names);
     for (int i = 0; i < names.size(); ++i)
-        if (arranged[i] != rects[i])
+        if (arranged[i] != rects[i] && movable.contains(names[i]))
             changed.insert(names[i], arranged[i]);
     if (!changed.isEmpty())
         place(changed, QStringLiteral("对齐对象"));
@@ -417,11 +436,30 @@ void DesignerScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent *e)
     e->accept();
 }
 
+QString DesignerScene::lockedNotice()
+{
+    return QStringLiteral("对象已锁定，不能移动或改变大小（在属性中取消“锁定位置和大小”）");
+}
+
+QStringList DesignerScene::unlocked(const QStringList &names) const
+{
+    QStringList out;
+    for (const QString &n : names)
+        if (ObjectItem *oi = m_objects.value(n); oi && !oi->isLocked())
+            out << n;
+    return out;
+}
+
 bool DesignerScene::nudge(int dx, int dy, bool resize)
 {
-    const QStringList names = selectedNames();
-    if (names.isEmpty())
+    const QStringList all = selectedNames();
+    if (all.isEmpty())
         return false;
+    const QStringList names = unlocked(all);
+    if (names.isEmpty()) {
+        emit selectionDescribed(lockedNotice());
+        return true; // the key was meant for the objects, not for scrolling
+    }
     const QString what = resize ? QStringLiteral("调整大小") : QStringLiteral("移动对象");
     m_doc->beginMacro(what);
     for (const QString &n : names) {

@@ -39,13 +39,20 @@ public:
     // Scene position of a band's top-left corner.
     QPointF bandOrigin(const QString &name) const;
 
-    // Ctrl+arrow moves by a pixel, Shift+arrow resizes; false when nothing is selected.
+    // Of the named objects, those not locked in place.
+    QStringList unlocked(const QStringList &names) const;
+    // What the status line says when a locked object was to move.
+    static QString lockedNotice();
+
+    // Ctrl+arrow moves by a pixel, Shift+arrow resizes, locked objects
+    // excepted; false when nothing is selected.
     bool nudge(int dx, int dy, bool resize);
 
     // The object the others follow when arranging: the one clicked first.
     QString anchor() const;
-    // Aligns, sizes or spreads the selected objects; false when fewer than
-    // two (three for spreading) are selected.
+    // Aligns, sizes or spreads the selected objects (a locked one may lead
+    // but keeps its place); false when fewer than two (three for spreading)
+    // are selected.
     bool arrangeSelected(Edits::Arrange op);
     // The band under a scene height; empty outside every band.
     QString bandAtY(double y) const;
@@ -98,6 +105,7 @@ private:
     QString m_dragName; // the resized object or band
     int m_handle = -1;
     double m_startBandHeight = 0;
+    bool m_pressedLocked = false; // pressed on locked objects only
 };
 
 } // namespace Designer

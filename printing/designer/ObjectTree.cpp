@@ -29,6 +29,8 @@ QString describe(const Report::View &v)
         return QStringLiteral("线条");
     if (v.as<Report::ShapeView>())
         return QStringLiteral("矩形");
+    if (const auto *c = v.as<Report::CodeView>())
+        return Report::CodeSymbol::kindCaption(c->kind) + QLatin1Char(' ') + c->expression.simplified().left(24);
     return QString();
 }
 
@@ -52,21 +54,14 @@ ObjectTree::ObjectTree(DesignerDocument *doc, DesignerScene *scene, QWidget *par
 
 QTreeWidgetItem *ObjectTree::itemFor(const QString &name) const
 {
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem *band = topLevelItem(i);
-        if (band->data(0, NameRole).toString() == name)
-            return band;
-        for (int j = 0; j < band->childCount(); ++j)
-            if (band->child(j)->data(0, NameRole).toString() == name)
-                return band->child(j);
-    }
-    return nullptr;
+    return m_items.value(name);
 }
 
 void ObjectTree::rebuild()
 {
     m_syncing = true;
     clear();
+    m_items.clear();
     const QList<Report::Page *> pages = m_doc->pages();
     if (!pages.isEmpty()) {
         const Report::Page &page = *pages.value(m_scene->pageIndex(), pages.first());
@@ -74,11 +69,13 @@ void ObjectTree::rebuild()
             auto *bi = new QTreeWidgetItem(this, {b->name, BandItem::caption(*b).section(QLatin1Char('\n'), 0, 0)});
             bi->setData(0, NameRole, b->name);
             bi->setData(0, BandRole, true);
+            m_items.insert(b->name, bi);
             for (const auto &c : b->children)
                 if (const auto *v = c->as<Report::View>()) {
                     auto *oi = new QTreeWidgetItem(bi, {v->name, describe(*v)});
                     oi->setData(0, NameRole, v->name);
                     oi->setToolTip(1, oi->text(1));
+                    m_items.insert(v->name, oi);
                 }
             bi->setExpanded(true);
         }
@@ -93,13 +90,17 @@ void ObjectTree::followScene()
         return;
     m_syncing = true;
     const QStringList names = m_scene->selectedNames();
-    clearSelection();
+    // One selection handed over at once: item by item, the view would merge
+    // each into the ranges before it.
+    QItemSelection rows;
     QTreeWidgetItem *last = nullptr;
     for (const QString &n : names)
         if (QTreeWidgetItem *it = itemFor(n)) {
-            it->setSelected(true);
+            const QModelIndex i = indexFromItem(it);
+            rows.select(i, i);
             last = it;
         }
+    selectionModel()->select(rows, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     if (last)
         scrollToItem(last);
     m_syncing = false;

@@ -1,4 +1,5 @@
 #pragma once
+#include <QHash>
 #include <QTreeWidget>
 
 namespace Designer
@@ -26,6 +27,7 @@ private:
 
     DesignerDocument *m_doc;
     DesignerScene *m_scene;
+    QHash<QString, QTreeWidgetItem *> m_items; // by band or object name
     bool m_syncing = false;
 };
 

@@ -95,6 +95,13 @@ void PropertyPanel::build()
     lblObject = named(new QLabel, QStringLiteral("lblObject"), QStringLiteral("选中的对象"));
     lblObject->setWordWrap(true);
     lay->addWidget(lblObject);
+    chkLocked = named(new QCheckBox(QStringLiteral("锁定位置和大小")), QStringLiteral("chkPropLocked"),
+                      QStringLiteral("锁定位置和大小"));
+    chkLocked->setToolTip(QStringLiteral("锁定的对象不能用鼠标或方向键移动、改变大小，也不能删除"));
+    connect(chkLocked, &QCheckBox::clicked, this, [this](bool on) {
+        apply(on ? QStringLiteral("锁定对象") : QStringLiteral("解除锁定"), [&](Report::View &v) { v.locked = on; });
+    });
+    lay->addWidget(chkLocked);
 
     auto *geo = new QGridLayout;
     edtLeft = mmBox(QStringLiteral("edtLeft"), QStringLiteral("左"), QStringLiteral("左边位置"), -500);
@@ -326,13 +333,51 @@ void PropertyPanel::build()
     });
     pf->addRow(QStringLiteral("缩放"), cbbPictureFit);
     lay->addWidget(m_pictureBox);
+
+    // Code: its kind and what it carries, written as a text object's text.
+    m_codeBox = new QWidget;
+    auto *cf = new QFormLayout(m_codeBox);
+    cf->setContentsMargins(0, 0, 0, 0);
+    cbbCodeKind = named(new QComboBox, QStringLiteral("cbbCodeKind"), QStringLiteral("码制"));
+    for (Report::CodeKind k : {Report::CodeKind::QR, Report::CodeKind::Code128, Report::CodeKind::Ean13})
+        cbbCodeKind->addItem(Report::CodeSymbol::kindCaption(k), int(k));
+    connect(cbbCodeKind, &QComboBox::activated, this, [this](int i) {
+        const auto kind = Report::CodeKind(cbbCodeKind->itemData(i).toInt());
+        apply(QStringLiteral("码制"), [&](Report::View &v) {
+            if (auto *c = v.as<Report::CodeView>())
+                c->kind = kind;
+        });
+    });
+    cf->addRow(QStringLiteral("码制"), cbbCodeKind);
+    edtCodeText = named(new QLineEdit, QStringLiteral("edtCodeText"), QStringLiteral("条码内容"));
+    edtCodeText->setPlaceholderText(QStringLiteral("[frxDsMain.\"DeliveryNO\"]"));
+    edtCodeText->setToolTip(QStringLiteral("字段写作 [数据集.\"字段\"]，可与文字混写，如：单号 [frxDsMain.\"DeliveryNO\"]"));
+    connect(edtCodeText, &QLineEdit::editingFinished, this, [this] {
+        const QString text = edtCodeText->text();
+        apply(QStringLiteral("条码内容"), [&](Report::View &v) {
+            if (auto *c = v.as<Report::CodeView>())
+                c->expression = text;
+        });
+    });
+    cf->addRow(QStringLiteral("内容"), edtCodeText);
+    chkCodeShowText = named(new QCheckBox(QStringLiteral("条码下显示文字")), QStringLiteral("chkCodeShowText"),
+                            QStringLiteral("条码下显示文字"));
+    connect(chkCodeShowText, &QCheckBox::clicked, this, [this](bool on) {
+        apply(QStringLiteral("显示文字"), [&](Report::View &v) {
+            if (auto *c = v.as<Report::CodeView>())
+                c->showText = on;
+        });
+    });
+    cf->addRow(chkCodeShowText);
+    lay->addWidget(m_codeBox);
     lay->addStretch(1);
     // Enter in a field of the panel confirms that field; it must not press a
     // button of the panel (the dialog would take the first as its default).
     for (QPushButton *b : findChildren<QPushButton *>())
         b->setAutoDefault(false);
     // These show the selection, not captions of the window.
-    for (QWidget *w : std::initializer_list<QWidget *>{lblObject, lblPicture, btnTextColor, btnFillColor, btnFrameColor})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{lblObject, lblPicture, btnTextColor, btnFillColor, btnFrameColor, edtCodeText})
         LanguageHelper::SetNoTranslate(w);
 }
 
@@ -365,6 +410,15 @@ void PropertyPanel::refresh()
     const auto *line = v->as<Report::LineView>();
     const auto *shape = v->as<Report::ShapeView>();
     const auto *pic = v->as<Report::PictureView>();
+    const auto *code = v->as<Report::CodeView>();
+    chkLocked->setChecked(v->locked);
+    m_codeBox->setVisible(code);
+    if (code) {
+        cbbCodeKind->setCurrentIndex(cbbCodeKind->findData(int(code->kind)));
+        edtCodeText->setText(code->expression);
+        chkCodeShowText->setChecked(code->showText);
+        chkCodeShowText->setEnabled(code->kind != Report::CodeKind::QR); // a QR code has no text line
+    }
     m_textBox->setVisible(m);
     m_frameBox->setVisible(m || line || shape);
     m_pictureBox->setVisible(pic);

@@ -21,7 +21,8 @@ class DesignerScene;
 
 // The common properties of the selected objects, edited in place: position
 // and size in millimetres (one object), font, alignment, frame, colours,
-// display format and, for a picture, its file and how it fills its box.
+// display format, for a picture its file and how it fills its box, for a
+// code its kind and content, and whether the objects are locked in place.
 // Every change is one undo step over all selected objects.
 class PropertyPanel : public QWidget
 {
@@ -57,8 +58,12 @@ private:
     bool m_loading = false;
 
     QLabel *lblObject;
+    QCheckBox *chkLocked;
     QDoubleSpinBox *edtLeft, *edtTop, *edtWidth, *edtHeight;
-    QWidget *m_textBox, *m_frameBox, *m_pictureBox;
+    QWidget *m_textBox, *m_frameBox, *m_pictureBox, *m_codeBox;
+    QComboBox *cbbCodeKind;
+    QLineEdit *edtCodeText;
+    QCheckBox *chkCodeShowText;
     QFontComboBox *cbbFont;
     QDoubleSpinBox *edtFontSize, *edtFrameWidth;
     QCheckBox *chkBold, *chkItalic, *chkUnderline, *chkWordWrap;

@@ -52,8 +52,11 @@ TfrmDesigner::TfrmDesigner(std::unique_ptr<Report::Document> doc, const QString 
     m_fields = new FieldTree;
     m_objects = new ObjectTree(m_doc, m_scene);
     m_props = new PropertyPanel(m_doc, m_scene);
+    // Three rows, so that every tool shows on a 1024-pixel screen in English
+    // too (a toolbar that runs out of room hides the rest behind "»").
     m_toolBar = named(new QToolBar, QStringLiteral("tbDesigner"), QStringLiteral("设计工具栏"));
-    m_arrangeBar = named(new QToolBar, QStringLiteral("tbArrange"), QStringLiteral("带区与对齐工具栏"));
+    m_bandBar = named(new QToolBar, QStringLiteral("tbBands"), QStringLiteral("页面与带区工具栏"));
+    m_arrangeBar = named(new QToolBar, QStringLiteral("tbArrange"), QStringLiteral("对齐与显示工具栏"));
     buildToolBar();
     buildArrangeBar();
 
@@ -94,6 +97,7 @@ TfrmDesigner::TfrmDesigner(std::unique_ptr<Report::Document> doc, const QString 
     lay->setContentsMargins(4, 4, 4, 4);
     lay->setSpacing(2);
     lay->addWidget(m_toolBar);
+    lay->addWidget(m_bandBar);
     lay->addWidget(m_arrangeBar);
     lay->addWidget(split, 1);
     lay->addLayout(status);
@@ -159,6 +163,9 @@ void TfrmDesigner::buildToolBar()
         [this] { addObject(QStringLiteral("Line")); });
     add(QStringLiteral("actAddShape"), QStringLiteral("矩形"), QKeySequence(),
         [this] { addObject(QStringLiteral("Shape")); });
+    add(QStringLiteral("actAddCode"), QStringLiteral("条码/二维码"), QKeySequence(),
+        [this] { addObject(QStringLiteral("Code")); })
+        ->setToolTip(QStringLiteral("插入二维码或条码（内容为字段或表达式，在属性中选择码制）"));
     add(QStringLiteral("actDelete"), QStringLiteral("删除"), QKeySequence(), [this] { deleteSelected(); });
     m_toolBar->addSeparator();
     add(QStringLiteral("actCopy"), QStringLiteral("复制"), QKeySequence::Copy, [this] { copySelected(); });
@@ -170,9 +177,8 @@ void TfrmDesigner::buildToolBar()
         [this] { reorderSelected(false); })->setToolTip(QStringLiteral("移到最后"));
     add(QStringLiteral("actDuplicate"), QStringLiteral("再制"), QKeySequence(Qt::CTRL | Qt::Key_D),
         [this] { duplicateSelected(); });
-    m_toolBar->addSeparator();
-    add(QStringLiteral("actPage"), QStringLiteral("页面设置"), QKeySequence(), [this] { editPage(); });
-    m_toolBar->addSeparator();
+    addTool(m_bandBar, QStringLiteral("actPage"), QStringLiteral("页面设置"), QKeySequence(), [this] { editPage(); });
+    m_bandBar->addSeparator();
 
     cbbZoom = named(new QComboBox, QStringLiteral("cbbZoom"), QStringLiteral("缩放"));
     for (int z : {50, 75, 100, 125, 150, 200})
@@ -183,7 +189,7 @@ void TfrmDesigner::buildToolBar()
         const int z = cbbZoom->itemData(i).toInt();
         m_view->setZoom(z > 0 ? z : fitZoom());
     });
-    m_toolBar->addWidget(cbbZoom);
+    m_viewTools << cbbZoom;
     cbbGrid = named(new QComboBox, QStringLiteral("cbbGrid"), QStringLiteral("网格间距"));
     for (double mm : {1.0, 2.5, 5.0, 10.0})
         cbbGrid->addItem(QStringLiteral("%1 mm").arg(mm), mm);
@@ -191,17 +197,17 @@ void TfrmDesigner::buildToolBar()
     cbbGrid->setToolTip(QStringLiteral("网格间距"));
     connect(cbbGrid, &QComboBox::currentIndexChanged, this,
             [this](int i) { m_scene->setGrid(cbbGrid->itemData(i).toDouble(), chkSnap->isChecked()); });
-    m_toolBar->addWidget(cbbGrid);
+    m_viewTools << cbbGrid;
     chkSnap = named(new QCheckBox(QStringLiteral("对齐网格")), QStringLiteral("chkSnap"), QStringLiteral("对齐网格"));
     chkSnap->setChecked(true);
     chkSnap->setToolTip(QStringLiteral("拖动时对齐 2.5 毫米网格；按住 Alt 临时不对齐"));
     connect(chkSnap, &QCheckBox::toggled, this, [this](bool on) { m_scene->setGrid(m_scene->gridMm(), on); });
-    m_toolBar->addWidget(chkSnap);
+    m_viewTools << chkSnap;
     cbbPage = named(new QComboBox, QStringLiteral("cbbPage"), QStringLiteral("页面"));
     for (Report::Page *p : m_doc->pages())
         cbbPage->addItem(p->name);
     connect(cbbPage, &QComboBox::currentIndexChanged, m_scene, &DesignerScene::setPageIndex);
-    QAction *pageAction = m_toolBar->addWidget(cbbPage);
+    QAction *pageAction = m_bandBar->addWidget(cbbPage); // after 页面设置; the bands follow
     pageAction->setVisible(cbbPage->count() > 1); // most templates have one page
 }
 
@@ -316,6 +322,13 @@ QString TfrmDesigner::addObjectAt(const QString &kind, const QString &text, cons
     } else if (kind == QLatin1String("Picture")) {
         v = std::make_unique<Report::PictureView>();
         size = QSizeF(80, qMax(h, 40.0));
+    } else if (kind == QLatin1String("Code")) {
+        // The note number is what a code on a delivery note most often carries.
+        auto c = std::make_unique<Report::CodeView>();
+        c->expression = text.isEmpty() ? QStringLiteral("[frxDsMain.\"DeliveryNO\"]") : text;
+        const double side = qMax(h, 76.0);
+        size = QSizeF(side, side);
+        v = std::move(c);
     } else if (kind == QLatin1String("Line")) {
         v = std::make_unique<Report::LineView>();
         size = QSizeF(150, 0);
@@ -339,7 +352,21 @@ void TfrmDesigner::deleteSelected()
         ADOHelper::ShowHintBox(QStringLiteral("请先选择要删除的对象。"));
         return;
     }
-    m_doc->removeObjects(names);
+    removeUnlocked(names);
+}
+
+// Locked objects are never removed by a stray Delete or Cut; the others go.
+bool TfrmDesigner::removeUnlocked(const QStringList &names)
+{
+    const QStringList removable = m_scene->unlocked(names);
+    if (removable.isEmpty()) {
+        ADOHelper::ShowHintBox(QStringLiteral("选中的对象已锁定，不能删除。\n请先在属性中取消“锁定位置和大小”。"));
+        return false;
+    }
+    m_doc->removeObjects(removable);
+    if (removable.size() < names.size())
+        showStatus(QStringLiteral("提示: %1 个锁定的对象没有删除").arg(names.size() - removable.size()));
+    return true;
 }
 
 void TfrmDesigner::editObject(const QString &name)

@@ -2,6 +2,7 @@
 #include "report/ReportModel.h"
 
 #include <QDialog>
+#include <QList>
 
 #include <functional>
 
@@ -40,7 +41,7 @@ public:
     QAction *action(const QString &objectName) const;
     QString statusText() const;
 
-    // Adds an object of the named kind ("Memo", "Picture", "Line", "Shape")
+    // Adds an object of the named kind ("Memo", "Picture", "Line", "Shape", "Code")
     // to the current band and selects it; returns its name.
     QString addObject(const QString &kind, const QString &text = QString());
     // The same at a place in a band (a field dropped there).
@@ -86,6 +87,7 @@ private:
     void editBand(const QString &name);
     void editPage();
     void deleteSelected();
+    bool removeUnlocked(const QStringList &names);
     void updateTitle();
     void showStatus(const QString &text);
 
@@ -95,7 +97,8 @@ private:
     Designer::FieldTree *m_fields;
     Designer::ObjectTree *m_objects;
     Designer::PropertyPanel *m_props;
-    QToolBar *m_toolBar, *m_arrangeBar;
+    QToolBar *m_toolBar, *m_bandBar, *m_arrangeBar;
+    QList<QWidget *> m_viewTools; // zoom, grid and snap, shown after the alignment tools
     QComboBox *cbbZoom, *cbbGrid, *cbbPage, *cbbPreviewNote;
     QCheckBox *chkSnap;
     QLabel *lblStatus, *lblFitWarning;

@@ -68,7 +68,7 @@ QAction *TfrmDesigner::addTool(QToolBar *bar, const QString &name, const QString
 void TfrmDesigner::buildArrangeBar()
 {
     using Report::BandKind;
-    QToolBar *bar = m_arrangeBar;
+    QToolBar *bar = m_bandBar;
     QAction *add = addTool(bar, QStringLiteral("actAddBand"), QStringLiteral("添加带区"), QKeySequence(), [] {});
     auto *menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("mnuAddBand"));
@@ -96,6 +96,16 @@ void TfrmDesigner::buildArrangeBar()
     addTool(bar, QStringLiteral("actBand"), QStringLiteral("带区属性"), QKeySequence(),
             [this] { editBand(m_scene->currentBand()); });
     bar->addSeparator();
+    auto *lbl = named(new QLabel(QStringLiteral("预览数据")), QStringLiteral("lblPreviewNote"),
+                      QStringLiteral("预览数据"));
+    bar->addWidget(lbl);
+    cbbPreviewNote = named(new QComboBox, QStringLiteral("cbbPreviewNote"), QStringLiteral("预览数据"));
+    cbbPreviewNote->setMinimumContentsLength(16);
+    cbbPreviewNote->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbbPreviewNote->addItem(QStringLiteral("示例送货单"), QString());
+    bar->addWidget(cbbPreviewNote);
+
+    bar = m_arrangeBar;
     // Short captions so both toolbars fit a 1024-pixel screen; the tooltips say it in full.
     const std::tuple<const char *, QString, QString, Edits::Arrange> arranges[] = {
         {"actAlignLeft", QStringLiteral("左齐"), QStringLiteral("左对齐"), Edits::Arrange::Left},
@@ -119,14 +129,8 @@ void TfrmDesigner::buildArrangeBar()
         bar->widgetForAction(a)->setAccessibleName(tip);
     }
     bar->addSeparator();
-    auto *lbl = named(new QLabel(QStringLiteral("预览数据")), QStringLiteral("lblPreviewNote"),
-                      QStringLiteral("预览数据"));
-    bar->addWidget(lbl);
-    cbbPreviewNote = named(new QComboBox, QStringLiteral("cbbPreviewNote"), QStringLiteral("预览数据"));
-    cbbPreviewNote->setMinimumContentsLength(16);
-    cbbPreviewNote->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cbbPreviewNote->addItem(QStringLiteral("示例送货单"), QString());
-    bar->addWidget(cbbPreviewNote);
+    for (QWidget *w : std::as_const(m_viewTools))
+        bar->addWidget(w);
 }
 
 void TfrmDesigner::fillPreviewNotes()
@@ -162,7 +166,7 @@ void TfrmDesigner::cutSelected()
         return;
     }
     copySelected();
-    m_doc->removeObjects(m_scene->selectedNames());
+    removeUnlocked(m_scene->selectedNames());
 }
 
 QStringList TfrmDesigner::paste()

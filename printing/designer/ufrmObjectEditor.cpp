@@ -12,6 +12,7 @@
 #include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -24,8 +25,10 @@ TfrmObjectEditor::TfrmObjectEditor(const Report::View &view, QWidget *parent)
     setObjectName(QStringLiteral("frmObjectEditor"));
     const bool picture = view.as<Report::PictureView>();
     const bool line = view.as<Report::LineView>();
+    const bool code = view.as<Report::CodeView>();
     setWindowTitle(picture ? QStringLiteral("编辑图片")
                    : line  ? QStringLiteral("编辑线条")
+                   : code  ? QStringLiteral("编辑条码/二维码")
                            : QStringLiteral("编辑矩形"));
     m_geometry = new GeometryBox;
     if (view.as<Report::LineView>())
@@ -51,6 +54,25 @@ TfrmObjectEditor::TfrmObjectEditor(const Report::View &view, QWidget *parent)
         auto *hint = named(new QLabel(QStringLiteral("名称为 PicLogo 的图片打印“打印设置”中的LOGO，"
                                                      "名称为 picQRCode 的图片打印二维码。")),
                            QStringLiteral("lblPictureHint"), QStringLiteral("图片说明"));
+        hint->setWordWrap(true);
+        form->addRow(hint);
+    } else if (const auto *c = view.as<Report::CodeView>()) {
+        cbbCodeKind = named(new QComboBox, QStringLiteral("cbbCodeKind"), QStringLiteral("码制"));
+        for (Report::CodeKind k : {Report::CodeKind::QR, Report::CodeKind::Code128, Report::CodeKind::Ean13})
+            cbbCodeKind->addItem(Report::CodeSymbol::kindCaption(k), int(k));
+        cbbCodeKind->setCurrentIndex(cbbCodeKind->findData(int(c->kind)));
+        addRow(QStringLiteral("lblCodeKind"), QStringLiteral("码制"), cbbCodeKind);
+        edtCodeText = named(new QLineEdit(c->expression), QStringLiteral("edtCodeText"), QStringLiteral("内容"));
+        edtCodeText->setMinimumWidth(260);
+        LanguageHelper::SetNoTranslate(edtCodeText);
+        addRow(QStringLiteral("lblCodeText"), QStringLiteral("内容"), edtCodeText);
+        chkCodeShowText = named(new QCheckBox(QStringLiteral("条码下显示文字")), QStringLiteral("chkCodeShowText"),
+                                QStringLiteral("条码下显示文字"));
+        chkCodeShowText->setChecked(c->showText);
+        form->addRow(chkCodeShowText);
+        auto *hint = named(new QLabel(QStringLiteral("字段写作 [数据集.\"字段\"]，可与文字混写。"
+                                                     "EAN-13 须为 12 或 13 位数字。")),
+                           QStringLiteral("lblCodeHint"), QStringLiteral("条码说明"));
         hint->setWordWrap(true);
         form->addRow(hint);
     } else {
@@ -89,6 +111,10 @@ std::unique_ptr<Report::View> TfrmObjectEditor::result() const
     if (auto *p = v->as<Report::PictureView>()) {
         p->keepAspectRatio = chkKeepAspect->isChecked();
         p->center = chkCenter->isChecked();
+    } else if (auto *c = v->as<Report::CodeView>()) {
+        c->kind = Report::CodeKind(cbbCodeKind->currentData().toInt());
+        c->expression = edtCodeText->text();
+        c->showText = chkCodeShowText->isChecked();
     } else if (auto *l = v->as<Report::LineView>()) {
         l->frameWidth = width(l->frameWidth);
     } else if (auto *s = v->as<Report::ShapeView>()) {

@@ -7,13 +7,14 @@ class QCheckBox;
 class QComboBox;
 class QDialogButtonBox;
 class QDoubleSpinBox;
+class QLineEdit;
 
 namespace Designer
 {
 
 class GeometryBox;
 
-// Edits a picture, line or rectangle: name, place, size and its own few settings.
+// Edits a picture, line, rectangle or code: name, place, size and its own few settings.
 class TfrmObjectEditor : public QDialog
 {
     Q_OBJECT
@@ -29,6 +30,9 @@ private:
     QDoubleSpinBox *edtFrameWidth = nullptr;
     QComboBox *cbbShape = nullptr;
     QCheckBox *chkKeepAspect = nullptr, *chkCenter = nullptr;
+    QComboBox *cbbCodeKind = nullptr;
+    QLineEdit *edtCodeText = nullptr;
+    QCheckBox *chkCodeShowText = nullptr;
     QDialogButtonBox *m_buttons;
 };
 

@@ -8,13 +8,15 @@
 #include <QString>
 #include <QStringList>
 
+#include "CodeSymbol.h"
+
 // The laid-out document: absolute positions in millimetres from each
 // page's top-left corner, ready for any painter.
 namespace Report
 {
 
 struct PreparedItem {
-    enum class Kind { Text, Line, Rect, Ellipse, Image };
+    enum class Kind { Text, Line, Rect, Ellipse, Image, Code };
     Kind kind = Kind::Text;
     QString name; // the template object it was laid out from
     QRectF rect;
@@ -37,6 +39,8 @@ struct PreparedItem {
     QImage image;
     bool keepAspect = true;
     bool center = true;
+    // code: drawn as vectors; one with an error prints a notice box instead
+    std::shared_ptr<const CodeDrawing> code;
 };
 
 struct PreparedPage {

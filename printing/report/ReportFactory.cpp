@@ -25,6 +25,7 @@ const QHash<QString, Maker> &registry()
         m.insert(QStringLiteral("TfrxPictureView"), [] { return std::make_unique<PictureView>(); });
         m.insert(QStringLiteral("TfrxLineView"), [] { return std::make_unique<LineView>(); });
         m.insert(QStringLiteral("TfrxShapeView"), [] { return std::make_unique<ShapeView>(); });
+        m.insert(QStringLiteral("TkdCodeView"), [] { return std::make_unique<CodeView>(); });
         return m;
     }();
     return r;

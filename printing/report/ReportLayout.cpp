@@ -52,6 +52,11 @@ QColor frameColorOf(const QString &text)
     return c.isValid() ? c : QColor(Qt::black);
 }
 
+QString shortened(const QString &text)
+{
+    return text.size() > 40 ? text.left(39) + QChar(0x2026) : text;
+}
+
 // Height of the "续下页" / "承上页" lines, millimetres.
 constexpr double StripMm = 4.0;
 
@@ -108,11 +113,18 @@ public:
     {
         m_paper = QSizeF(page.paperWidth, page.paperHeight).expandedTo(QSizeF(10, 10)).boundedTo(QSizeF(2000, 2000));
         m_landscape = in.orientation == Orientation::Landscape;
-        if (m_landscape && m_paper.width() < m_paper.height()) {
+        // The chosen direction turns the page when the turned page still
+        // holds the form; a form that does not fit prints as designed, and
+        // the preview says so.
+        const bool portrait = in.orientation == Orientation::Portrait;
+        const bool turn = (m_landscape && m_paper.width() < m_paper.height()) ||
+                          (portrait && m_paper.width() > m_paper.height());
+        if (turn) {
             if (layoutFits(page, m_paper.transposed())) {
                 m_paper.transpose();
             } else {
-                const QString note = QStringLiteral("此模板横向放不下，已按模板原方向打印");
+                const QString note = m_landscape ? QStringLiteral("此模板横向放不下，已按模板原方向打印")
+                                                 : QStringLiteral("此模板纵向放不下，已按模板原方向（横向）打印");
                 if (!out.notices.contains(note))
                     out.notices << note;
             }
@@ -334,14 +346,26 @@ private:
             if (!view || !view->visible)
                 continue;
             const auto *memo = dynamic_cast<const MemoView *>(view);
+            const auto *code = dynamic_cast<const CodeView *>(view);
             QString text;
             if (memo)
                 text = (!m_in.captionObject.isEmpty() && memo->name == m_in.captionObject)
                            ? m_caption
                            : Expression::expand(memo->text, m_ctx, memo->formatKind, memo->formatString);
+            else if (code)
+                text = Expression::expand(code->expression, m_ctx, FormatKind::Text, QString());
+            // A code of nothing (a blank padding row, an empty field) is left out.
+            if (code && text.trimmed().isEmpty())
+                continue;
             std::optional<PreparedItem> item = ReportLayout::itemFor(*view, origin, text, pictureFor(*view));
             if (!item)
                 continue;
+            if (item->code && !item->code->error.isEmpty()) {
+                const QString note = QStringLiteral("条码对象 %1 未打印：%2（内容“%3”）")
+                                         .arg(view->name, item->code->error, shortened(text.trimmed()));
+                if (!m_out.notices.contains(note))
+                    m_out.notices << note;
+            }
             // A caption that runs down the edge of an upright page ends at
             // the foot of a turned one.
             const bool top = band.kind == BandKind::PageHeader || band.kind == BandKind::ReportTitle;
@@ -458,6 +482,10 @@ std::optional<PreparedItem> ReportLayout::itemFor(const View &view, const QPoint
         item.line = QLineF(r.topLeft(), r.bottomRight());
         item.frameWidth = pxToMm(l->frameWidth);
         item.frameColor = frameColorOf(l->frameColor);
+    } else if (const auto *c = dynamic_cast<const CodeView *>(&view)) {
+        item.kind = PreparedItem::Kind::Code;
+        item.code = CodeSymbol::encode(c->kind, text, c->showText, r.size());
+        item.text = text;
     } else if (const auto *s = dynamic_cast<const ShapeView *>(&view)) {
         item.kind = s->shape == ShapeKind::Ellipse ? PreparedItem::Kind::Ellipse : PreparedItem::Kind::Rect;
         item.roundCorners = s->shape == ShapeKind::RoundRectangle;

@@ -20,10 +20,11 @@ struct LayoutInput {
     QString captionObject = QStringLiteral("mmLian");
     QHash<QString, QImage> pictures;        // named picture objects to fill
     QString pictureFolder;                  // where relative picture links of the template start
-    // Landscape turns an upright page when the turned page still holds the
-    // form's width and one row with its headers and footer (rows then break
-    // sooner); a page wider than tall is landscape already and is handed to
-    // the printer as such. Portrait keeps every page as designed.
+    // Landscape turns an upright page, portrait a wide one, when the turned
+    // page still holds the form's width and one row with its headers and
+    // footer (rows then break at the new height); otherwise the page prints
+    // as designed with a notice. A page wider than tall is handed to the
+    // printer as landscape only when landscape was chosen. Empty: as designed.
     std::optional<Orientation> orientation;
     QStringList notices;                    // passed on to the prepared report
     QDate today;                            // what [Date] prints; empty: the system's date
@@ -51,7 +52,7 @@ public:
     static PreparedReport prepare(const Document &doc, const LayoutInput &input);
 
     // The printed form of one object placed with its band's top-left corner
-    // at originMm; memo objects show `text`. The designer draws its objects
+    // at originMm; memo objects show `text`, code objects encode it. The designer draws its objects
     // through this too, so the screen and the printout cannot drift apart.
     // Nothing for a picture without an image or an unknown view.
     static std::optional<PreparedItem> itemFor(const View &view, const QPointF &originMm, const QString &text,

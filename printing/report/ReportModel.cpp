@@ -96,6 +96,8 @@ const std::pair<FormatKind, const char *> formatKindNames[] = {
 const std::pair<ShapeKind, const char *> shapeNames[] = {{ShapeKind::Rectangle, "skRectangle"},
                                                          {ShapeKind::RoundRectangle, "skRoundRectangle"},
                                                          {ShapeKind::Ellipse, "skEllipse"}};
+const std::pair<CodeKind, const char *> codeKindNames[] = {
+    {CodeKind::QR, "ckQR"}, {CodeKind::Code128, "ckCode128"}, {CodeKind::Ean13, "ckEAN13"}};
 const std::pair<Orientation, const char *> orientationNames[] = {{Orientation::Portrait, "poPortrait"},
                                                                  {Orientation::Landscape, "poLandscape"}};
 const std::pair<BandKind, const char *> bandElements[] = {{BandKind::ReportTitle, "TfrxReportTitle"},
@@ -186,6 +188,7 @@ void View::readFields(AttributeList &attrs)
     takeNumber(attrs, QStringLiteral("Height"), h);
     geometry = QRectF(l, t, w, h);
     takeBool(attrs, QStringLiteral("Visible"), visible);
+    takeBool(attrs, QStringLiteral("Locked"), locked);
 }
 
 void View::writeFields(AttributeList &attrs) const
@@ -197,6 +200,8 @@ void View::writeFields(AttributeList &attrs) const
     attrs.append({QStringLiteral("Height"), num(geometry.height())});
     if (!visible)
         attrs.append({QStringLiteral("Visible"), boolText(false)});
+    if (locked)
+        attrs.append({QStringLiteral("Locked"), boolText(true)});
 }
 
 // ---- MemoView ----
@@ -333,6 +338,31 @@ void ShapeView::writeFields(AttributeList &attrs) const
         attrs.append({QStringLiteral("Frame.Color"), frameColor});
     if (!fillColor.isEmpty())
         attrs.append({QStringLiteral("Color"), fillColor});
+}
+
+// ---- CodeView ----
+
+std::unique_ptr<Node> CodeView::clone() const
+{
+    auto c = std::make_unique<CodeView>(*this);
+    copyBaseTo(*c);
+    return c;
+}
+
+void CodeView::readFields(AttributeList &attrs)
+{
+    View::readFields(attrs);
+    takeEnum(attrs, QStringLiteral("Kind"), kind, codeKindNames);
+    takeText(attrs, QStringLiteral("Expression"), expression);
+    takeBool(attrs, QStringLiteral("ShowText"), showText);
+}
+
+void CodeView::writeFields(AttributeList &attrs) const
+{
+    View::writeFields(attrs);
+    attrs.append({QStringLiteral("Kind"), enumName(kind, codeKindNames)});
+    attrs.append({QStringLiteral("ShowText"), boolText(showText)});
+    attrs.append({QStringLiteral("Expression"), expression});
 }
 
 // ---- Band ----

@@ -4,6 +4,8 @@
 #include <QRectF>
 #include <QString>
 
+#include "CodeSymbol.h"
+
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,9 @@ public:
 
     QRectF geometry;
     bool visible = true;
+    // Kept in place in the designer: no mouse, arrow key or delete moves,
+    // resizes or removes it until it is unlocked.
+    bool locked = false;
 };
 
 enum class HAlign { Left, Right, Center, Block };
@@ -148,6 +153,21 @@ public:
     double frameWidth = 1;
     QString frameColor; // empty: black
     QString fillColor;
+};
+
+// A QR code or barcode whose content is an expression like a text
+// object's: a field, or words with fields in them.
+class CodeView : public View
+{
+public:
+    QString elementName() const override { return QStringLiteral("TkdCodeView"); }
+    std::unique_ptr<Node> clone() const override;
+    void readFields(AttributeList &attrs) override;
+    void writeFields(AttributeList &attrs) const override;
+
+    CodeKind kind = CodeKind::QR;
+    QString expression;
+    bool showText = true; // the digits under a barcode
 };
 
 enum class BandKind { ReportTitle, PageHeader, Header, MasterData, Child, Footer, ReportSummary, PageFooter };

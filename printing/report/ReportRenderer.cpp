@@ -328,6 +328,30 @@ void drawImage(QPainter &p, const PreparedItem &it, const QRectF &r)
     p.drawImage(target, it.image);
 }
 
+// A code that cannot be printed leaves a box saying why, where it would
+// have been, so the gap on the form is never a silent one.
+void drawCode(QPainter &p, const PreparedItem &it, const QRectF &r, double dpi)
+{
+    if (!it.code)
+        return;
+    if (it.code->error.isEmpty()) {
+        CodeSymbol::paint(p, *it.code, r, printFamilies(QStringLiteral("Arial")));
+        return;
+    }
+    const QColor red(200, 0, 0);
+    PreparedItem notice;
+    notice.rect = it.rect;
+    notice.text = QStringLiteral("条码无法打印：%1").arg(it.code->error);
+    notice.fontFamily = QStringLiteral("黑体");
+    notice.fontPoints = 8;
+    notice.color = red;
+    notice.wordWrap = true;
+    notice.alignment = Qt::AlignHCenter | Qt::AlignVCenter;
+    p.fillRect(r, QColor(255, 240, 240));
+    drawText(p, notice, r, dpi);
+    drawFrame(p, r, 15, qMax(1.0, dpi / 96.0), red);
+}
+
 } // namespace
 
 QString fallbackFamily()
@@ -426,6 +450,9 @@ void paintPage(QPainter &p, const PreparedPage &page, double dpi)
             break;
         case PreparedItem::Kind::Image:
             drawImage(p, it, r);
+            break;
+        case PreparedItem::Kind::Code:
+            drawCode(p, it, r, dpi);
             break;
         }
     }

@@ -21,8 +21,10 @@
 #include <QDir>
 #include <QDoubleSpinBox>
 #include <QDropEvent>
+#include <QGraphicsScene>
 #include <QLabel>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMimeData>
@@ -306,6 +308,33 @@ private slots:
 
         undoAll(f);
         QCOMPARE(Report::Fr3::write(f.doc()->document()), original);
+    }
+
+    // Many objects pasted at once are selected in the scene and the object
+    // list alike, and the scene says so once, not once per object (each
+    // saying cost the list a pass over all of them).
+    void pastedObjectsSelectedInOneChange()
+    {
+        TestEnv env;
+        DesignerFixture f;
+        QVERIFY(openForm(f));
+        ObjectTree *tree = f.w->objectTree();
+        const QStringList picked{QStringLiteral("memTitle"), QStringLiteral("memNo"), QStringLiteral("memProduct")};
+        f.w->scene()->selectNames(picked);
+        QTest::keyClick(f.w->view(), Qt::Key_C, Qt::ControlModifier);
+        pickBand(f, QStringLiteral("Footer1"));
+        QSignalSpy changes(f.w->scene(), &QGraphicsScene::selectionChanged);
+        QTest::keyClick(f.w->view(), Qt::Key_V, Qt::ControlModifier);
+        const QStringList pasted = f.w->scene()->selectedNames();
+        QCOMPARE(pasted.size(), 3);
+        QCOMPARE(changes.count(), 1);
+        QStringList listed;
+        for (QTreeWidgetItem *it : tree->selectedItems())
+            listed << it->text(0);
+        listed.sort();
+        QStringList want = pasted;
+        want.sort();
+        QCOMPARE(listed, want);
     }
 
     // Right-click on an object: the menu offers cut, copy, paste, delete,

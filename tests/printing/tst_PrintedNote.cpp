@@ -258,13 +258,15 @@ private slots:
             const Report::Renderer::FittedText fit = Report::Renderer::fitText(*remark, 300);
             QVERIFY2(!fit.overflow, qPrintable(fit.text));
 
-            // An upright page turns only when the whole form still fits; a
-            // wide form is landscape already.
+            // A page turns to the chosen direction only when the whole form
+            // still fits the turned page; the wide forms never fit upright,
+            // print as designed and say so.
             const QSizeF paper = doc->pages[0].paperSize;
             const bool upright = name.startsWith(QStringLiteral("A4")) || name.startsWith(QStringLiteral("标准"));
+            const bool wide = paper.width() > paper.height();
             if (!landscape || !upright)
-                QVERIFY2((paper.width() > paper.height()) == !upright, qPrintable(name));
-            const bool refused = landscape && upright && paper.width() < paper.height();
+                QVERIFY2(wide == !upright, qPrintable(name));
+            const bool refused = (landscape && upright && !wide) || (!landscape && !upright && wide);
             QCOMPARE(doc->notices.isEmpty(), !refused);
         }
     }

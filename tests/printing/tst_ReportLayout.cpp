@@ -145,13 +145,15 @@ private slots:
         QTest::newRow("headers, a row and the footer do not fit turned")
             << QSizeF(55, 200) << true << 1 << QSizeF(55, 200) << true;
         QTest::newRow("a wide form is landscape already") << QSizeF(241, 93) << false << 1 << QSizeF(241, 93) << false;
-        QTest::newRow("portrait keeps a wide form") << QSizeF(241, 93) << false << 0 << QSizeF(241, 93) << false;
+        QTest::newRow("portrait turns a wide form that fits") << QSizeF(241, 93) << false << 0 << QSizeF(93, 241) << false;
+        QTest::newRow("portrait turns fixed rows too") << QSizeF(200, 100) << true << 0 << QSizeF(100, 200) << false;
+        QTest::newRow("a form too wide to stand upright") << QSizeF(241, 45) << false << 0 << QSizeF(241, 45) << true;
         QTest::newRow("portrait keeps an upright form") << QSizeF(100, 200) << true << 0 << QSizeF(100, 200) << false;
     }
 
     // The orientation setting never clips a form: it turns an upright page
-    // when the form's width and one row with its headers and footer still
-    // fit, and says so when they cannot.
+    // to landscape, or a wide one to portrait, when the form's width and one
+    // row with its headers and footer still fit, and says so when they cannot.
     void orientation()
     {
         QFETCH(QSizeF, paper);
