@@ -43,6 +43,10 @@ const char *const Chinese = R"(
 <h3>基础资料与导入</h3>
 <ul>
 <li>客户、产品、单位、备注在“基础资料”中维护，修改后开单页立即可用；“批量导入”可从 Excel（.xls/.xlsx）导入，模板在数据目录中。</li>
+<li>“客户信息”“产品信息”的【导出Excel】按导入模板的格式保存列表中显示的行（查找框筛选后只导出筛选出的行）。在 Excel 或 WPS 中修改后再导入，选“更新已存在”即按名称更新已有的记录（名称本身不变），未改动的行保持原样；选“跳过已存在”则只增加新名称。</li>
+<li>导入后【保存列表】保存的未导入行也是导入模板的格式，最后一列为原因；改正后可直接导入该文件。</li>
+<li>产品可填“条码”（每个条码只能用于一个产品）。开单时在“名称及规格”中扫码或输入条码后回车，立即带出该产品，数量为 1，光标移到下一行等待下一次扫码；设置项 ScanAddsQuantity=1 时，再次扫到已在单上的产品改为该行数量加 1。产品选择列表也可按条码查找。</li>
+<li>客户可填“信用额度”（不填为不限）。开单时应收余额加本单超过额度，提示栏显示超出的金额，保存时询问一次；设置项 CreditLimitRefuse=1 时超出额度的单据不能保存。对账单显示客户的信用额度。</li>
 </ul>
 <h3>统计</h3>
 <ul>
@@ -108,7 +112,11 @@ const char *const English = R"(
 <li>The preview pages through the note, zooms, prints and exports a PDF; [Save pictures] saves each page as a PNG named with the note number, and [Copy picture] (Ctrl+C) puts the current page on the clipboard to paste into a chat with the customer.</li>
 </ul>
 <h3>Master data and import</h3>
-<ul><li>Customers, products, units and remarks; changes are offered on the entry page at once. Bulk import from Excel (.xls/.xlsx) with the templates in the data folder.</li></ul>
+<ul><li>Customers, products, units and remarks; changes are offered on the entry page at once. Bulk import from Excel (.xls/.xlsx) with the templates in the data folder.</li>
+<li>Export to Excel (customers, products) saves the rows in view in the import layout. Edit the file in Excel or WPS and import it with "Update existing": records found by name take the edited columns (the name stays), unchanged rows stay as they are; "Skip existing" only adds new names.</li>
+<li>The rows an import refused save in the import layout too, with the reason in a last column: correct them and import that file.</li>
+<li>Products may have a barcode (one product per barcode). Scanned or typed into a line's name with Enter, it takes the product at once with quantity 1 and moves to the next line; with the setting ScanAddsQuantity=1 a product already on the note gets one more on its line instead. The product list finds barcodes too.</li>
+<li>Customers may have a credit limit (empty for none). When the balance plus the note passes it, the entry page says by how much and storing asks once; with the setting CreditLimitRefuse=1 such a note is refused. The statement shows the limit.</li></ul>
 <h3>Statistics</h3>
 <ul><li>Choose the conditions and press Count; show a list or a chart, export the list to Excel. Receipts and monthly customer statements as well.</li></ul>
 <h3>Backup and restore</h3>

@@ -89,9 +89,14 @@ bool copyTable(QSqlDatabase from, QSqlDatabase to, const Table &t, qint64 *done,
         columns << (name == QLatin1String("index") ? QStringLiteral("\"index\"") : name);
         positions << i;
     }
+    static const QStringList optional = {QStringLiteral("CreditLimit"), QStringLiteral("CostPrice"),
+                                         QStringLiteral("Barcode")};
+    QList<bool> nullable;
     QStringList marks;
-    for (int i = 0; i < columns.size(); ++i)
+    for (int i = 0; i < columns.size(); ++i) {
         marks << QStringLiteral("?");
+        nullable << optional.contains(columns[i], Qt::CaseInsensitive);
+    }
     QSqlQuery dst(to);
     if (!dst.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                          .arg(table, columns.join(QLatin1Char(',')), marks.join(QLatin1Char(','))))) {
@@ -101,8 +106,11 @@ bool copyTable(QSqlDatabase from, QSqlDatabase to, const Table &t, qint64 *done,
     while (src.next()) {
         for (int i = 0; i < positions.size(); ++i) {
             QVariant v = src.value(positions[i]);
-            // Texts are never NULL in these tables.
-            if (v.isNull() && v.typeId() == QMetaType::QString)
+            // Texts are never NULL in these tables, but for the optional
+            // amounts and barcodes, where NULL means none.
+            if (v.isNull() && nullable[i])
+                v = QVariant();
+            else if (v.isNull() && v.typeId() == QMetaType::QString)
                 v = QString(QLatin1String(""));
             dst.bindValue(i, v);
         }

@@ -298,9 +298,11 @@ int SearchProducts(ListGrid *grid, const QString &text)
     const QString typed = text.trimmed();
     if (!typed.isEmpty()) {
         const QString like = SqlText::likeContains(typed);
+        // A barcode finds its product whole, as scanned or typed.
         search->where = QStringLiteral(" WHERE (") + SqlDialect::likeClause(QStringLiteral("Code"))
-                        + QStringLiteral(" OR ") + SqlDialect::likeClause(QStringLiteral("Name")) + QStringLiteral(")");
-        search->params = {like, like};
+                        + QStringLiteral(" OR ") + SqlDialect::likeClause(QStringLiteral("Name"))
+                        + QStringLiteral(" OR Barcode = ?)");
+        search->params = {like, like, typed};
     }
     if (grid->columns() < 6)
         grid->setColumns(6);

@@ -49,7 +49,8 @@ int BindLoginUserNames(QComboBox *combo);
 
 // --- product picker of the entry grid ---
 // Products whose code or name contains the trimmed text (letter case ignored
-// for Latin letters; % _ and quotes match themselves), newest first: column 0
+// for Latin letters; % _ and quotes match themselves) or whose barcode is
+// exactly that text, newest first: column 0
 // the running number, 1 code, 2 name, 3 unit, 4 price with two decimals,
 // 5 remark. The grid is then made ten rows tall. The first rows are listed
 // at once, the rest as the grid is scrolled towards its end. Returns the

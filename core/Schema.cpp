@@ -453,11 +453,49 @@ bool step9(QSqlDatabase db, QString *error)
     return true;
 }
 
+// Optional money per customer and product (a credit limit, a cost price
+// also kept on each note line as it was when sold) and a product barcode,
+// unique when set. Amounts are whole cents; NULL means none was given. A
+// column already there (a repaired table) is left as it is.
+bool step10(QSqlDatabase db, QString *error)
+{
+    const struct {
+        const char *table;
+        const char *column;
+        const char *type;
+    } added[] = {
+        {"tb_Customer", "CreditLimit", "BIGINT"},
+        {"tb_Product", "CostPrice", "BIGINT"},
+        {"tb_Product", "Barcode", "TEXT"},
+        {"tb_DeliveryDetail", "CostPrice", "BIGINT"},
+    };
+    for (const auto &a : added) {
+        const QString table = QString::fromLatin1(a.table);
+        QSqlQuery columns(db);
+        if (!columns.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
+            *error = columns.lastError().text();
+            return false;
+        }
+        if (columns.record().indexOf(QString::fromLatin1(a.column)) >= 0)
+            continue;
+        columns.finish();
+        if (!exec(db,
+                  QStringLiteral("ALTER TABLE %1 ADD COLUMN %2 %3")
+                      .arg(table, QString::fromLatin1(a.column), QString::fromLatin1(a.type)),
+                  {}, error))
+            return false;
+    }
+    return exec(db,
+                QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_Product_Barcode ON tb_Product(Barcode) "
+                               "WHERE Barcode IS NOT NULL"),
+                {}, error);
+}
+
 using Step = std::function<bool(QSqlDatabase, QString *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2, step3, step4, step5, step6, step7, step8, step9};
+    static const QList<Step> s = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10};
     return s;
 }
 

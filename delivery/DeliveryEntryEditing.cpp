@@ -5,9 +5,12 @@
 #include "DeliveryNumber.h"
 #include "DeliveryStore.h"
 #include "EntryColumns.h"
+#include "EntryKeyFlow.h"
 #include "GlobalHelper.h"
+#include "IniHelper.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
+#include "ProductBarcode.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -42,6 +45,52 @@ DeliveryNote DeliveryEntryPage::collectNote() const
     return n;
 }
 
+namespace
+{
+
+Money noteTotal(const DeliveryNote &n)
+{
+    QList<LineText> lines;
+    for (const DeliveryLine &l : n.lines)
+        lines.append({l.quantity, l.price});
+    return GlobalHelper::CalcLineAndTotal(lines).total;
+}
+
+} // namespace
+
+QString DeliveryEntryPage::creditWarning(Money total)
+{
+    // Goods taken back lower what the customer owes: a return never passes a limit.
+    if (m_kind == NoteKind::Return)
+        return QString();
+    const QString customer = m_cbbCustomerName->currentText();
+    if (!m_creditRead || customer != m_creditFor) {
+        m_credit = CreditCheck::standing(customer, m_loadedNo);
+        m_creditFor = customer;
+        m_creditRead = true;
+    }
+    if (!m_credit || !CreditCheck::over(*m_credit, total))
+        return QString();
+    return QStringLiteral("提示: ") + CreditCheck::overText(customer, *m_credit, total) + QStringLiteral("！");
+}
+
+bool DeliveryEntryPage::creditAllows(const QString &customer, Money total, const QString &replacedNo)
+{
+    // Read afresh: another PC may have stored notes or receipts meanwhile.
+    m_creditRead = false;
+    if (m_kind == NoteKind::Return)
+        return true;
+    const std::optional<CreditCheck::Standing> s = CreditCheck::standing(customer, replacedNo);
+    if (!s || !CreditCheck::over(*s, total))
+        return true;
+    const QString said = CreditCheck::overText(customer, *s, total);
+    if (CreditCheck::refuses()) {
+        ADOHelper::ShowWarningBox(said + QStringLiteral("。\n\n按设置，超出信用额度的送货单不能保存；送货单没有保存。"));
+        return false;
+    }
+    return ADOHelper::ShowConfirmBox(said + QStringLiteral("。\n\n仍要保存这张送货单吗？"), /*defaultYes=*/false);
+}
+
 void DeliveryEntryPage::showStoreError(const QString &message, int line, int column)
 {
     if (line >= 0) {
@@ -68,6 +117,8 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
         note.deliveryNo = GlobalHelper::MakeDeliveryNO(m_kind);
         note.deliveryDate = Clock::now();
     }
+    if (!creditAllows(note.customerName, noteTotal(note), QString()))
+        return false;
     // The shown number is only a preview: another PC or a restore may have
     // moved the counter since, so the store takes its first free number now.
     note.deliveryNo.clear();
@@ -89,6 +140,7 @@ bool DeliveryEntryPage::addNote(QString *storedNo)
 
 void DeliveryEntryPage::readyForNextNote(const QString &done)
 {
+    m_creditRead = false; // the stored note is in the balance now
     // The next note is a delivery again: a return is the exception, and a
     // delivery booked as one would take money off the customer's account.
     ClearEntry();
@@ -118,7 +170,10 @@ void DeliveryEntryPage::btnEditClick()
         return;
     if (m_sgAdd->isEditing())
         m_sgAdd->setFocus();
-    const DeliveryStore::Result r = DeliveryStore::UpdateNote(m_loadedNo, collectNote());
+    const DeliveryNote note = collectNote();
+    if (!creditAllows(note.customerName, noteTotal(note), m_loadedNo))
+        return;
+    const DeliveryStore::Result r = DeliveryStore::UpdateNote(m_loadedNo, note);
     if (!r.ok) {
         showStoreError(r.message, r.line, r.column);
         return;
@@ -158,6 +213,7 @@ void DeliveryEntryPage::endEditMode() { setEditMode(QString()); }
 void DeliveryEntryPage::setEditMode(const QString &loadedNo)
 {
     m_loadedNo = loadedNo;
+    m_creditRead = false; // a loaded note is left out of its customer's balance
     const bool editing = !loadedNo.isEmpty();
     m_btnEdit->setEnabled(editing);
     // The highlighted button is what Ctrl+Enter (and Ctrl+S) does now.
@@ -231,6 +287,37 @@ bool DeliveryEntryPage::hasUnsavedChanges() const
     if (!n.customerName.trimmed().isEmpty())
         return true;
     return std::any_of(n.lines.cbegin(), n.lines.cend(), [](const DeliveryLine &l) { return !l.isBlank(); });
+}
+
+// A scanner types the code and Enter: the product goes on the line at once
+// and the next line's name cell waits for the next scan. With the setting
+// ScanAddsQuantity a product already on another line gets one more there
+// instead, and this cell stays for the next scan.
+bool DeliveryEntryPage::scanBarcode(const QString &text)
+{
+    const std::optional<PickedProduct> p = ProductBarcode::find(text);
+    const int row = m_sgAdd->currentRow();
+    if (!p || row < 1)
+        return false;
+    if (IniHelper::ReadIniBool(QStringLiteral("Main"), QStringLiteral("ScanAddsQuantity"), false)) {
+        for (int r = 1; r <= LineRows; ++r) {
+            if (r == row || m_sgAdd->cell(r, ColProduct) != p->name || m_sgAdd->cell(r, ColUnit) != p->unit)
+                continue;
+            // The cell gets back what it held before the code was typed.
+            m_keys->commitProductText(m_sgAdd->cell(row, ColProduct));
+            m_sgAdd->setCell(r, ColNum, ProductBarcode::plusOne(m_sgAdd->cell(r, ColNum)));
+            hidePicker();
+            recalc();
+            status(QStringLiteral("%1 数量 +1（第 %2 行）").arg(p->name).arg(r));
+            m_sgAdd->setCurrentCell(row, ColProduct);
+            m_sgAdd->setFocus();
+            return true;
+        }
+    }
+    fillLine(row, *p);
+    m_sgAdd->setCurrentCell(qMin(row + 1, int(LineRows)), ColProduct);
+    m_sgAdd->setFocus();
+    return true;
 }
 
 bool DeliveryEntryPage::confirmDiscard()

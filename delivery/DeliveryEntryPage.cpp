@@ -75,6 +75,7 @@ DeliveryEntryPage::DeliveryEntryPage(QWidget *parent) : QWidget(parent)
     });
     connect(m_keys, &EntryKeyFlow::amountTyped, this, &DeliveryEntryPage::recalc);
     connect(m_keys, &EntryKeyFlow::takeRequested, this, &DeliveryEntryPage::takeProduct);
+    m_keys->setBarcodeHandler([this](const QString &text) { return scanBarcode(text); });
     connect(m_keys, &EntryKeyFlow::pickerCloseRequested, this, &DeliveryEntryPage::hidePicker);
     connect(m_keys, &EntryKeyFlow::cleanLineRequested, this, [this](int row) { cleanRows(row, row); });
     connect(m_keys, &EntryKeyFlow::textFull, this, [this](const QString &column, int max) {
@@ -343,26 +344,31 @@ void DeliveryEntryPage::takeProduct()
     const std::optional<PickedProduct> p = m_sgSelectProduct->current();
     if (!p)
         return;
-    // A customer who bought this before is charged what they paid last time.
-    const CustomerPrices::Choice price =
-        CustomerPrices::choose(m_cbbCustomerName->currentText(), p->name, p->unit, p->listPrice);
     const int row = m_sgAdd->currentRow();
     if (row < 1)
         return;
+    fillLine(row, *p);
+    // The quantity is what the user types next.
+    m_sgAdd->setCurrentCell(row, ColNum);
+    m_sgAdd->setFocus();
+}
+
+void DeliveryEntryPage::fillLine(int row, const PickedProduct &p)
+{
+    // A customer who bought this before is charged what they paid last time.
+    const CustomerPrices::Choice price =
+        CustomerPrices::choose(m_cbbCustomerName->currentText(), p.name, p.unit, p.listPrice);
     // The open editor commits the product's name rather than what was typed.
-    m_keys->commitProductText(p->name);
-    m_sgAdd->setCell(row, ColProduct, p->name);
-    m_sgAdd->setCell(row, ColUnit, p->unit);
+    m_keys->commitProductText(p.name);
+    m_sgAdd->setCell(row, ColProduct, p.name);
+    m_sgAdd->setCell(row, ColUnit, p.unit);
     m_sgAdd->setCell(row, ColNum, QStringLiteral("1"));
     m_sgAdd->setCell(row, ColPrice, price.price);
-    m_sgAdd->setCell(row, ColRemark, p->remark);
+    m_sgAdd->setCell(row, ColRemark, p.remark);
     hidePicker();
     recalc();
     if (!price.message.isEmpty())
         status(price.message);
-    // The quantity is what the user types next.
-    m_sgAdd->setCurrentCell(row, ColNum);
-    m_sgAdd->setFocus();
 }
 
 void DeliveryEntryPage::recalc()
@@ -376,7 +382,8 @@ void DeliveryEntryPage::recalc()
         m_sgAdd->setCell(r, ColAmount, t.amounts.value(r - 1));
     // Shown grouped (11,140.00): it is read, never typed.
     m_edtTotalMoney->setText(GridModel::groupedNumber(t.totalText.isEmpty() ? QStringLiteral("0.00") : t.totalText));
-    status(t.ok() ? QStringLiteral("提示:") : t.message);
+    const QString credit = t.ok() ? creditWarning(t.total) : QString();
+    status(!t.ok() ? t.message : credit.isEmpty() ? QStringLiteral("提示:") : credit);
 }
 
 void DeliveryEntryPage::cleanRows(int first, int last)

@@ -1,10 +1,12 @@
 #pragma once
+#include "CreditCheck.h"
 #include "DeliveryNote.h"
 #include "EntryColumns.h"
 #include "Money.h"
 
 #include <QWidget>
 
+struct PickedProduct;
 class EntryKeyFlow;
 class ListGrid;
 class ProductPicker;
@@ -83,6 +85,15 @@ private:
     void showPicker();
     void hidePicker();
     void takeProduct();
+    // Puts the product on the line with quantity 1 and the customer's price.
+    void fillLine(int row, const PickedProduct &p);
+    // A barcode ended with Enter in a name cell; false when it is none.
+    bool scanBarcode(const QString &text);
+    // The credit limit before storing a note of total: asks once, or refuses
+    // with the setting; true when the note may be stored.
+    bool creditAllows(const QString &customer, Money total, const QString &replacedNo);
+    // The status line's warning while the note would pass the limit.
+    QString creditWarning(Money total);
     void recalc();
     void showTotalWords();
     void tmrUpdateCurTimeTimer();
@@ -134,6 +145,11 @@ private:
     ListGrid *m_sgAdd;
     ProductPicker *m_sgSelectProduct;
     EntryKeyFlow *m_keys;
+    // The credit standing of the customer named on the page, read once per
+    // name (and again after storing), not at every key.
+    QString m_creditFor;
+    bool m_creditRead = false;
+    std::optional<CreditCheck::Standing> m_credit;
     QMenu *m_pmAdd;
     QTimer *m_tmrUpdateCurTime;
 

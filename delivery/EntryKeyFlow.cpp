@@ -50,6 +50,13 @@ bool EntryKeyFlow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
+        // A scanner may send the keypad's Enter.
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+                           (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (watched == m_productEditor && enter && m_barcode) {
+            if (auto *line = qobject_cast<QLineEdit *>(m_productEditor.data()); line && m_barcode(line->text()))
+                return true;
+        }
         if (watched == m_productEditor && productEditorKey(key))
             return true;
         if (watched == m_productEditor && key->key() == Qt::Key_Escape) {

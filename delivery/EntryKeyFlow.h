@@ -2,6 +2,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
+
 class ListGrid;
 class ProductPicker;
 class QKeyEvent;
@@ -21,6 +23,10 @@ public:
     void moveToNextCell();
     // The open name editor, if any, commits text instead of what was typed.
     void commitProductText(const QString &text);
+    // Asked first when Enter ends a name cell, with the text typed there: true
+    // when it took the text as a barcode (a scanner ends each code with
+    // Enter), so the key does nothing else.
+    void setBarcodeHandler(std::function<bool(const QString &)> handler) { m_barcode = std::move(handler); }
 
 signals:
     void productTyped(const QString &text);   // each key in a name cell
@@ -43,4 +49,5 @@ private:
     ListGrid *m_lines;
     ProductPicker *m_picker;
     QPointer<QWidget> m_productEditor;
+    std::function<bool(const QString &)> m_barcode;
 };

@@ -1,11 +1,12 @@
 #include "CustomerStore.h"
 
 #include "LedgerStore.h"
+#include "ProductStore.h"
 
 CustomerStore::CustomerStore()
     : TableStore(QStringLiteral("tb_Customer"),
                  {QStringLiteral("Code"), QStringLiteral("CustomerName"), QStringLiteral("CustomerRealName"),
-                  QStringLiteral("CustomerPhone"), QStringLiteral("CustomerAddress")},
+                  QStringLiteral("CustomerPhone"), QStringLiteral("CustomerAddress"), QStringLiteral("CreditLimit")},
                  Name)
 {
 }
@@ -28,4 +29,29 @@ int CustomerStore::load(std::vector<QString> &cells) const
         cells.push_back(LedgerStore::balanceText(balance, false));
     }
     return n;
+}
+
+QString CustomerStore::fieldProblem(const QStringList &fields) const
+{
+    return ProductStore::optionalAmountProblem(QStringLiteral("信用额度"), fields.value(CreditLimit));
+}
+
+bool CustomerStore::normalize(QStringList &fields) const
+{
+    TableStore::normalize(fields);
+    if (!ProductStore::optionalAmountProblem(QString(), fields[CreditLimit]).isEmpty())
+        return false;
+    if (!fields[CreditLimit].isEmpty())
+        fields[CreditLimit] = Money::parseEntered(fields[CreditLimit])->toText();
+    return true;
+}
+
+QVariant CustomerStore::bound(int field, const QString &text) const
+{
+    return field == CreditLimit ? ProductStore::optionalAmountValue(text) : TableStore::bound(field, text);
+}
+
+QString CustomerStore::listed(int field, const QVariant &value) const
+{
+    return field == CreditLimit ? ProductStore::optionalAmountText(value) : TableStore::listed(field, value);
 }

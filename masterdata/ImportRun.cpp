@@ -14,9 +14,9 @@ QStringList ImportHeadings(ImportKind kind)
 {
     if (kind == ImportKind::Customer)
         return {QStringLiteral("助记码"), QStringLiteral("客户名称"), QStringLiteral("联系人"),
-                QStringLiteral("客户电话"), QStringLiteral("送货地址")};
+                QStringLiteral("客户电话"), QStringLiteral("送货地址"), QStringLiteral("信用额度")};
     return {QStringLiteral("助记码"), QStringLiteral("产品名称"), QStringLiteral("单位"), QStringLiteral("单价"),
-            QStringLiteral("备注")};
+            QStringLiteral("备注"), QStringLiteral("条码")};
 }
 
 namespace
@@ -39,9 +39,10 @@ QString databaseTrouble(const QSqlError &e)
 
 } // namespace
 
-ImportRun::ImportRun(ImportKind kind, ExcelHelper::Rows rows, int batchSize)
-    : m_kind(kind), m_rows(std::move(rows)), m_batch(qMax(1, batchSize)),
-      m_exists(Database::connection()), m_insert(Database::connection())
+ImportRun::ImportRun(ImportKind kind, ExcelHelper::Rows rows, int batchSize, ImportMode mode)
+    : m_kind(kind), m_mode(mode), m_columns(int(ImportHeadings(kind).size())), m_rows(std::move(rows)),
+      m_batch(qMax(1, batchSize)), m_exists(Database::connection()), m_insert(Database::connection()),
+      m_update(Database::connection())
 {
     if (kind == ImportKind::Customer)
         m_store = std::make_unique<CustomerStore>();
@@ -53,10 +54,16 @@ ImportRun::ImportRun(ImportKind kind, ExcelHelper::Rows rows, int batchSize)
     const QStringList cols = m_store->columns();
     const QString name = cols[m_store->nameField()];
     const QString marks = QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "));
-    if (!m_exists.prepare(QStringLiteral("SELECT 1 FROM %1 WHERE %2 LIMIT 1")
-                              .arg(m_store->table(), NameKey::equalsClause(m_store->table(), name))) ||
+    // The stored name stays as it is spelt: notes and receipts refer to it.
+    QStringList others = cols;
+    others.removeAt(m_store->nameField());
+    if (!m_exists.prepare(QStringLiteral("SELECT ID, %3 FROM %1 WHERE %2 LIMIT 1")
+                              .arg(m_store->table(), NameKey::equalsClause(m_store->table(), name),
+                                   cols.join(QStringLiteral(", ")))) ||
         !m_insert.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
-                              .arg(m_store->table(), cols.join(QStringLiteral(", ")), marks)))
+                              .arg(m_store->table(), cols.join(QStringLiteral(", ")), marks)) ||
+        !m_update.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
+                              .arg(m_store->table(), others.join(QStringLiteral(" = ?, ")))))
         m_error = QStringLiteral("无法准备数据库语句：%1").arg(m_insert.lastError().text());
 }
 
@@ -73,7 +80,7 @@ QString ImportRun::problem(const QStringList &cells) const
     if (cells[m_store->nameField()].trimmed().isEmpty())
         return m_kind == ImportKind::Customer ? QStringLiteral("客户名称为空") : QStringLiteral("产品名称为空");
     const QStringList headings = ImportHeadings(m_kind);
-    for (int c = 0; c < Columns && c < cells.size(); ++c) {
+    for (int c = 0; c < m_columns && c < cells.size(); ++c) {
         const QString why = TextLimits::tooLong(headings[c], cells[c],
                                                 c == m_store->nameField() ? TextLimits::Name : TextLimits::Detail);
         if (!why.isEmpty())
@@ -93,17 +100,19 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
 {
     QStringList unreadable;
     for (int col : m_rows.unreadableFormulas(index))
-        if (col < Columns)
+        if (col < m_columns)
             unreadable << ExcelHelper::CellName(col, index);
     if (!unreadable.isEmpty()) {
         *reason = QStringLiteral("%1 的公式没有可读取的结果（请在 Excel 中打开并保存后再导入）")
                       .arg(unreadable.join(QStringLiteral("、")));
         return Outcome::Failed;
     }
-    QStringList fields = m_rows.value(index).mid(0, Columns);
-    while (fields.size() < Columns)
+    QStringList fields = m_rows.value(index).mid(0, m_columns);
+    while (fields.size() < m_columns)
         fields << QString();
     *reason = problem(fields);
+    if (reason->isEmpty())
+        *reason = m_store->fieldProblem(fields);
     if (!reason->isEmpty() || !m_store->prepare(fields)) {
         if (reason->isEmpty())
             *reason = QStringLiteral("数据无效");
@@ -118,6 +127,9 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
         return Outcome::DatabaseFailed;
     }
     const bool present = m_exists.next();
+    QVariantList stored;
+    for (int c = 0; present && c <= fields.size(); ++c)
+        stored << m_exists.value(c);
     m_exists.finish();
     // The same equality as the lookup: the folded key, or letter case only.
     const QString key = NameKey::keyColumn(m_store->table(), nameColumn).isEmpty() ? name.toLower() : lookup;
@@ -125,6 +137,10 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
         // Brought by an earlier row of this sheet: say which, and how it was
         // spelt when only width, case or spaces tell the two apart.
         const auto earlier = m_seen.constFind(key);
+        if (earlier == m_seen.constEnd() && m_mode == ImportMode::UpdateExisting) {
+            m_seen.insert(key, {index + 1, name});
+            return updateRow(fields, stored, reason);
+        }
         if (earlier == m_seen.constEnd())
             *reason = QStringLiteral("已存在");
         else if (earlier->second == name)
@@ -135,18 +151,47 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
                           .arg(earlier->second, name);
         return Outcome::Repeated;
     }
-    ADOHelper::BindValues(m_insert, QVariantList(fields.cbegin(), fields.cend()));
-    if (!m_insert.exec()) {
-        const QSqlError e = m_insert.lastError();
-        if (!rowRefused(e)) {
-            *reason = databaseTrouble(e);
-            return Outcome::DatabaseFailed;
-        }
-        *reason = QStringLiteral("数据库拒绝写入：%1").arg(e.text());
+    *reason = m_store->clash(fields, -1);
+    if (!reason->isEmpty())
         return Outcome::Failed;
-    }
+    ADOHelper::BindValues(m_insert, m_store->boundValues(fields));
+    const Outcome written = runWrite(m_insert, reason);
+    if (written != Outcome::Saved)
+        return written;
     m_seen.insert(key, {index + 1, name});
     return Outcome::Saved;
+}
+
+ImportRun::Outcome ImportRun::runWrite(QSqlQuery &q, QString *reason)
+{
+    if (q.exec())
+        return Outcome::Saved;
+    const QSqlError e = q.lastError();
+    if (!rowRefused(e)) {
+        *reason = databaseTrouble(e);
+        return Outcome::DatabaseFailed;
+    }
+    *reason = QStringLiteral("数据库拒绝写入：%1").arg(e.text());
+    return Outcome::Failed;
+}
+
+// stored: the record's ID and its fields as the lookup read them.
+ImportRun::Outcome ImportRun::updateRow(const QStringList &fields, const QVariantList &stored, QString *reason)
+{
+    bool same = true;
+    for (int f = 0; f < fields.size() && same; ++f)
+        same = f == m_store->nameField() || m_store->listed(f, stored.value(f + 1)) == fields[f];
+    if (same)
+        return Outcome::Unchanged;
+    *reason = m_store->clash(fields, stored.value(0).toLongLong());
+    if (!reason->isEmpty())
+        return Outcome::Failed;
+    QVariantList values = m_store->boundValues(fields);
+    values.removeAt(m_store->nameField());
+    values << stored.value(0);
+    ADOHelper::BindValues(m_update, values);
+    const Outcome written = runWrite(m_update, reason);
+    return written == Outcome::Saved ? Outcome::Updated : written;
 }
 
 QString ImportRun::stopped(const QString &cause) const
@@ -171,7 +216,7 @@ bool ImportRun::step()
         return false;
     }
     const int end = qMin(m_total, m_next + m_batch);
-    int saved = 0, failed = 0, repeated = 0;
+    int saved = 0, failed = 0, repeated = 0, updated = 0;
     QList<ImportFailure> failures;
     for (int i = m_next; i < end; ++i) {
         QString reason;
@@ -182,12 +227,15 @@ bool ImportRun::step()
             m_error = stopped(reason);
             return false;
         }
-        if (outcome == Outcome::Saved) {
-            ++saved;
+        if (outcome == Outcome::Saved || outcome == Outcome::Updated || outcome == Outcome::Unchanged) {
+            ++(outcome == Outcome::Saved ? saved : outcome == Outcome::Updated ? updated : repeated);
             continue;
         }
         ++(outcome == Outcome::Repeated ? repeated : failed);
-        failures << ImportFailure{i + 2, m_rows.value(i + 1).value(m_store->nameField()).trimmed(), reason};
+        QStringList cells = m_rows.value(i + 1).mid(0, m_columns);
+        while (cells.size() < m_columns)
+            cells << QString();
+        failures << ImportFailure{i + 2, cells.value(m_store->nameField()).trimmed(), reason, cells};
     }
     if (!tx.commit()) {
         m_error = stopped(tx.error());
@@ -196,6 +244,7 @@ bool ImportRun::step()
     m_saved += saved;
     m_failed += failed;
     m_repeated += repeated;
+    m_updated += updated;
     m_failures += failures;
     m_next = end;
     return true;

@@ -13,20 +13,29 @@ class TableStore;
 
 enum class ImportKind { Customer, Product };
 
-// The five columns of an import workbook, left to right, as its heading row
-// names them.
+// What a row whose name is present already does: counted as a repeat and
+// left alone, or brought over the stored record (name kept as stored).
+enum class ImportMode { SkipExisting, UpdateExisting };
+
+// The columns of an import workbook, left to right, as its heading row
+// names them. Columns added later go at the end, so older files still fit.
 QStringList ImportHeadings(ImportKind kind);
 
 struct ImportFailure {
-    int row = 0;    // row number in the sheet (the heading is row 1)
-    QString name;   // the row's name cell, to find the row again
-    QString reason; // user-facing
+    int row = 0;       // row number in the sheet (the heading is row 1)
+    QString name;      // the row's name cell, to find the row again
+    QString reason;    // user-facing
+    QStringList cells; // the row as read, one cell per import column
 };
 
 // One import of a sheet's rows into the customers or products. Row 1 is the
 // heading; every later row up to the last one holding a value counts once,
 // as saved, failed or repeated (its name is present already, letter case
 // ignored, also when an earlier row of the same sheet brought it).
+//
+// In UpdateExisting mode a present name takes the row's other cells; a row
+// equal to what is stored counts as a repeat but is not listed, so an
+// exported list imported back changes exactly the rows edited in between.
 //
 // Rows go in batches, each in a transaction of its own, and the counters
 // take a batch only once it is committed: a run stopped between batches
@@ -35,10 +44,12 @@ struct ImportFailure {
 class ImportRun
 {
 public:
-    static constexpr int Columns = 5;
+    // The widest layout: what a reader needs to take of a sheet.
+    static constexpr int Columns = 7;
 
     // rows: the sheet as read, heading row first.
-    ImportRun(ImportKind kind, ExcelHelper::Rows rows, int batchSize = 500);
+    ImportRun(ImportKind kind, ExcelHelper::Rows rows, int batchSize = 500,
+              ImportMode mode = ImportMode::SkipExisting);
     ~ImportRun();
     ImportRun(const ImportRun &) = delete;
     ImportRun &operator=(const ImportRun &) = delete;
@@ -56,18 +67,24 @@ public:
     int saved() const { return m_saved; }
     int failed() const { return m_failed; }
     int repeated() const { return m_repeated; }
-    // Every row not saved, failed or repeated, in sheet order.
+    int updated() const { return m_updated; }
+    // Every row failed or repeated, in sheet order (unchanged rows of an
+    // update run aside).
     const QList<ImportFailure> &failures() const { return m_failures; }
     QString error() const { return m_error; }
 
 private:
-    enum class Outcome { Saved, Failed, Repeated, DatabaseFailed };
+    enum class Outcome { Saved, Updated, Unchanged, Failed, Repeated, DatabaseFailed };
     Outcome importRow(int index, QString *reason);
     QString problem(const QStringList &cells) const;
     // The message of a run stopped by the database, cause in plain words.
     QString stopped(const QString &cause) const;
+    Outcome updateRow(const QStringList &fields, const QVariantList &stored, QString *reason);
+    Outcome runWrite(QSqlQuery &q, QString *reason);
 
     ImportKind m_kind;
+    ImportMode m_mode;
+    int m_columns;
     std::unique_ptr<TableStore> m_store;
     ExcelHelper::Rows m_rows;
     int m_batch;
@@ -76,10 +93,12 @@ private:
     int m_saved = 0;
     int m_failed = 0;
     int m_repeated = 0;
+    int m_updated = 0;
     QList<ImportFailure> m_failures;
     QString m_error;
     QSqlQuery m_exists;
     QSqlQuery m_insert;
+    QSqlQuery m_update;
     // Folded name → sheet row and spelling of the rows saved by this run.
     QHash<QString, std::pair<int, QString>> m_seen;
 };

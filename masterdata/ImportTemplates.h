@@ -16,6 +16,18 @@ QString Path(ImportKind kind);     // in the data folder
 // complete. False with a user-facing reason in *error.
 bool Write(ImportKind kind, const QString &path, QString *error = nullptr);
 
+// A workbook in the import layout holding rows (one cell per import column,
+// then the extra columns named by extraHeadings): exported lists and the
+// rows an import could not take, so either can be edited and imported
+// again. Amounts that read as numbers are number cells; codes, telephone
+// numbers and barcodes stay text.
+struct SheetOut {
+    QList<QStringList> rows;
+    QStringList extraHeadings;
+    bool ownerOnly = false;
+};
+bool WriteRows(ImportKind kind, const QString &path, const SheetOut &sheet, QString *error = nullptr);
+
 // Writes whichever template is missing from the data folder; a user's own
 // copy is never overwritten.
 bool EnsureInDataDir(QString *error = nullptr);

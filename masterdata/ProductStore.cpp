@@ -1,11 +1,14 @@
 #include "ProductStore.h"
 
+#include "ADOHelper.h"
 #include "GlobalHelper.h"
+
+#include <QSqlQuery>
 
 ProductStore::ProductStore()
     : TableStore(QStringLiteral("tb_Product"),
                  {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Unit"), QStringLiteral("Price"),
-                  QStringLiteral("Remark")},
+                  QStringLiteral("Remark"), QStringLiteral("Barcode")},
                  Name)
 {
 }
@@ -28,6 +31,74 @@ bool ProductStore::normalize(QStringList &fields) const
         return false;
     fields[Price] = price->toText();
     return true;
+}
+
+QString ProductStore::optionalAmountProblem(const QString &label, const QString &text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return QString();
+    QString why;
+    const std::optional<Money> m = Money::parseEntered(t, &why);
+    if (!m)
+        return QStringLiteral("%1“%2”%3").arg(label, t, why);
+    if (m->isNegative())
+        return QStringLiteral("%1“%2”不能是负数").arg(label, t);
+    return QString();
+}
+
+QVariant ProductStore::optionalAmountValue(const QString &text)
+{
+    const std::optional<Money> m = Money::parseEntered(text.trimmed());
+    if (text.trimmed().isEmpty() || !m)
+        return QVariant();
+    return QVariant(qlonglong(m->cents()));
+}
+
+QString ProductStore::optionalAmountText(const QVariant &cents)
+{
+    if (cents.isNull() || !cents.isValid())
+        return QString();
+    return Money::fromCents(cents.toLongLong()).toText();
+}
+
+QString ProductStore::barcodeProblem(const QString &barcode)
+{
+    const QString code = barcode.trimmed();
+    if (code.size() > 64)
+        return QStringLiteral("条码“%1…”最多 64 个字符").arg(code.left(16));
+    for (QChar c : code)
+        if (c.isSpace() || !c.isPrint())
+            return QStringLiteral("条码“%1”不能含空格或控制字符").arg(code);
+    return QString();
+}
+
+QString ProductStore::fieldProblem(const QStringList &fields) const
+{
+    return barcodeProblem(fields.value(Barcode));
+}
+
+// A scanned barcode must lead to one product only.
+QString ProductStore::clash(const QStringList &fields, qlonglong exceptId) const
+{
+    const QString code = fields.value(Barcode);
+    if (code.isEmpty())
+        return QString();
+    QSqlQuery q;
+    if (!ADOHelper::GetQuery(q, QStringLiteral("SELECT Name FROM tb_Product WHERE Barcode = ? AND ID <> ?"),
+                             {code, exceptId}))
+        return QStringLiteral("无法检查条码“%1”").arg(code);
+    if (!q.next())
+        return QString();
+    return QStringLiteral("条码“%1”已用于产品“%2”").arg(code, q.value(0).toString());
+}
+
+QVariant ProductStore::bound(int field, const QString &text) const
+{
+    // No barcode is NULL, so any number of products may lack one.
+    if (field == Barcode && text.isEmpty())
+        return QVariant();
+    return text;
 }
 
 QString ProductStore::listed(int field, const QVariant &value) const

@@ -16,14 +16,6 @@ bool idValue(const QString &id, qlonglong *out)
     return ok;
 }
 
-QVariantList values(const QStringList &fields)
-{
-    QVariantList v;
-    for (const QString &f : fields)
-        v << f;
-    return v;
-}
-
 } // namespace
 
 TableStore::TableStore(const QString &table, const QStringList &columns, int nameField)
@@ -61,6 +53,14 @@ bool TableStore::normalize(QStringList &fields) const
     return true;
 }
 
+QVariantList TableStore::boundValues(const QStringList &fields) const
+{
+    QVariantList v;
+    for (int f = 0; f < fields.size(); ++f)
+        v << bound(f, fields[f]);
+    return v;
+}
+
 QString TableStore::listed(int, const QVariant &value) const
 {
     return value.toString();
@@ -82,16 +82,25 @@ EditResult TableStore::done(bool ok) const
     return EditResult::Done;
 }
 
+EditResult TableStore::check(QStringList &fields, qlonglong id) const
+{
+    m_problem = fieldProblem(fields);
+    if (!m_problem.isEmpty() || !prepare(fields))
+        return EditResult::Invalid;
+    m_problem = clash(fields, id);
+    return m_problem.isEmpty() ? EditResult::Done : EditResult::Clash;
+}
+
 EditResult TableStore::add(QStringList fields) const
 {
-    if (!prepare(fields))
-        return EditResult::Invalid;
+    if (const EditResult r = check(fields, -1); r != EditResult::Done)
+        return r;
     if (ADOHelper::Exists(m_table, m_columns[m_nameField], fields[m_nameField], true))
         return EditResult::Duplicate;
     const QString marks = QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     const QString sql =
         QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(m_table, m_columns.join(QStringLiteral(", ")), marks);
-    return done(ADOHelper::InsertData(sql, values(fields)));
+    return done(ADOHelper::InsertData(sql, boundValues(fields)));
 }
 
 EditResult TableStore::update(const QString &id, QStringList fields) const
@@ -99,13 +108,13 @@ EditResult TableStore::update(const QString &id, QStringList fields) const
     qlonglong key = 0;
     if (!idValue(id, &key))
         return EditResult::Failed;
-    if (!prepare(fields))
-        return EditResult::Invalid;
+    if (const EditResult r = check(fields, key); r != EditResult::Done)
+        return r;
     if (DuplicateCheck::TakenByOther(m_table, m_columns[m_nameField], fields[m_nameField], key))
         return EditResult::Duplicate;
     const QString sql =
         QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_table, m_columns.join(QStringLiteral(" = ?, ")));
-    QVariantList params = values(fields);
+    QVariantList params = boundValues(fields);
     params << key;
     return done(ADOHelper::UpdateData(sql, params));
 }

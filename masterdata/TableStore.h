@@ -9,6 +9,7 @@ enum class EditResult {
     Done,
     Duplicate, // another record already has the name (letter case ignored)
     Invalid,   // a field the table cannot take; nothing was run
+    Clash,     // a value that must stay unique is another record's
     Failed,    // the statement failed or found no row
 };
 
@@ -38,6 +39,19 @@ public:
     // any columns a store lists beyond them.
     virtual int listColumns() const { return fieldCount() + 2; }
 
+    // Why fields (as typed or read, before prepare) cannot be stored,
+    // naming the field; empty when they can. The base finds nothing.
+    virtual QString fieldProblem(const QStringList &) const { return QString(); }
+    // Why prepared fields would take a unique value another record holds
+    // (exceptId: the record being changed, or -1); empty when they would not.
+    virtual QString clash(const QStringList &, qlonglong) const { return QString(); }
+    // The reason of the last add or update that was Invalid or a Clash.
+    QString problem() const { return m_problem; }
+    // The values bound for prepared fields, one per column.
+    QVariantList boundValues(const QStringList &fields) const;
+    // The text a stored value is listed with.
+    virtual QString listed(int field, const QVariant &value) const;
+
     EditResult add(QStringList fields) const;
     EditResult update(const QString &id, QStringList fields) const;
     EditResult remove(const QString &id) const;
@@ -46,15 +60,19 @@ protected:
     // Brings the fields into the form they are stored in; false refuses the
     // record. The base trims every field.
     virtual bool normalize(QStringList &fields) const;
-    // The text a stored value is listed with.
-    virtual QString listed(int field, const QVariant &value) const;
+    // The value a prepared field is stored as; the base stores the text.
+    virtual QVariant bound(int, const QString &text) const { return text; }
 
 private:
     // Done, after telling open windows, or Failed.
     EditResult done(bool ok) const;
 
+    // Checks fields for add (id -1) and update; Done when they may go in.
+    EditResult check(QStringList &fields, qlonglong id) const;
+
     QString m_table;
     QStringList m_columns;
+    mutable QString m_problem;
     int m_nameField;
 };
 

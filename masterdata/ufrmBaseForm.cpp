@@ -1,6 +1,7 @@
 #include "ufrmBaseForm.h"
 
 #include "ADOHelper.h"
+#include "ImportTemplates.h"
 #include "LanguageHelper.h"
 #include "LanguageNotifier.h"
 #include "ListGrid.h"
@@ -10,6 +11,8 @@
 
 #include <QGridLayout>
 #include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +20,25 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
+
+namespace
+{
+
+TfrmBaseForm::ExportChooser &exportChooser()
+{
+    static TfrmBaseForm::ExportChooser f = [](QWidget *parent, const QString &caption, const QString &suggested) {
+        return QFileDialog::getSaveFileName(parent, caption, suggested,
+                                            QStringLiteral("Excel 2007-2010 (*.xlsx *.XLSX)"));
+    };
+    return f;
+}
+
+} // namespace
+
+void TfrmBaseForm::setExportChooser(ExportChooser f)
+{
+    exportChooser() = std::move(f);
+}
 
 TfrmBaseForm::TfrmBaseForm(std::unique_ptr<TableStore> store, const QString &countText, QWidget *parent)
     : ToolWindow(parent), m_store(std::move(store)), m_countText(countText)
@@ -153,6 +175,42 @@ void TfrmBaseForm::addSearch()
     connect(edtSearch, &QLineEdit::textChanged, this, &TfrmBaseForm::showRows);
 }
 
+void TfrmBaseForm::addExport(ImportKind kind)
+{
+    m_exportKind = kind;
+    btnExport = MakeButton(gbList, "btnExport", QStringLiteral("导出Excel"));
+    btnExport->setToolTip(QStringLiteral("把列表中显示的行按导入模板的格式保存，修改后可再导入"));
+    m_listTop->addWidget(btnExport);
+    connect(btnExport, &QPushButton::clicked, this, &TfrmBaseForm::btnExportClick);
+}
+
+void TfrmBaseForm::btnExportClick()
+{
+    m_status->restart();
+    const QString suggested = QDir::homePath() + QLatin1Char('/') + windowTitle() + QStringLiteral(".xlsx");
+    QString path = exportChooser()(this, btnExport->text(), suggested).trimmed();
+    if (path.isEmpty())
+        return;
+    if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
+        path += QStringLiteral(".xlsx");
+    // The rows as shown, in their order: the fields only, without the
+    // running number, the ID or listed extras such as a balance.
+    ImportTemplates::SheetOut out;
+    const int fields = m_store->fieldCount();
+    for (int r = 1; r < sgList->rows(); ++r) {
+        QStringList row;
+        for (int f = 0; f < fields; ++f)
+            row << sgList->cell(r, 2 + f);
+        out.rows << row;
+    }
+    QString error;
+    if (!ImportTemplates::WriteRows(m_exportKind, path, out, &error)) {
+        ADOHelper::ShowWarningBox(error);
+        return;
+    }
+    say(LanguageHelper::Text(QStringLiteral("提示: 已导出 %1 行")).arg(out.rows.size()));
+}
+
 void TfrmBaseForm::finishForm()
 {
     if (m_inputs.isEmpty())
@@ -163,6 +221,8 @@ void TfrmBaseForm::finishForm()
             order << b;
     if (edtSearch)
         order << edtSearch;
+    if (btnExport)
+        order << btnExport;
     order << sgList;
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
@@ -282,8 +342,16 @@ void TfrmBaseForm::btnAddClick()
         say(duplicateText(fields));
         break;
     default:
-        say(QStringLiteral("提示: 增加失败！"));
+        sayRefusal(QStringLiteral("提示: 增加失败！"));
     }
+}
+
+// The store's reason for a refused record (a field, a clash) when it gave
+// one, else the plain failure.
+void TfrmBaseForm::sayRefusal(const QString &failed)
+{
+    const QString why = m_store->problem();
+    say(why.isEmpty() ? failed : QStringLiteral("提示: %1！").arg(why));
 }
 
 void TfrmBaseForm::btnUpdateClick()
@@ -300,7 +368,7 @@ void TfrmBaseForm::btnUpdateClick()
         say(duplicateText(fields));
         break;
     default:
-        say(QStringLiteral("提示: 修改失败！"));
+        sayRefusal(QStringLiteral("提示: 修改失败！"));
     }
 }
 

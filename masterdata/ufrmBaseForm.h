@@ -1,7 +1,9 @@
 #pragma once
+#include "ImportRun.h"
 #include "TableStore.h"
 #include "ToolWindow.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,6 +30,11 @@ class TfrmBaseForm : public ToolWindow
 {
     Q_OBJECT
 public:
+    // Stands in for the save dialog of the export, so tests run without a
+    // person at the screen.
+    using ExportChooser = std::function<QString(QWidget *parent, const QString &caption, const QString &suggested)>;
+    static void setExportChooser(ExportChooser f);
+
     // Reloads the list from the database (also called after an import).
     void LoadList();
     const TableStore &store() const { return *m_store; }
@@ -42,6 +49,10 @@ protected:
     void addButton(QPushButton *button); // after clear
     // A box above the list that filters the rows as the user types.
     void addSearch();
+    // A button above the list that writes the rows in view (all of them, or
+    // those the search box leaves) to a workbook in the import layout of
+    // kind, so the file can be edited and imported back.
+    void addExport(ImportKind kind);
     // Input order, then the translation; the last call of a constructor.
     void finishForm();
 
@@ -74,6 +85,7 @@ protected:
     ListGrid *sgList;
     QLabel *lblSearch = nullptr;
     QLineEdit *edtSearch = nullptr;
+    QPushButton *btnExport = nullptr;
     QTimer *tmrAutoHideMsg;
 
 private:
@@ -83,9 +95,11 @@ private:
     void btnCleanClick();
     void sgListClick(int row);
     void afterChange(const QString &message);
+    void sayRefusal(const QString &failed);
     void capLength(QLabel *label, QWidget *input);
     void showRows();
     void sgListHeadingClick(int col);
+    void btnExportClick();
 
     std::unique_ptr<TableStore> m_store;
     StatusLine *m_status;
@@ -94,6 +108,7 @@ private:
     QString m_selectedName;   // named in the delete confirmation
     std::vector<QString> m_rows; // every record as loaded, for the search box
     int m_count = 0;
+    ImportKind m_exportKind = ImportKind::Customer;
     int m_sortColumn = -1; // -1: newest first, as loaded
     bool m_sortAscending = true;
     QGridLayout *m_fieldGrid;

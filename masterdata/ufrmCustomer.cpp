@@ -33,23 +33,30 @@ TfrmCustomer::TfrmCustomer(QWidget *parent)
     addField(lblName, edtName);
     addField(lblRealName, edtRealName);
     addField(lblPhone, edtPhone);
-    addField(lblAddress, edtAddress, 2);
+    lblCreditLimit = MakeLabel(grpCtrl, "lblCreditLimit", QStringLiteral("信用额度"));
+    edtCreditLimit = MakeEdit(grpCtrl, "edtCreditLimit", lblCreditLimit->text());
+    edtCreditLimit->setToolTip(QStringLiteral("不填为不限；开单时应收余额加本单超过额度会提示"));
+    addField(lblAddress, edtAddress);
+    addField(lblCreditLimit, edtCreditLimit);
 
     btnRefreshStudent = MakeButton(grpCtrl, "btnRefreshStudent", QStringLiteral("刷新"));
     addButton(btnRefreshStudent);
     connect(btnRefreshStudent, &QPushButton::clicked, this, &TfrmCustomer::LoadList);
     addSearch();
+    addExport(ImportKind::Customer);
 
     InitListGrid(sgList,
                  {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("助记码"), QStringLiteral("客户名称"),
                   QStringLiteral("联系人"), QStringLiteral("客户电话"), QStringLiteral("送货地址"),
-                  QStringLiteral("应收余额")},
-                 {60, -1, 80, 200, 100, 120, 260, 110});
+                  QStringLiteral("信用额度"), QStringLiteral("应收余额")},
+                 {60, -1, 80, 180, 90, 110, 200, 100, 110});
     resize(1000, 620); // the balance column in view without scrolling
     // Each customer's deliveries minus receipts; a heading click sorts by it.
-    sgList->setColumnNumeric(7, true);
-    sgList->gridModel()->setColumnGrouped(7, true);
-    sgList->setColumnAlignment(7, Qt::AlignRight | Qt::AlignVCenter);
+    for (int col : {7, 8}) {
+        sgList->setColumnNumeric(col, true);
+        sgList->gridModel()->setColumnGrouped(col, true);
+        sgList->setColumnAlignment(col, Qt::AlignRight | Qt::AlignVCenter);
+    }
     // Back to "提示:" after each message's countdown, like the other
     // windows' status lines; only the first words at start lack the colon.
     setRestingStatus(QStringLiteral("提示:"));
@@ -58,7 +65,7 @@ TfrmCustomer::TfrmCustomer(QWidget *parent)
 
 QList<QLineEdit *> TfrmCustomer::edits() const
 {
-    return {edtCode, edtName, edtRealName, edtPhone, edtAddress};
+    return {edtCode, edtName, edtRealName, edtPhone, edtAddress, edtCreditLimit};
 }
 
 // No field is required; the name stays unique (an empty one too).
@@ -67,6 +74,12 @@ bool TfrmCustomer::readInput(QStringList *fields)
     fields->clear();
     for (QLineEdit *e : edits())
         *fields << e->text().trimmed();
+    const QString why = store().fieldProblem(*fields);
+    if (!why.isEmpty()) {
+        say(QStringLiteral("提示: %1！").arg(why));
+        edtCreditLimit->setFocus();
+        return false;
+    }
     return true;
 }
 

@@ -27,5 +27,7 @@ private:
     QLineEdit *edtPhone;
     QLabel *lblAddress;
     QLineEdit *edtAddress;
+    QLabel *lblCreditLimit;
+    QLineEdit *edtCreditLimit;
     QPushButton *btnRefreshStudent;
 };

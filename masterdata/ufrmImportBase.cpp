@@ -4,7 +4,6 @@
 #include "AppPaths.h"
 #include "DataNotifier.h"
 #include "ExcelHelper.h"
-#include "GridExport.h"
 #include "ImportTemplates.h"
 #include "LanguageHelper.h"
 #include "ListGrid.h"
@@ -23,6 +22,7 @@
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QToolButton>
 #include <QUrl>
@@ -142,6 +142,18 @@ TfrmImportBase::TfrmImportBase(const Setup &setup, QWidget *parent) : ToolWindow
     lblFailCount = counter(this, "lblFailCount", lbl4->text());
     lbl3 = MakeLabel(this, "lbl3", QStringLiteral("重复数据"));
     lblRepeatCount = counter(this, "lblRepeatCount", lbl3->text());
+    lbl5 = MakeLabel(this, "lbl5", QStringLiteral("更新数据"));
+    lblUpdateCount = counter(this, "lblUpdateCount", lbl5->text());
+
+    lblExisting = MakeLabel(this, "lblExisting", QStringLiteral("名称已存在时"));
+    rbSkipExisting = new QRadioButton(QStringLiteral("跳过已存在"), this);
+    rbSkipExisting->setObjectName(QStringLiteral("rbSkipExisting"));
+    rbSkipExisting->setAccessibleName(rbSkipExisting->text());
+    rbSkipExisting->setChecked(true);
+    rbUpdateExisting = new QRadioButton(QStringLiteral("更新已存在"), this);
+    rbUpdateExisting->setObjectName(QStringLiteral("rbUpdateExisting"));
+    rbUpdateExisting->setAccessibleName(rbUpdateExisting->text());
+    rbUpdateExisting->setToolTip(QStringLiteral("按名称找到已有的记录，用表中的其他各列替换它；名称本身保持不变"));
 
     btnImport = MakeButton(this, "btnImport", QStringLiteral("开始导入"));
     btnOpenFolder = MakeButton(this, "btnOpenFolder", QStringLiteral("打开模板目录"));
@@ -175,8 +187,15 @@ TfrmImportBase::TfrmImportBase(const Setup &setup, QWidget *parent) : ToolWindow
     pathRow->addWidget(edtExcel, 1);
     pathRow->addWidget(imgSelectExcel);
 
+    auto *modeRow = new QHBoxLayout;
+    modeRow->addWidget(lblExisting);
+    modeRow->addWidget(rbSkipExisting);
+    modeRow->addWidget(rbUpdateExisting);
+    modeRow->addStretch(1);
+
     auto *counters = new QHBoxLayout;
-    for (auto [caption, value] : {std::pair{lbl2, lblSuccessCount}, {lbl4, lblFailCount}, {lbl3, lblRepeatCount}}) {
+    for (auto [caption, value] : {std::pair{lbl2, lblSuccessCount}, {lbl4, lblFailCount}, {lbl3, lblRepeatCount},
+                                  {lbl5, lblUpdateCount}}) {
         counters->addWidget(caption);
         counters->addWidget(value);
         counters->addSpacing(12);
@@ -195,13 +214,16 @@ TfrmImportBase::TfrmImportBase(const Setup &setup, QWidget *parent) : ToolWindow
     auto *main = new QVBoxLayout(this);
     main->addWidget(lbl1);
     main->addLayout(pathRow);
+    main->addLayout(modeRow);
     main->addLayout(counters);
     main->addWidget(lblResult);
     main->addWidget(gbFail, 1);
     resize(640, 520);
 
     setTabOrder(edtExcel, imgSelectExcel);
-    setTabOrder(imgSelectExcel, btnImport);
+    setTabOrder(imgSelectExcel, rbSkipExisting);
+    setTabOrder(rbSkipExisting, rbUpdateExisting);
+    setTabOrder(rbUpdateExisting, btnImport);
     setTabOrder(btnImport, btnOpenFolder);
     setTabOrder(btnOpenFolder, sgFail);
     setTabOrder(sgFail, btnSaveFailList);
@@ -220,16 +242,17 @@ void TfrmImportBase::FormShow()
     // A template the user deleted comes back, so the path box never points
     // at nothing the first time.
     ImportTemplates::EnsureInDataDir();
-    showCounters(lblSuccessCount->text().toInt(), lblFailCount->text().toInt(), lblRepeatCount->text().toInt());
+    showCounters(lblSuccessCount->text().toInt(), lblFailCount->text().toInt(), lblRepeatCount->text().toInt(),
+                 lblUpdateCount->text().toInt());
     edtExcel->setFocus();
 }
 
-void TfrmImportBase::showCounters(int saved, int failed, int repeated)
+void TfrmImportBase::showCounters(int saved, int failed, int repeated, int updated)
 {
     // A screen reader reads a label's accessible name only: it carries the
     // caption and the count.
     for (auto [caption, value, n] : {std::tuple{lbl2, lblSuccessCount, saved}, {lbl4, lblFailCount, failed},
-                                     {lbl3, lblRepeatCount, repeated}}) {
+                                     {lbl3, lblRepeatCount, repeated}, {lbl5, lblUpdateCount, updated}}) {
         value->setText(QString::number(n));
         value->setAccessibleName(QStringLiteral("%1：%2").arg(caption->text()).arg(n));
     }
@@ -266,6 +289,7 @@ void TfrmImportBase::showFailures(const QList<ImportFailure> &failures)
         cells.push_back(*it);
     }
     sgFail->fill(std::move(cells));
+    m_failures = failures;
     btnSaveFailList->setEnabled(!failures.isEmpty());
 }
 
@@ -275,6 +299,8 @@ void TfrmImportBase::endRun(const QStringList &result)
     m_running = false;
     btnImport->setEnabled(true);
     imgSelectExcel->setEnabled(true);
+    rbSkipExisting->setEnabled(true);
+    rbUpdateExisting->setEnabled(true);
     edtExcel->setReadOnly(false);
 }
 
@@ -293,8 +319,10 @@ void TfrmImportBase::importFile()
     m_running = true;
     btnImport->setEnabled(false);
     imgSelectExcel->setEnabled(false);
+    rbSkipExisting->setEnabled(false);
+    rbUpdateExisting->setEnabled(false);
     edtExcel->setReadOnly(true);
-    showCounters(0, 0, 0);
+    showCounters(0, 0, 0, 0);
     showFailures({});
     showResult({});
 
@@ -331,7 +359,8 @@ void TfrmImportBase::importFile()
     }
 
     const int sheetCount = sheet.sheetCount;
-    ImportRun run(m_kind, std::move(sheet.rows));
+    ImportRun run(m_kind, std::move(sheet.rows), 500,
+                  rbUpdateExisting->isChecked() ? ImportMode::UpdateExisting : ImportMode::SkipExisting);
     progress.setLabelText(LanguageHelper::Text(QStringLiteral("正在导入…")));
     progress.setRange(0, qMax(1, run.total()));
     progress.setValue(0);
@@ -343,15 +372,15 @@ void TfrmImportBase::importFile()
         }
         if (!run.step())
             break;
-        showCounters(run.saved(), run.failed(), run.repeated());
+        showCounters(run.saved(), run.failed(), run.repeated(), run.updated());
         progress.setValue(run.done());
         emit progressed(run.done(), run.total());
         QApplication::processEvents();
     }
     progress.close();
-    showCounters(run.saved(), run.failed(), run.repeated());
+    showCounters(run.saved(), run.failed(), run.repeated(), run.updated());
     showFailures(run.failures());
-    if (run.saved() > 0)
+    if (run.saved() > 0 || run.updated() > 0)
         DataNotifier::changed(m_kind == ImportKind::Customer ? QStringLiteral("tb_Customer")
                                                              : QStringLiteral("tb_Product"));
     emit imported();
@@ -407,8 +436,14 @@ void TfrmImportBase::btnSaveFailListClick()
         return;
     if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
         path += QStringLiteral(".xlsx");
+    // The import layout with the reason last: the user corrects the rows in
+    // the saved file and imports it as it is.
+    ImportTemplates::SheetOut out;
+    out.extraHeadings = {QStringLiteral("原因")};
+    for (const ImportFailure &f : std::as_const(m_failures))
+        out.rows << (QStringList(f.cells) << LanguageHelper::Message(f.reason));
     QString error;
-    if (ExportGridToExcel(sgFail, path, &error))
+    if (ImportTemplates::WriteRows(m_kind, path, out, &error))
         ADOHelper::ShowDoneBox(QStringLiteral("已保存：%1").arg(QDir::toNativeSeparators(path)));
     else
         ADOHelper::ShowWarningBox(error);

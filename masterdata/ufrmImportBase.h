@@ -9,10 +9,12 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QRadioButton;
 class QToolButton;
 
-// The customer and product import windows: a workbook path, the three
-// counters (saved, failed, repeated), start and template-folder buttons,
+// The customer and product import windows: a workbook path, whether names
+// present already are skipped or updated, the counters (saved, failed,
+// repeated, updated), start and template-folder buttons,
 // and below them the rows that could not be imported, with their reasons,
 // which the user can save as a workbook.
 class TfrmImportBase : public ToolWindow
@@ -61,7 +63,7 @@ private:
     void imgSelectExcelClick();
     void btnOpenFolderClick();
     void btnSaveFailListClick();
-    void showCounters(int saved, int failed, int repeated);
+    void showCounters(int saved, int failed, int repeated, int updated);
     void showFailures(const QList<ImportFailure> &failures);
     void showResult(const QStringList &parts);
     void endRun(const QStringList &result);
@@ -79,10 +81,16 @@ private:
     QLabel *lblFailCount;
     QLabel *lbl3;
     QLabel *lblRepeatCount;
+    QLabel *lbl5;
+    QLabel *lblUpdateCount;
+    QLabel *lblExisting;
+    QRadioButton *rbSkipExisting;
+    QRadioButton *rbUpdateExisting;
     QPushButton *btnImport;
     QPushButton *btnOpenFolder;
     QLabel *lblResult;
     QGroupBox *gbFail;
     ListGrid *sgFail;
+    QList<ImportFailure> m_failures; // as listed, for saving in the import layout
     QPushButton *btnSaveFailList;
 };

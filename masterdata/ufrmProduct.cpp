@@ -71,14 +71,19 @@ TfrmProduct::TfrmProduct(QWidget *parent)
     addField(lblCode, edtCode);
     addField(lblUnit, cbUnit, 1, imgRefreshProUnit);
     addField(lblRemark, cbRemark, 1, imgRefreshRemark);
+    lblBarcode = MakeLabel(grpCtrl, "lblBarcode", QStringLiteral("条码"));
+    edtBarcode = MakeEdit(grpCtrl, "edtBarcode", lblBarcode->text());
+    edtBarcode->setToolTip(QStringLiteral("可用扫码枪扫入；每个条码只能用于一个产品"));
+    addField(lblBarcode, edtBarcode);
     connect(imgRefreshProUnit, &QToolButton::clicked, this, &TfrmProduct::imgRefreshProUnitClick);
     connect(imgRefreshRemark, &QToolButton::clicked, this, &TfrmProduct::imgRefreshRemarkClick);
     addSearch();
+    addExport(ImportKind::Product);
 
     InitListGrid(sgList,
                  {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("助记码"), QStringLiteral("产品名称"),
-                  QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("备注")},
-                 {60, -1, 100, 300, 100, 120, 180});
+                  QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("备注"), QStringLiteral("条码")},
+                 {60, -1, 100, 300, 100, 120, 180, 140});
     sgList->setColumnAlignment(4, Qt::AlignCenter);
     sgList->setColumnAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
     sgList->setColumnAlignment(6, Qt::AlignCenter);
@@ -125,8 +130,14 @@ bool TfrmProduct::readInput(QStringList *fields)
         edtPrice->setFocus();
         return false;
     }
+    const QString barcodeWhy = ProductStore::barcodeProblem(edtBarcode->text());
+    if (!barcodeWhy.isEmpty()) {
+        say(QStringLiteral("提示: %1！").arg(barcodeWhy));
+        edtBarcode->setFocus();
+        return false;
+    }
     *fields = {edtCode->text().trimmed(), name, cbUnit->currentText().trimmed(), price,
-               cbRemark->currentText().trimmed()};
+               cbRemark->currentText().trimmed(), edtBarcode->text().trimmed()};
     return true;
 }
 
@@ -137,6 +148,7 @@ void TfrmProduct::showRecord(const QStringList &fields)
     edtPrice->setText(fields.value(ProductStore::Price));
     ADOHelper::SetComboBoxItemIndex(cbUnit, fields.value(ProductStore::Unit));
     ADOHelper::SetComboBoxItemIndex(cbRemark, fields.value(ProductStore::Remark));
+    edtBarcode->setText(fields.value(ProductStore::Barcode));
 }
 
 // Unit and remark stay, so products in a row can share them.
@@ -145,6 +157,7 @@ void TfrmProduct::clearInput()
     edtCode->clear();
     edtName->clear();
     edtPrice->clear();
+    edtBarcode->clear();
 }
 
 QString TfrmProduct::duplicateText(const QStringList &) const

@@ -32,5 +32,7 @@ private:
     QToolButton *imgRefreshProUnit;
     QLabel *lblRemark;
     QComboBox *cbRemark;
+    QLabel *lblBarcode;
+    QLineEdit *edtBarcode;
     QToolButton *imgRefreshRemark;
 };

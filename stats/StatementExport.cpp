@@ -1,5 +1,7 @@
 #include "StatementExport.h"
 
+#include "CreditCheck.h"
+
 #include "XlsxFile.h"
 
 #include <QFileInfo>
@@ -68,6 +70,10 @@ bool write(const LedgerStore::Statement &s, const QString &fileName, QString *er
     text(0, 0, QStringLiteral("客户对账单"), title);
     text(1, 0, QStringLiteral("客户名称"), bold);
     text(1, 1, s.customer);
+    if (const auto credit = CreditCheck::standing(s.customer)) {
+        text(1, 2, QStringLiteral("信用额度"), bold);
+        number(1, 3, credit->limit, money);
+    }
     text(2, 0, QStringLiteral("对账期间"), bold);
     dayCell(2, 1, s.first);
     text(2, 2, QStringLiteral("至"));

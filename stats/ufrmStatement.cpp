@@ -1,5 +1,7 @@
 #include "ufrmStatement.h"
 
+#include "CreditCheck.h"
+
 #include "ADOHelper.h"
 #include "Clock.h"
 #include "DateForms.h"
@@ -227,6 +229,20 @@ void TfrmStatement::showStatement()
     btnExportExcel->setEnabled(true);
 }
 
+namespace
+{
+
+// The customer's credit limit after the balances, when one is set.
+QString creditLimitText(const QString &customer)
+{
+    const std::optional<CreditCheck::Standing> s = CreditCheck::standing(customer);
+    if (!s)
+        return QString();
+    return LanguageHelper::Text(QStringLiteral("　信用额度 %1")).arg(GridModel::groupedNumber(s->limit.toText()));
+}
+
+} // namespace
+
 // Composed from the statement each time, so a switch of language rewords it.
 void TfrmStatement::showSummary()
 {
@@ -240,7 +256,8 @@ void TfrmStatement::showSummary()
             .arg(s.notes)
             .arg(grouped(s.received))
             .arg(s.receipts)
-            .arg(LedgerStore::balanceText(s.closing)));
+            .arg(LedgerStore::balanceText(s.closing)) +
+        creditLimitText(s.customer));
 }
 
 void TfrmStatement::btnPrintClick()

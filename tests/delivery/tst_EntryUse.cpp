@@ -438,6 +438,104 @@ private slots:
         QCOMPARE(env.sink.messages.size(), 0);
     }
 
+    // A note that takes the customer's balance past the credit limit is
+    // shown on the page as it is typed, and storing asks once (or, with the
+    // setting, refuses); a note within the limit is stored without a word.
+    void creditLimit_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<bool>("refuse");
+        QTest::addColumn<QList<bool>>("answers");
+        QTest::addColumn<int>("confirms");
+        QTest::addColumn<int>("warnings");
+        QTest::addColumn<bool>("stored");
+        QTest::newRow("within") << "3" << false << QList<bool>{} << 0 << 0 << true;
+        QTest::newRow("over, kept back") << "4" << false << QList<bool>{false} << 1 << 0 << false;
+        QTest::newRow("over, stored") << "4" << false << QList<bool>{true} << 1 << 0 << true;
+        QTest::newRow("over, refused") << "4" << true << QList<bool>{true} << 0 << 1 << false;
+    }
+    void creditLimit()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(bool, refuse);
+        QFETCH(QList<bool>, answers);
+        QFETCH(int, confirms);
+        QFETCH(int, warnings);
+        QFETCH(bool, stored);
+        TestEnv env;
+        addCustomer(QStringLiteral("老客户"), QString(), QString(), QString());
+        addProduct(QStringLiteral("LS"), QStringLiteral("螺丝"), QStringLiteral("2"));
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_Customer SET CreditLimit = 1000"), {}) == 1);
+        QVERIFY(DeliveryStore::AddNote(storedNote(QStringLiteral("C1"), Clock::now())).ok); // owes 3.00
+        QVERIFY(IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("CreditLimitRefuse"), refuse));
+        Entry e;
+        e.customer()->setFocus();
+        type(QStringLiteral("老客户"));
+        e.typeLine(1, QStringLiteral("LS"), quantity, QStringLiteral("2"));
+        const bool over = quantity == QStringLiteral("4");
+        QCOMPARE(e.msg().contains(QStringLiteral("超出信用额度 10.00 元 1.00 元")), over);
+        env.sink.answers = answers;
+        QTest::mouseClick(e.get<QPushButton>("btnOnlyAdd"), Qt::LeftButton);
+        QCOMPARE(env.sink.count(MessageSink::Kind::Confirm), confirms);
+        QCOMPARE(env.sink.count(MessageSink::Kind::Warning), warnings);
+        if (confirms + warnings > 0)
+            QVERIFY2(env.sink.lastText().contains(QStringLiteral("应收余额 3.00 元，加本单 8.00 元")),
+                     qPrintable(env.sink.lastText()));
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain")).toInt(), stored ? 2 : 1);
+        // Kept back, the note stays on the page for a change.
+        QCOMPARE(e.grid()->cell(1, 1).isEmpty(), stored);
+    }
+
+    // A scanner types a barcode and Enter into a name cell: the product goes
+    // on the line with quantity 1 and the next line waits for the next scan;
+    // with ScanAddsQuantity a product already on a line counts up there. The
+    // picker finds the product by its barcode while it is typed; digits that
+    // are no barcode stay typed text.
+    void scanBarcodes_data()
+    {
+        QTest::addColumn<bool>("addsQuantity");
+        QTest::addColumn<QStringList>("lines"); // product|unit|quantity|amount
+        QTest::addColumn<int>("nextRow");
+        QTest::newRow("next line") << false
+                                   << QStringList{"螺丝|个|1|2.00", "螺母|个|1|0.50", "螺丝|个|1|2.00", "123|||"} << 5;
+        QTest::newRow("counts up") << true << QStringList{"螺丝|个|2|4.00", "螺母|个|1|0.50", "123|||", "|||"} << 4;
+    }
+    void scanBarcodes()
+    {
+        QFETCH(bool, addsQuantity);
+        QFETCH(QStringList, lines);
+        QFETCH(int, nextRow);
+        TestEnv env;
+        addProduct(QStringLiteral("LS"), QStringLiteral("螺丝"), QStringLiteral("2"));
+        addProduct(QStringLiteral("LM"), QStringLiteral("螺母"), QStringLiteral("0.5"));
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_Product SET Barcode = CASE Code WHEN 'LS' THEN "
+                                                      "'6901234567892' ELSE '6901234567908' END"),
+                                       {}) == 2);
+        QVERIFY(IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("ScanAddsQuantity"), addsQuantity));
+        Entry e;
+        e.grid()->setFocus();
+        e.grid()->setCurrentCell(1, 1);
+        type(QStringLiteral("6901234567892"));
+        QVERIFY(e.page.picker()->isVisible());
+        QCOMPARE(e.page.picker()->cell(1, 2), QStringLiteral("螺丝"));
+        key(Qt::Key_Return);
+        QCOMPARE(e.grid()->currentRow(), 2);
+        QCOMPARE(e.grid()->currentCol(), 1);
+        type(QStringLiteral("6901234567908"));
+        key(Qt::Key_Enter, Qt::KeypadModifier);
+        type(QStringLiteral("6901234567892"));
+        key(Qt::Key_Return);
+        type(QStringLiteral("123"));
+        key(Qt::Key_Return);
+        QStringList got;
+        for (int r = 1; r <= lines.size(); ++r)
+            got << QStringList{e.grid()->cell(r, 1), e.grid()->cell(r, 2), e.grid()->cell(r, 3), e.grid()->cell(r, 5)}
+                       .join(QLatin1Char('|'));
+        QCOMPARE(got, lines);
+        QCOMPARE(e.grid()->currentRow(), nextRow - 1); // the free text moved on within its line
+        QCOMPARE(e.text("edtTotalMoney"), QStringLiteral("4.50"));
+    }
+
     // The picker opens just below the cell typed into, or above it near the
     // bottom, whether the cell was reached by mouse or by keys; the cell is
     // never covered.

@@ -117,6 +117,42 @@ private slots:
         QCOMPARE(d.enabled("btnDelete"), !done);
     }
 
+    // A credit limit is optional; given, it is a non-negative amount, kept
+    // in cents and listed with two decimals. A bad one names the field and
+    // stores nothing.
+    void creditLimit_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored"); // cents, or NULL
+        QTest::addColumn<QString>("listed");
+        QTest::newRow("none") << "" << "提示: 修改成功！" << "NULL" << "";
+        QTest::newRow("amount") << " 5,000.5 " << "提示: 修改成功！" << "500050" << "5000.50";
+        QTest::newRow("zero") << "0" << "提示: 修改成功！" << "0" << "0.00";
+        QTest::newRow("negative") << "-1" << "提示: 信用额度“-1”不能是负数！" << "100" << "1.00";
+        QTest::newRow("words") << "一千" << "提示: 信用额度“一千”不是有效的数字！" << "100" << "1.00";
+        QTest::newRow("third decimal") << "1.005" << "提示: 信用额度“1.005”最多只能有两位小数！" << "100" << "1.00";
+    }
+    void creditLimit()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        QFETCH(QString, listed);
+        exec(QStringLiteral("UPDATE tb_Customer SET CreditLimit = 100 WHERE Code = 'ON'"));
+        FormDriver d = open();
+        d.clickRow(d.findRow(3, QStringLiteral("O'Neil")));
+        QCOMPARE(d.edit("edtCreditLimit")->text(), QStringLiteral("1.00"));
+        d.type("edtCreditLimit", typed);
+        d.click("btnUpdate");
+        QCOMPARE(d.msg(), message);
+        QCOMPARE(QueryRows(QStringLiteral("SELECT COALESCE(CAST(CreditLimit AS TEXT), 'NULL') FROM tb_Customer "
+                                          "WHERE Code = 'ON'")),
+                 QStringList{stored});
+        QCOMPARE(d.grid()->cell(d.findRow(3, QStringLiteral("O'Neil")), 7), listed);
+        QCOMPARE(s.env->sink.messages.size(), 0);
+    }
+
     void deleteTwice()
     {
         FormDriver d = open();
@@ -161,11 +197,11 @@ private slots:
         exec(QStringLiteral("INSERT INTO tb_Receipt(ReceiptDate, CustomerName, AmountCents, Method) VALUES "
                             "('2026-03-05 08:00:00', 'ACME', 2000, '现金')"));
         FormDriver d = open();
-        QCOMPARE(d.grid()->headings().value(7), QStringLiteral("应收余额"));
+        QCOMPARE(d.grid()->headings().value(8), QStringLiteral("应收余额"));
         auto column = [&d] {
             QStringList out;
             for (int r = 1; r < d.grid()->rows(); ++r)
-                out << d.grid()->cell(r, 3) + QLatin1Char('=') + d.grid()->cell(r, 7);
+                out << d.grid()->cell(r, 3) + QLatin1Char('=') + d.grid()->cell(r, 8);
             return out;
         };
         QCOMPARE(column(), (QStringList{"张三=0.00", "O'Neil=300.00", "ACME=80.60"}));
@@ -174,10 +210,10 @@ private slots:
             QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                               QPoint(header->sectionViewportPosition(col) + 5, header->height() / 2));
         };
-        clickHeading(7);
+        clickHeading(8);
         QCOMPARE(column(), (QStringList{"张三=0.00", "ACME=80.60", "O'Neil=300.00"}));
         QCOMPARE(d.grid()->cell(1, 0), QStringLiteral("1"));
-        clickHeading(7);
+        clickHeading(8);
         QCOMPARE(column(), (QStringList{"O'Neil=300.00", "ACME=80.60", "张三=0.00"}));
         d.clickRow(2);
         QCOMPARE(d.edit("edtCustomerName")->text(), QStringLiteral("ACME"));
@@ -231,8 +267,8 @@ private slots:
                             "('N1', '2026-03-01 08:00:00', 'ACME', 11140)"));
         FormDriver d = open();
         const int row = d.findRow(3, QStringLiteral("ACME"));
-        QCOMPARE(d.grid()->cell(row, 7), QStringLiteral("11140.00"));
-        QCOMPARE(d.grid()->model()->index(row - 1, 7).data().toString(), QStringLiteral("11,140.00"));
+        QCOMPARE(d.grid()->cell(row, 8), QStringLiteral("11140.00"));
+        QCOMPARE(d.grid()->model()->index(row - 1, 8).data().toString(), QStringLiteral("11,140.00"));
     }
 
     // A customer added or renamed here is offered by the open entry page at
@@ -420,6 +456,49 @@ private slots:
         QCOMPARE(unit->itemText(0), QStringLiteral("米"));
         d.clickRow(1);
         grabIfAsked(s.form.get(), QStringLiteral("TfrmProduct"));
+    }
+
+    // A barcode is optional and leads to one product only: a second product
+    // with the same one is refused with the holder's name, on adding and on
+    // changing alike; none at all is no clash.
+    void barcodes_data()
+    {
+        QTest::addColumn<bool>("change"); // change BOLT rather than add 螺母
+        QTest::addColumn<QString>("barcode");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QStringList>("stored"); // name|barcode, by ID
+        QTest::newRow("add new") << false << " 6901234567892 " << "提示: 增加成功！"
+                                 << QStringList{"BOLT|690000000001", "螺母|6901234567892"};
+        QTest::newRow("add none") << false << "" << "提示: 增加成功！" << QStringList{"BOLT|690000000001", "螺母|"};
+        QTest::newRow("add taken") << false << "690000000001" << "提示: 条码“690000000001”已用于产品“BOLT”！"
+                                   << QStringList{"BOLT|690000000001"};
+        QTest::newRow("add with a space") << false << "6900 01" << "提示: 条码“6900 01”不能含空格或控制字符！"
+                                          << QStringList{"BOLT|690000000001"};
+        QTest::newRow("change keeps its own") << true << "690000000001" << "提示: 修改成功！"
+                                              << QStringList{"BOLT|690000000001"};
+        QTest::newRow("change to none") << true << "" << "提示: 修改成功！" << QStringList{"BOLT|"};
+    }
+    void barcodes()
+    {
+        QFETCH(bool, change);
+        QFETCH(QString, barcode);
+        QFETCH(QString, message);
+        QFETCH(QStringList, stored);
+        exec(QStringLiteral("UPDATE tb_Product SET Barcode = '690000000001'"));
+        FormDriver d = open();
+        if (change) {
+            d.clickRow(1);
+            QCOMPARE(d.edit("edtBarcode")->text(), QStringLiteral("690000000001"));
+        } else {
+            d.type("edtName", QStringLiteral("螺母"));
+            d.type("edtPrice", QStringLiteral("1"));
+        }
+        d.type("edtBarcode", barcode);
+        d.click(change ? "btnUpdate" : "btnAdd");
+        QCOMPARE(d.msg(), message);
+        QCOMPARE(QueryRows(QStringLiteral("SELECT Name, COALESCE(Barcode, '') FROM tb_Product ORDER BY ID")), stored);
+        QCOMPARE(QueryRows(QStringLiteral("SELECT COUNT(*) FROM tb_Product WHERE Barcode = ''")), QStringList{"0"});
+        QCOMPARE(s.env->sink.messages.size(), 0);
     }
 };
 

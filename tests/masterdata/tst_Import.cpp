@@ -15,10 +15,14 @@
 #include "TestRunner.h"
 #include "ufrmImportCustomer.h"
 #include "ufrmImportProduct.h"
+#include "DiskFull.h"
+#include "ufrmCustomer.h"
+#include "ufrmProduct.h"
 
 #include <QFile>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -144,6 +148,15 @@ private slots:
                                                      {"ZL", "O'Neil 🔩", "", "", ""}}
                                         << QList<int>{2, 2, 0} << QStringList{"张三五金|7|13800138000", "O'Neil 🔩|ZL|"}
                                         << QStringList{"3:客户名称为空", "4:空行"};
+        QTest::newRow("credit limits") << C
+                                       << SheetRows{CustomerHead + QStringList{"信用额度"},
+                                                    {"", "甲", "", "", "", "=5000"},
+                                                    {"", "乙", "", "", "", "-5"},
+                                                    {"", "丙", "", "", "", "五千"},
+                                                    {"", "丁"}}
+                                       << QList<int>{2, 2, 0} << QStringList{"甲||", "丁||"}
+                                       << QStringList{QStringLiteral("3:信用额度“-5”不能是负数"),
+                                                      QStringLiteral("4:信用额度“五千”不是有效的数字")};
         QTest::newRow("prices") << P
                                 << SheetRows{ProductHead,
                                              {"LS", "螺丝", "个", "=12.5", ""},
@@ -155,6 +168,18 @@ private slots:
                                 << QList<int>{1, 4, 1} << QStringList{"螺丝|12.5"}
                                 << QStringList{"3:单价“3.456”最多只能有两位小数", "4:单价为空",
                                                "5:单价“十元”不是有效的数字", "6:与第 2 行重复", "7:单价“1e+20”超出范围"};
+        // A barcode leads to one product: a second row with it fails naming
+        // the holder; any number of rows may have none.
+        QTest::newRow("barcodes") << P
+                                  << SheetRows{ProductHead + QStringList{"条码"},
+                                               {"", "甲", "", "=1", "", "690123"},
+                                               {"", "乙", "", "=1", "", "690123"},
+                                               {"", "丙", "", "=1", "", ""},
+                                               {"", "丁", "", "=1"},
+                                               {"", "戊", "", "=1", "", "69 01"}}
+                                  << QList<int>{3, 2, 0} << QStringList{"甲|1", "丙|1", "丁|1"}
+                                  << QStringList{QStringLiteral("3:条码“690123”已用于产品“甲”"),
+                                                 QStringLiteral("6:条码“69 01”不能含空格或控制字符")};
         // Typed into text cells the way the grid and the product window take them.
         QTest::newRow("price forms") << P
                                      << SheetRows{ProductHead,
@@ -194,6 +219,51 @@ private slots:
                                 : QStringLiteral("SELECT Name, Price FROM tb_Product ORDER BY ID");
         QCOMPARE(QueryRows(sql), stored);
         QVERIFY(env.sink.messages.isEmpty()); // no box per row
+    }
+
+    // 更新已存在: a present name takes the row's other cells, its stored
+    // spelling kept; a row equal to the record is left alone and not listed.
+    void updateExisting_data()
+    {
+        QTest::addColumn<SheetRows>("rows");
+        QTest::addColumn<QList<int>>("counts"); // saved, failed, repeated, updated
+        QTest::addColumn<QStringList>("stored");
+        QTest::addColumn<QStringList>("failures");
+        QTest::newRow("unchanged") << SheetRows{ProductHead, {"LS", "螺丝", "个", "=1.5", "镀锌"}, {"", "Washer", "", "=2"}}
+                                   << QList<int>{0, 0, 2, 0} << QStringList{"LS|螺丝|个|1.5|镀锌", "|Washer||2|"}
+                                   << QStringList();
+        QTest::newRow("changed in other case")
+            << SheetRows{ProductHead, {"LS", "螺丝", "盒", "=1.5", "镀锌"}, {"DP", "ＷＡＳＨＥＲ", "", "2"}, {"", "新品", "", "=1"}}
+            << QList<int>{1, 0, 0, 2} << QStringList{"LS|螺丝|盒|1.5|镀锌", "DP|Washer||2|", "|新品||1|"}
+            << QStringList();
+        QTest::newRow("twice in the sheet")
+            << SheetRows{ProductHead, {"", "Washer", "", "=3"}, {"", "Washer", "", "=4"}, {"", "螺丝", "", "很贵"}}
+            << QList<int>{0, 1, 1, 1} << QStringList{"LS|螺丝|个|1.5|镀锌", "|Washer||3|"}
+            << QStringList{"3:与第 2 行重复", "4:单价“很贵”不是有效的数字"};
+    }
+    void updateExisting()
+    {
+        QFETCH(SheetRows, rows);
+        QFETCH(QList<int>, counts);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, failures);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark) "
+                                                     "VALUES('LS', '螺丝', '个', 1.5, '镀锌'), ('', 'Washer', '', 2, '')"),
+                                      {}));
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("in.xlsx"), rows));
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        ImportRun run(ImportKind::Product, sheet.rows, 2, ImportMode::UpdateExisting);
+        while (!run.atEnd())
+            QVERIFY2(run.step(), qPrintable(run.error()));
+        QCOMPARE((QList<int>{run.saved(), run.failed(), run.repeated(), run.updated()}), counts);
+        QStringList got;
+        for (const ImportFailure &f : run.failures())
+            got << QStringLiteral("%1:%2").arg(f.row).arg(f.reason);
+        QCOMPARE(got, failures);
+        QCOMPARE(QueryRows(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID")),
+                 stored);
     }
 
     // Batches are committed one by one: what a stopped run leaves in the
@@ -425,10 +495,139 @@ private slots:
         });
         d.click("btnSaveFailList");
         QVERIFY(suggested.endsWith(QStringLiteral("货品_未导入的行.xlsx")));
+        QCOMPARE(env->sink.count(MessageSink::Kind::Done), 1);
+        // The saved list is in the import layout, the reason in a last
+        // column: fixed in place, it imports as it is.
         const ExcelHelper::Sheet saved = ExcelHelper::ReadFirstSheet(env->path("失败.xlsx"));
         QVERIFY2(saved.ok, qPrintable(saved.error));
-        QCOMPARE(saved.rows.value(1).value(2), QStringLiteral("单价为空"));
-        QCOMPARE(env->sink.count(MessageSink::Kind::Done), 1);
+        const QStringList heading = ImportHeadings(ImportKind::Product) << QStringLiteral("原因");
+        QCOMPARE(saved.rows.value(0), heading);
+        const auto withReason = [&](QStringList cells, const QString &reason) {
+            while (cells.size() < heading.size() - 1)
+                cells << QString();
+            return cells << reason;
+        };
+        QCOMPARE(saved.rows.value(1), withReason({"", "垫片"}, "单价为空"));
+        QCOMPARE(saved.rows.value(2), withReason({"", "螺丝", "", "1"}, "与第 2 行重复"));
+        SheetRows fixed{heading, withReason({"", "垫片", "片", "=0.2"}, "单价为空")};
+        d.type("edtProductExcel", writeXlsx(env->path("改好的.xlsx"), fixed));
+        d.click("btnImport");
+        QCOMPARE(counters(d), QStringLiteral("1/0/0"));
+        QCOMPARE(QueryRows("SELECT Name, Unit, Price FROM tb_Product ORDER BY ID"),
+                 (QStringList{"螺丝|个|0.5", "垫片|片|0.2"}));
+    }
+
+    // A list exported from its window is the import layout: edited in a
+    // spreadsheet and imported back with 更新已存在, exactly the edited rows
+    // change; the filtered list exports the rows in view only.
+    void exportEditImportBack()
+    {
+        QVERIFY(ADOHelper::InsertData(
+            QStringLiteral("INSERT INTO tb_Customer(Code, CustomerName, CustomerRealName, CustomerPhone, CustomerAddress)"
+                           " VALUES('007', '张三五金', '张三', '013800138000', '南街1号'), ('', 'ACME', '', '', ''),"
+                           " ('Z', '赵六建材', '赵六', '', '')"),
+            {}));
+        QString chosenCaption;
+        TfrmBaseForm::setExportChooser([&](QWidget *, const QString &caption, const QString &) {
+            chosenCaption = caption;
+            return env->path("客户");
+        });
+        TfrmCustomer list;
+        FormDriver l{&list};
+        l.show();
+        l.type("edtSearch", QStringLiteral("五金"));
+        l.click("btnExport");
+        QVERIFY(l.msg().contains(QStringLiteral("已导出 1 行")));
+        ExcelHelper::Sheet out = ExcelHelper::ReadFirstSheet(env->path("客户.xlsx"));
+        QVERIFY2(out.ok, qPrintable(out.error));
+        QCOMPARE(out.rows.value(0), ImportHeadings(ImportKind::Customer));
+        QCOMPARE(out.rows.size(), 2);
+        // Leading zeros kept: the code and telephone columns are text.
+        QCOMPARE(out.rows.value(1).mid(0, 5), (QStringList{"007", "张三五金", "张三", "013800138000", "南街1号"}));
+
+        l.type("edtSearch", QString());
+        l.click("btnExport");
+        out = ExcelHelper::ReadFirstSheet(env->path("客户.xlsx"));
+        QCOMPARE(out.rows.size(), 4);
+        QVERIFY(env->sink.messages.isEmpty());
+
+        // Edited in a spreadsheet: one address changed, one row added, the
+        // name of another typed in other letter case and its credit limit set.
+        SheetRows edited;
+        for (int r = 0; r < out.rows.size(); ++r)
+            edited << out.rows.value(r);
+        const int zhang = int(std::find_if(edited.cbegin(), edited.cend(),
+                                           [](const QStringList &row) { return row.value(1) == "张三五金"; }) -
+                              edited.cbegin());
+        const int acme = int(std::find_if(edited.cbegin(), edited.cend(),
+                                          [](const QStringList &row) { return row.value(1) == "ACME"; }) -
+                             edited.cbegin());
+        while (edited[zhang].size() < 5)
+            edited[zhang] << QString();
+        edited[zhang][4] = QStringLiteral("北街2号");
+        edited[acme][1] = QStringLiteral("acme");
+        while (edited[acme].size() < 6)
+            edited[acme] << QString();
+        edited[acme][5] = QStringLiteral("5000");
+        edited << QStringList{"", "新客户"};
+        const QString before =
+            QueryRows("SELECT * FROM tb_Customer WHERE CustomerName NOT IN ('张三五金', 'ACME') ORDER BY ID").join("\n");
+
+        TfrmImportCustomer w;
+        FormDriver d{&w};
+        d.show();
+        d.type("edtCustomerExcel", writeXlsx(env->path("改过的客户.xlsx"), edited));
+        QTest::mouseClick(d.get<QRadioButton>("rbUpdateExisting"), Qt::LeftButton);
+        d.click("btnImport");
+        QCOMPARE(counters(d) + QLatin1Char('/') + d.get<QLabel>("lblUpdateCount")->text(),
+                 QStringLiteral("1/0/1/2"));
+        QCOMPARE(QueryRows("SELECT CustomerName, CreditLimit FROM tb_Customer WHERE CreditLimit IS NOT NULL"),
+                 QStringList{"ACME|500000"});
+        QCOMPARE(d.get<ListGrid>("sgFail")->rows(), 1); // unchanged rows are not failures
+        QCOMPARE(QueryRows("SELECT Code, CustomerPhone, CustomerAddress FROM tb_Customer WHERE CustomerName = '张三五金'"),
+                 QStringList{"007|013800138000|北街2号"});
+        QCOMPARE(QueryRows("SELECT * FROM tb_Customer WHERE CustomerName NOT IN ('张三五金', 'ACME', '新客户') ORDER BY ID")
+                     .join("\n"),
+                 before);
+        QCOMPARE(count("tb_Customer"), 4);
+    }
+
+    // An export that cannot be written says where and why, and leaves no
+    // file behind; the file it would have replaced stays whole.
+    void exportRefused_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::newRow("full disk") << true;
+        QTest::newRow("folder is a file") << false;
+    }
+    void exportRefused()
+    {
+        QFETCH(bool, diskFull);
+        for (int i = 0; i < 300; ++i)
+            QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product(Name, Price, Remark) VALUES(?, 1, ?)"),
+                                          {QStringLiteral("产品%1").arg(i), QString(150, QChar(u'备'))}));
+        QFile blocker(env->path("not-a-folder"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QString target = diskFull ? env->path("products.xlsx") : env->path("not-a-folder/products.xlsx");
+        QFile old(env->path("products.xlsx"));
+        QVERIFY(old.open(QIODevice::WriteOnly) && old.write("old") == 3);
+        old.close();
+        TfrmBaseForm::setExportChooser([&](QWidget *, const QString &, const QString &) { return target; });
+        TfrmProduct list;
+        FormDriver l{&list};
+        l.show();
+        {
+            std::unique_ptr<DiskFull> full(diskFull ? new DiskFull(4096) : nullptr);
+            l.click("btnExport");
+        }
+        QCOMPARE(env->sink.count(MessageSink::Kind::Warning), 1);
+        const QString said = env->sink.lastText();
+        QVERIFY2(said.contains(diskFull ? QStringLiteral("磁盘") : QStringLiteral("not-a-folder")), qPrintable(said));
+        QCOMPARE(QDir(env->path(QString())).entryList(QStringList{".xlsx-*"}, QDir::Hidden | QDir::Files), QStringList());
+        QFile kept(env->path("products.xlsx"));
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("old"));
     }
 
     // In English the result and every reason are worded in English, a reason
@@ -632,13 +831,13 @@ wb.save(sys.argv[1])
 
     // Sheets that are valid but awkward: formulas (their cached values),
     // merged cells, numbers kept as text, a cell at the sheet's last row and
-    // cells far to the right of the five columns.
+    // cells far to the right of the import columns.
     void awkwardSheet()
     {
         const QString path = env->path("awkward.xlsx");
         lxw_workbook *wb = workbook_new(QFile::encodeName(path).constData());
         lxw_worksheet *ws = workbook_add_worksheet(wb, nullptr);
-        writeRows(ws, {ProductHead, {"F", "公式价", "", "", "", "右边的列"}, {"T", "文本价", "", "08.50", ""}});
+        writeRows(ws, {ProductHead, {"F", "公式价", "", "", "", "", "", "", "右边的列"}, {"T", "文本价", "", "08.50", ""}});
         worksheet_write_formula_num(ws, 1, 3, "=2*3", nullptr, 6);
         worksheet_write_string(ws, 1, 16000, "far right", nullptr);
         worksheet_merge_range(ws, 3, 1, 4, 1, "合并", nullptr);

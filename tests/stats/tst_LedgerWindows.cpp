@@ -297,6 +297,18 @@ private slots:
                  qPrintable(rows.value(2)));
     }
 
+    // A customer's credit limit, when set, is in the statement's summary.
+    void creditLimitShown()
+    {
+        fixture();
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_Customer SET CreditLimit = 1234500"), {}) >= 1);
+        FormDriver d = s.open();
+        d.type("cbbCustomerName", Customer);
+        d.click("btnQuery");
+        const QString summary = d.get<QLabel>("lblSummary")->text();
+        QVERIFY2(summary.endsWith(QStringLiteral("信用额度 12,345.00")), qPrintable(summary));
+    }
+
     // Enter in the customer's name lists the statement, as 查询 does.
     void enterInTheNameQueries()
     {
@@ -319,6 +331,7 @@ private slots:
         d.click("btnQuery");
         const QString summary = d.get<QLabel>("lblSummary")->text();
         QVERIFY2(summary.contains(QStringLiteral("期末余额 预收 98,369.37")), qPrintable(summary));
+        QVERIFY2(!summary.contains(QStringLiteral("信用额度")), qPrintable(summary)); // none set
         grabIfAsked(d.w, QStringLiteral("statement-advance"));
         QCOMPARE(d.grid()->cell(d.grid()->rows() - 1, 6), QStringLiteral("预收 98,369.37"));
         const QString out = printedText(d, s.env->path("advance.pdf"));
