@@ -12,6 +12,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <tuple>
+
 namespace ServerUpload
 {
 
@@ -187,14 +189,24 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
     }
     const QString localName = QStringLiteral("upload-local-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString serverName = QStringLiteral("upload-server-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    // The numbering of this PC goes up with its notes.
+    // The numbering of this PC goes up with its notes: the deliveries' rule
+    // in the server's row 1, the returns' in row 2.
     const QString main = QString::fromLatin1(ConfigKeys::Main);
-    const QString prefix = IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOPreCustom"), QString());
-    bool useDate = false;
-    if (!IniHelper::parseBoolText(IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOPreDate"), QString()),
-                                  &useDate))
-        useDate = false;
-    const QString counter = IniHelper::ReadIniString(main, QStringLiteral("DeliveryNOBeginNum"), QString());
+    struct Numbering {
+        int id;
+        QString prefix, counter;
+        bool useDate = false;
+    };
+    QList<Numbering> numberings;
+    for (const auto &[id, key, defaultPrefix] : {std::tuple{1, "DeliveryNO", ""}, {2, "ReturnNO", "TH"}}) {
+        const QString k = QLatin1String(key);
+        Numbering n{id, IniHelper::ReadIniString(main, k + QStringLiteral("PreCustom"), QLatin1String(defaultPrefix)),
+                    IniHelper::ReadIniString(main, k + QStringLiteral("BeginNum"), QString())};
+        if (!IniHelper::parseBoolText(IniHelper::ReadIniString(main, k + QStringLiteral("PreDate"), QString()),
+                                      &n.useDate))
+            n.useDate = false;
+        numberings << n;
+    }
     {
         QSqlDatabase local = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), localName);
         local.setDatabaseName(sqliteFile);
@@ -233,11 +245,14 @@ Result upload(const QString &sqliteFile, const ServerSettings::Connection &c,
                 error = Database::serverPlainError(q.lastError());
             QSqlQuery n(server);
             ok = ok && n.prepare(QStringLiteral(
-                           "UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = 1"));
-            if (ok) {
-                n.addBindValue(prefix);
-                n.addBindValue(useDate ? 1 : 0);
-                n.addBindValue(counter.isEmpty() ? QStringLiteral("0000001") : counter);
+                           "UPDATE tb_DeliveryNOSetting SET PreCustom = ?, PreDate = ?, BeginNum = ? WHERE ID = ?"));
+            for (const Numbering &num : std::as_const(numberings)) {
+                if (!ok)
+                    break;
+                n.addBindValue(num.prefix);
+                n.addBindValue(num.useDate ? 1 : 0);
+                n.addBindValue(num.counter.isEmpty() ? QStringLiteral("0000001") : num.counter);
+                n.addBindValue(num.id);
                 ok = n.exec();
                 if (!ok)
                     error = n.lastError().text();

@@ -1,6 +1,7 @@
 #include "DesignerItems.h"
 
 #include "AppPaths.h"
+#include "LanguageHelper.h"
 #include "report/PictureFile.h"
 #include "report/ReportLayout.h"
 #include "report/ReportRenderer.h"
@@ -86,14 +87,19 @@ QString BandItem::caption(const Report::Band &b)
         kind = QStringLiteral("页脚");
         break;
     }
-    QString text = kind + QStringLiteral("：") + b.name;
+    // Worded in the language in use; a language written in Latin letters
+    // takes its own punctuation between the parts.
+    kind = LanguageHelper::Text(kind);
+    const bool latin = !kind.isEmpty() && kind.back().unicode() < 0x80;
+    QString text = kind + (latin ? QStringLiteral(": ") : QStringLiteral("：")) + b.name;
     if (b.kind == BandKind::MasterData) {
         text += QLatin1Char('\n') + (b.dataSetName.isEmpty() ? QStringLiteral("frxDsDetail") : b.dataSetName);
         if (b.fixedRows)
-            text += QStringLiteral("，每页 %1 行").arg(b.pageMaxRow);
+            text += (latin ? QStringLiteral(", ") : QStringLiteral("，")) +
+                    LanguageHelper::Message(QStringLiteral("每页 %1 行").arg(b.pageMaxRow));
     }
     if (!b.visible)
-        text += QStringLiteral("（隐藏）");
+        text += (latin ? QStringLiteral(" ") : QString()) + LanguageHelper::Text(QStringLiteral("（隐藏）"));
     return text;
 }
 

@@ -134,7 +134,7 @@ void PropertyPanel::build()
     edtFontSize = named(new QDoubleSpinBox, QStringLiteral("edtFontSize"), QStringLiteral("字号"));
     edtFontSize->setRange(4, 96);
     edtFontSize->setDecimals(1);
-    edtFontSize->setSuffix(QStringLiteral(" 磅"));
+    edtFontSize->setSuffix(QLatin1Char(' ') + LanguageHelper::Text(QStringLiteral("磅")));
     edtFontSize->setKeyboardTracking(false);
     connect(edtFontSize, &QDoubleSpinBox::editingFinished, this, [this] {
         const double pt = edtFontSize->value();
@@ -397,11 +397,12 @@ void PropertyPanel::refresh()
     for (QDoubleSpinBox *b : {edtLeft, edtTop, edtWidth, edtHeight})
         b->setEnabled(one);
     if (!v) {
-        lblObject->setText(QStringLiteral("未选择对象"));
+        lblObject->setText(LanguageHelper::Text(QStringLiteral("未选择对象")));
         m_loading = false;
         return;
     }
-    lblObject->setText(one ? v->name : QStringLiteral("%1 个对象（以 %2 为准）").arg(names.size()).arg(v->name));
+    lblObject->setText(one ? v->name
+                           : LanguageHelper::Message(QStringLiteral("%1 个对象（以 %2 为准）").arg(names.size()).arg(v->name)));
     edtLeft->setValue(mm1(v->geometry.left()));
     edtTop->setValue(mm1(v->geometry.top()));
     edtWidth->setValue(mm1(v->geometry.width()));

@@ -61,6 +61,8 @@ void fillLocalData()
         QVERIFY(ADOHelper::ExecSql(r.first().toString(), r.mid(1)));
     QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("DeliveryNOBeginNum"),
                                       QStringLiteral("0000008")));
+    QVERIFY(IniHelper::WriteIniString(QStringLiteral("Main"), QStringLiteral("ReturnNOBeginNum"),
+                                      QStringLiteral("0000005")));
 }
 
 QLineEdit *edit(QWidget *w, const char *name)
@@ -149,8 +151,12 @@ private slots:
         QCOMPARE(QueryScalar(QStringLiteral("SELECT DeliveryTitle FROM tb_PrintSetting WHERE id = 1")).toString(),
                  QStringLiteral("砚溪五金送货单"));
         QCOMPARE(QueryScalar(QStringLiteral("SELECT SubTotal FROM tb_DeliveryDetail")).toDouble(), 1.5);
-        QCOMPARE(QueryScalar(QStringLiteral("SELECT BeginNum FROM tb_DeliveryNOSetting")).toString(),
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT BeginNum FROM tb_DeliveryNOSetting WHERE ID = 1")).toString(),
                  QStringLiteral("0000008"));
+        // The returns' rule goes to its own row.
+        QCOMPARE(QueryScalar(QStringLiteral("SELECT PreCustom || BeginNum FROM tb_DeliveryNOSetting WHERE ID = 2"))
+                     .toString(),
+                 QStringLiteral("TH0000005"));
         // New rows carry on after the copied IDs.
         QVERIFY(
             ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Remark (Name) VALUES (?)"), {QStringLiteral("新")}));
