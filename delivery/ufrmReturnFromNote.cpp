@@ -6,6 +6,7 @@
 #include "Money.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -59,7 +60,9 @@ TfrmReturnFromNote::TfrmReturnFromNote(const QString &sourceNo, QWidget *parent)
     resize(760, 420);
 
     connect(btnFind, &QPushButton::clicked, this, &TfrmReturnFromNote::findNote);
-    connect(edtSourceNO, &QLineEdit::returnPressed, this, &TfrmReturnFromNote::findNote);
+    // Enter in the number finds the note and goes on to the quantities; it
+    // must not also press 确定, which would refuse a return with none typed yet.
+    edtSourceNO->installEventFilter(this);
     connect(btnTakeAll, &QPushButton::clicked, this, &TfrmReturnFromNote::takeAll);
     connect(m_buttons, &QDialogButtonBox::accepted, this, &TfrmReturnFromNote::accept);
     connect(m_buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -116,6 +119,20 @@ void TfrmReturnFromNote::findNote()
     m_buttons->button(QDialogButtonBox::Ok)->setEnabled(!r.lines.isEmpty());
     if (!r.lines.isEmpty())
         sgLines->setCurrentCell(0, ColQuantity);
+}
+
+bool TfrmReturnFromNote::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == edtSourceNO && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            findNote();
+            if (!m_found.isEmpty())
+                sgLines->setFocus();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void TfrmReturnFromNote::takeAll()

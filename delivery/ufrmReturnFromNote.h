@@ -24,6 +24,9 @@ public:
 
     enum Column { ColProduct, ColUnit, ColPrice, ColDelivered, ColReturned, ColLeft, ColQuantity, ColCount };
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void findNote();
     void takeAll();

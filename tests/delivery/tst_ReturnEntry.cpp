@@ -104,6 +104,26 @@ private slots:
         QCOMPARE(n.lines[0].price, QStringLiteral("2.00"));
     }
 
+    // The number typed and Enter: the note's lines are listed and the keys
+    // go on to its quantities; the dialog stays open and says nothing.
+    void enterInTheNumberFindsTheNote()
+    {
+        TestEnv env;
+        const QString d = storedDelivery();
+        TfrmReturnFromNote dialog;
+        dialog.show();
+        auto *number = dialog.findChild<QLineEdit *>(QStringLiteral("edtSourceNO"));
+        number->setFocus();
+        QTest::keyClicks(number, d);
+        QTest::keyClick(number, Qt::Key_Return);
+        QVERIFY(dialog.isVisible());
+        QVERIFY2(env.sink.messages.isEmpty(), qPrintable(env.sink.lastText()));
+        auto *lines = dialog.findChild<QTableWidget *>(QStringLiteral("sgLines"));
+        QCOMPARE(lines->rowCount(), 2);
+        QCOMPARE(dialog.focusWidget(), static_cast<QWidget *>(lines));
+        QCOMPARE(lines->currentColumn(), int(TfrmReturnFromNote::ColQuantity));
+    }
+
     // 按原单退货 on the page: the picked lines come in as a return of that
     // note's customer, and stored they count against the note.
     void pageTakesReturnFromNote()
