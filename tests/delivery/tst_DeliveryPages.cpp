@@ -66,6 +66,16 @@ void seed()
     ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product (Code, Name, Unit, Price) VALUES ('FM', '铜球阀 DN20', '只', 38)"));
 }
 
+// A stored note of one line under the given number.
+bool storeOneLineNote(const QString &no)
+{
+    DeliveryNote n;
+    n.deliveryNo = no;
+    n.deliveryDate = QDateTime(QDate(2026, 3, 31), QTime(8, 0));
+    n.lines << DeliveryLine{QStringLiteral("螺母"), QStringLiteral("个"), QStringLiteral("1"), QStringLiteral("1"), {}};
+    return DeliveryStore::AddNote(n).ok;
+}
+
 } // namespace
 
 class TestDeliveryPages : public QObject {
@@ -331,11 +341,7 @@ private slots:
     void deleteAskFirst()
     {
         TestEnv env;
-        DeliveryNote n;
-        n.deliveryNo = QStringLiteral("B7");
-        n.deliveryDate = QDateTime(QDate(2026, 3, 31), QTime(8, 0));
-        n.lines << DeliveryLine{QStringLiteral("螺母"), QStringLiteral("个"), QStringLiteral("1"), QStringLiteral("1"), {}};
-        QVERIFY(DeliveryStore::AddNote(n).ok);
+        QVERIFY(storeOneLineNote(QStringLiteral("B7")));
         DeliveryHistoryPage history;
         history.prepare();
         history.list()->selectRow(0);
@@ -355,11 +361,7 @@ private slots:
     void pictureItemsAskForTheChosenNote()
     {
         TestEnv env;
-        DeliveryNote n;
-        n.deliveryNo = QStringLiteral("P9");
-        n.deliveryDate = QDateTime(QDate(2026, 3, 31), QTime(8, 0));
-        n.lines << DeliveryLine{QStringLiteral("螺母"), QStringLiteral("个"), QStringLiteral("1"), QStringLiteral("1"), {}};
-        QVERIFY(DeliveryStore::AddNote(n).ok);
+        QVERIFY(storeOneLineNote(QStringLiteral("P9")));
         DeliveryHistoryPage history;
         history.prepare();
         QSignalSpy save(&history, &DeliveryHistoryPage::savePictureRequested);
