@@ -242,10 +242,15 @@ bool readReturnable(const QString &sourceNo, const QString &exceptNo, bool lock,
         ReturnableLine &l = out->lines[*it];
         l.delivered = Money::fromCents(l.delivered.cents() + quantityOf(q.value(2)).cents());
     }
+    // Summed per product and unit by the database, in whole hundredths: a
+    // note returned in many parts would otherwise be read line by line at
+    // every store.
     if (!RunStoreQuery(q,
-                       QStringLiteral("SELECT d.Product, d.ProUnit, d.Num FROM tb_DeliveryDetail d "
+                       QStringLiteral("SELECT d.Product, d.ProUnit, SUM(CAST(ROUND(d.Num * 100) AS BIGINT)) "
+                                      "FROM tb_DeliveryDetail d "
                                       "JOIN tb_DeliveryMain m ON m.DeliveryNO = d.DeliveryNO "
-                                      "WHERE m.SourceNO = ? AND m.NoteKind = 1 AND m.DeliveryNO <> ?"),
+                                      "WHERE m.SourceNO = ? AND m.NoteKind = 1 AND m.DeliveryNO <> ? "
+                                      "GROUP BY d.Product, d.ProUnit"),
                        {sourceNo, exceptNo}, error))
         return false;
     while (q.next()) {
@@ -253,7 +258,7 @@ bool readReturnable(const QString &sourceNo, const QString &exceptNo, bool lock,
         if (it == at.constEnd())
             continue;
         ReturnableLine &l = out->lines[*it];
-        l.returned = Money::fromCents(l.returned.cents() + quantityOf(q.value(2)).cents());
+        l.returned = Money::fromCents(l.returned.cents() + q.value(2).toLongLong());
     }
     out->ok = true;
     return true;
