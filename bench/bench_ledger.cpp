@@ -285,6 +285,16 @@ QString statementRaw()
     return QString();
 }
 
+// The first customer's statement of the whole span, as the window builds
+// it; the error, empty when it was built.
+QString buildStatement(LedgerStore::Statement *s)
+{
+    QString error;
+    if (!LedgerStore::BuildStatement(BenchData::customerName(0), First, Last, false, s, &error) && error.isEmpty())
+        error = QStringLiteral("statement not built");
+    return error;
+}
+
 // The statement of all 10,000 notes and 1,000 receipts (opening balance,
 // lines merged in time order with the running balance) against the raw
 // reads, in alternation.
@@ -296,11 +306,9 @@ void BM_Statement(benchmark::State &state)
     Paired::Sides sides;
     sides.ours = [&]() -> QString {
         LedgerStore::Statement s;
-        QString error;
-        if (!LedgerStore::BuildStatement(BenchData::customerName(0), First, Last, false, &s, &error))
-            return error;
+        const QString error = buildStatement(&s);
         lines = int(s.lines.size());
-        return QString();
+        return error;
     };
     sides.base = statementRaw;
     Paired::run(state, sides, 2.0);
@@ -322,13 +330,11 @@ void BM_StatementWithReturns(benchmark::State &state)
     Paired::Sides sides;
     sides.ours = [&]() -> QString {
         LedgerStore::Statement s;
-        QString error;
-        if (!LedgerStore::BuildStatement(BenchData::customerName(0), First, Last, false, &s, &error))
-            return error;
+        const QString error = buildStatement(&s);
         returns = int(std::count_if(s.lines.cbegin(), s.lines.cend(), [](const LedgerStore::StatementLine &l) {
             return l.kind == LedgerStore::StatementLine::Return;
         }));
-        return QString();
+        return error;
     };
     sides.base = statementRaw;
     Paired::run(state, sides, 2.0);

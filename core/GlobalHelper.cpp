@@ -28,6 +28,15 @@ QString CurrentPower;
 QString CurrentLanguage = QStringLiteral("简体中文");
 QString BackupFolder;
 
+QString FileNameFrom(const QString &text)
+{
+    QString name = text;
+    for (QChar &c : name)
+        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 32)
+            c = QLatin1Char('_');
+    return name;
+}
+
 bool IsAdmin()
 {
     return CurrentPower == PowerAdmin;

@@ -29,6 +29,10 @@ inline const QString RemarkTable = QStringLiteral("tb_Remark");
 
 bool IsAdmin(); // the current user has administrator rights
 
+// A text (a note number, a window caption) made fit to be a file name: the
+// characters a file name cannot hold become "_".
+QString FileNameFrom(const QString &text);
+
 // --- name lists (tb_ProductUnit, tb_Remark; any other table is refused) ---
 bool NameExists(const QString &table, const QString &name); // letter case ignored
 // Newest first into the grid: column 0 the running number, 1 the ID, 2 the

@@ -1,6 +1,7 @@
 #include "NotePicture.h"
 
 #include "ADOHelper.h"
+#include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "LanguageHelper.h"
 #include "SafeWrite.h"
@@ -33,10 +34,7 @@ PathChooser &chooser()
 // A note number may hold characters a file name cannot.
 QString fileNameOf(const QString &name)
 {
-    QString n = name.trimmed();
-    for (QChar &c : n)
-        if (QStringLiteral("/\\:*?\"<>|").contains(c) || c.unicode() < 0x20)
-            c = QLatin1Char('_');
+    const QString n = GlobalHelper::FileNameFrom(name.trimmed());
     return n.isEmpty() ? QStringLiteral("送货单") : n;
 }
 

@@ -2,6 +2,7 @@
 
 #include "ADOHelper.h"
 #include "Clock.h"
+#include "GlobalHelper.h"
 #include "GridExport.h"
 
 #include <QDir>
@@ -13,12 +14,8 @@ namespace StatExport
 
 QString proposedName(const QString &caption, const QDate &today)
 {
-    QString name =
-        caption + QStringLiteral("(统计时间") + today.toString(QStringLiteral("yyyy年MM月dd日")) + QStringLiteral(")");
-    for (QChar &c : name)
-        if (QStringLiteral("\\/:*?\"<>|").contains(c) || c.unicode() < 32)
-            c = QLatin1Char('_');
-    return name;
+    return GlobalHelper::FileNameFrom(caption + QStringLiteral("(统计时间") +
+                                      today.toString(QStringLiteral("yyyy年MM月dd日")) + QStringLiteral(")"));
 }
 
 QString askFileName(QWidget *window, const QString &baseName)
