@@ -1,6 +1,7 @@
 #include "ToolsModule.h"
 
 #include "ADOHelper.h"
+#include "LanguageHelper.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -65,12 +66,12 @@ ToolsModule *module(Use use)
         QObject *instance = loader.instance();
         if ((loaded = qobject_cast<ToolsModule *>(instance)))
             return loaded;
-        why = instance ? QStringLiteral("%1 不是本程序的插件").arg(QDir::toNativeSeparators(path))
+        why = instance ? LanguageHelper::Message(QStringLiteral("%1 不是本程序的插件").arg(QDir::toNativeSeparators(path)))
                        : loader.errorString();
         break;
     }
     if (why.isEmpty())
-        why = QStringLiteral("找不到 %1").arg(pluginFileName());
+        why = LanguageHelper::Message(QStringLiteral("找不到 %1").arg(pluginFileName()));
     ADOHelper::ShowWarningBox(failureText(use, why));
     return nullptr;
 }

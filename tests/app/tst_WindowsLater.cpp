@@ -24,6 +24,8 @@ private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
     void cleanup() { WindowRegistry::clear(); }
 
+    // The plugin's windows (statistics, imports, printing) are the exception:
+    // they wait for their first use, so their libraries are not loaded before.
     void everyWindowMadeAfterTheFirstPaint()
     {
         TestEnv env;
@@ -31,17 +33,32 @@ private slots:
         TfrmMain main;
         main.createWindowsLater();
         const QStringList names = WindowRegistry::names();
-        QVERIFY(names.size() > 10);
+        QStringList early, onDemand;
+        for (const QString &name : names)
+            (WindowRegistry::onDemand(name) ? onDemand : early) << name;
+        QVERIFY(early.size() > 10);
+        for (const char *name : {"TfrmStatSale", "TfrmStatDelivery", "TfrmReceipt", "TfrmStatement", "TfrmTemplate",
+                                 "TfrmPrintSetting", "TfrmImportCustomer", "TfrmImportProduct"})
+            QVERIFY2(onDemand.contains(QLatin1String(name)), name);
         for (const QString &name : names)
             QVERIFY2(!main.madeWindow(name), qPrintable(name));
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        for (const QString &name : names) {
+        for (const QString &name : early) {
             QTRY_VERIFY2(main.madeWindow(name), qPrintable(name));
             QWidget *w = main.madeWindow(name);
             QVERIFY(w->isWindow() && !w->isVisible());
             QCOMPARE(w->parent(), &main);
             QCOMPARE(main.shellWindow(name), w); // made once
+        }
+        // Every early one is made by now, one per turn of the event loop.
+        QTest::qWait(50);
+        for (const QString &name : onDemand) {
+            QVERIFY2(!main.madeWindow(name), qPrintable(name));
+            QWidget *w = main.shellWindow(name);
+            QVERIFY2(w && w->isWindow() && !w->isVisible(), qPrintable(name));
+            QCOMPARE(w->parent(), &main);
+            QCOMPARE(main.shellWindow(name), w);
         }
         QCOMPARE(env.sink.messages.size(), 0);
     }
