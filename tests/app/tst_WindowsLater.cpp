@@ -1,8 +1,11 @@
+#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "DeliveryNumber.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
+#include "ListGrid.h"
 #include "WindowRegistry.h"
+#include "ufrmImportCustomer.h"
 #include "ufrmMain.h"
 
 #include <QAction>
@@ -61,6 +64,25 @@ private slots:
             QCOMPARE(main.shellWindow(name), w);
         }
         QCOMPARE(env.sink.messages.size(), 0);
+    }
+
+    // The import window comes from the plugin, whose classes the program does
+    // not link; its runs still reload the customer list the program made.
+    void importFromThePluginReloadsTheList()
+    {
+        TestEnv env;
+        WindowCatalog::registerAll();
+        TfrmMain main;
+        auto *grid = main.shellWindow(QStringLiteral("TfrmCustomer"))->findChild<ListGrid *>(QStringLiteral("sgList"));
+        QVERIFY(grid);
+        const int before = grid->rows();
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('', ?)"),
+                                      {QStringLiteral("新到客户")}));
+        QCOMPARE(grid->rows(), before);
+        auto *importer = qobject_cast<TfrmImportCustomer *>(main.shellWindow(QStringLiteral("TfrmImportCustomer")));
+        QVERIFY(importer);
+        emit importer->imported();
+        QCOMPARE(grid->rows(), before + 1);
     }
 
     // A numbering saved in a window made on demand still reaches the entry page.
