@@ -1,13 +1,13 @@
 #include "ufrmBaseForm.h"
 
 #include "ADOHelper.h"
-#include "ImportTemplates.h"
 #include "LanguageHelper.h"
 #include "LanguageNotifier.h"
 #include "ListGrid.h"
 #include "RowSort.h"
 #include "StatusLine.h"
 #include "TextLimits.h"
+#include "ToolsModule.h"
 
 #include <QGridLayout>
 #include <QComboBox>
@@ -195,20 +195,24 @@ void TfrmBaseForm::btnExportClick()
         path += QStringLiteral(".xlsx");
     // The rows as shown, in their order: the fields only, without the
     // running number, the ID or listed extras such as a balance.
-    ImportTemplates::SheetOut out;
+    QList<QStringList> rows;
     const int fields = m_store->fieldCount();
     for (int r = 1; r < sgList->rows(); ++r) {
         QStringList row;
         for (int f = 0; f < fields; ++f)
             row << sgList->cell(r, 2 + f);
-        out.rows << row;
+        rows << row;
     }
+    // The workbook writer comes with the plugin, loaded on the first export.
+    ToolsModule *tools = Tools::module(Tools::Use::Spreadsheets);
+    if (!tools)
+        return;
     QString error;
-    if (!ImportTemplates::WriteRows(m_exportKind, path, out, &error)) {
+    if (!tools->exportRows(m_exportKind == ImportKind::Product ? 1 : 0, path, rows, &error)) {
         ADOHelper::ShowWarningBox(error);
         return;
     }
-    say(LanguageHelper::Text(QStringLiteral("提示: 已导出 %1 行")).arg(out.rows.size()));
+    say(LanguageHelper::Text(QStringLiteral("提示: 已导出 %1 行")).arg(rows.size()));
 }
 
 void TfrmBaseForm::finishForm()
