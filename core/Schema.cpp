@@ -17,9 +17,9 @@ namespace Schema {
 
 namespace {
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantList &params, QString *error)
+// Runs sql into q; false with the engine's reason and the statement in *error.
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
 {
-    QSqlQuery q(db);
     // The server prepares only queries, not definitions: a statement without
     // values runs as it is.
     if (params.isEmpty()) {
@@ -40,6 +40,12 @@ bool exec(QSqlDatabase db, const QString &sql, const QVariantList &params, QStri
         return false;
     }
     return true;
+}
+
+bool exec(QSqlDatabase db, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery q(db);
+    return run(q, sql, params, error);
 }
 
 bool step1(QSqlDatabase db, QString *error)
@@ -517,11 +523,11 @@ bool mergeCustomerPrices(QSqlDatabase db, QStringList *merged, QString *error)
 {
     QSqlQuery groups(db);
     groups.setForwardOnly(true);
-    if (!groups.exec(QStringLiteral("SELECT CustomerNameKey, ProductKey, ProUnit FROM tb_CustomerPrice "
-                                    "GROUP BY CustomerNameKey, ProductKey, ProUnit HAVING COUNT(*) > 1"))) {
-        *error = groups.lastError().text();
+    if (!run(groups,
+             QStringLiteral("SELECT CustomerNameKey, ProductKey, ProUnit FROM tb_CustomerPrice "
+                            "GROUP BY CustomerNameKey, ProductKey, ProUnit HAVING COUNT(*) > 1"),
+             {}, error))
         return false;
-    }
     QList<QVariantList> keys;
     while (groups.next())
         keys.append({groups.value(0), groups.value(1), groups.value(2)});
@@ -531,17 +537,11 @@ bool mergeCustomerPrices(QSqlDatabase db, QStringList *merged, QString *error)
         QStringLiteral("CustomerName, Product, ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID");
     for (const QVariantList &key : std::as_const(keys)) {
         QSqlQuery rows(db);
-        if (!rows.prepare(QStringLiteral("SELECT %1 FROM tb_CustomerPrice").arg(columns) + where
-                          + QStringLiteral(" ORDER BY DeliveryDate DESC, NoteID DESC"))) {
-            *error = rows.lastError().text();
+        if (!run(rows,
+                 QStringLiteral("SELECT %1 FROM tb_CustomerPrice").arg(columns) + where
+                     + QStringLiteral(" ORDER BY DeliveryDate DESC, NoteID DESC"),
+                 key, error))
             return false;
-        }
-        for (const QVariant &v : key)
-            rows.addBindValue(v);
-        if (!rows.exec()) {
-            *error = rows.lastError().text();
-            return false;
-        }
         QVariantList newest;
         QStringList products;
         while (rows.next()) {
@@ -554,31 +554,18 @@ bool mergeCustomerPrices(QSqlDatabase db, QStringList *merged, QString *error)
         if (!exec(db, QStringLiteral("DELETE FROM tb_CustomerPrice") + where, key, error))
             return false;
         QSqlQuery latest(db);
-        if (!latest.prepare(customerPriceLatestSql())) {
-            *error = latest.lastError().text();
+        if (!run(latest, customerPriceLatestSql(), {key[0], key[2], key[1]}, error))
             return false;
-        }
-        latest.addBindValue(key[0]);
-        latest.addBindValue(key[2]);
-        latest.addBindValue(key[1]);
-        if (!latest.exec()) {
-            *error = latest.lastError().text();
-            return false;
-        }
         if (latest.numRowsAffected() < 1
             && !exec(db,
                      QStringLiteral("INSERT INTO tb_CustomerPrice (%1) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(columns),
                      newest, error))
             return false;
         QSqlQuery kept(db);
-        if (!kept.prepare(QStringLiteral("SELECT PriceCents FROM tb_CustomerPrice") + where)) {
-            *error = kept.lastError().text();
+        if (!run(kept, QStringLiteral("SELECT PriceCents FROM tb_CustomerPrice") + where, key, error))
             return false;
-        }
-        for (const QVariant &v : key)
-            kept.addBindValue(v);
-        if (!kept.exec() || !kept.next()) {
-            *error = kept.lastError().text();
+        if (!kept.next()) {
+            *error = QStringLiteral("合并上次价格后找不到保留的一条");
             return false;
         }
         *merged << QStringLiteral("客户“%1”的%2（单位 %3）合并为一条，保留最新的单价 %4")
@@ -647,7 +634,7 @@ bool step11(QSqlDatabase db, QString *error, QStringList *notes)
         return false;
     if (!merged.isEmpty() && notes) {
         const qsizetype shown = 20;
-        QString text = QStringLiteral("产品名称只差全角半角或大小写的上次价格已合并：\n")
+        QString text = QStringLiteral("升级数据库时，产品名称只差全角半角或大小写的上次价格视为同一产品，已合并：\n")
                        + merged.mid(0, shown).join(QLatin1Char('\n'));
         if (merged.size() > shown)
             text += QStringLiteral("\n……共 %1 组").arg(merged.size());

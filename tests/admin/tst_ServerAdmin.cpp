@@ -198,11 +198,8 @@ private slots:
         QVERIFY(customerPricesBeforeKeys());
         int id = 0;
         for (const auto &n : notes)
-            QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, "
-                                                      "PriceCents, DeliveryNO, DeliveryDate, NoteID) "
-                                                      "VALUES (?, ?, '个', ?, ?, ?, ?)"),
-                                       {QStringLiteral("宽窄五金"), n.product, n.cents, QString::fromLatin1(n.no),
-                                        QString::fromLatin1(n.when), ++id}));
+            QVERIFY(insertOldCustomerPrice(QStringLiteral("宽窄五金"), n.product, n.cents, QString::fromLatin1(n.no),
+                                           QString::fromLatin1(n.when), ++id));
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_CustomerPrice")).toInt(), 2);
         const Database::OpenResult opened = Database::open(AppPaths::databaseFile());
         QVERIFY2(opened.ok, qPrintable(opened.error));

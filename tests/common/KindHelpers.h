@@ -71,3 +71,15 @@ inline bool customerPricesBeforeKeys()
         }
     return setSchemaVersion(10);
 }
+
+// A last-price row as a store before the name keys wrote it (unit 个).
+inline bool insertOldCustomerPrice(const QString &customer, const QString &product, qlonglong cents,
+                                   const QString &deliveryNo, const QString &when, qlonglong noteId)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, "
+                             "DeliveryDate, NoteID) VALUES (?, ?, '个', ?, ?, ?, ?)"));
+    for (const QVariant &v : QVariantList{customer, product, cents, deliveryNo, when, noteId})
+        q.addBindValue(v);
+    return q.exec();
+}

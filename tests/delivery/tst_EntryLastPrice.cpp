@@ -44,6 +44,14 @@ class TestEntryLastPrice : public QObject
         QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
     }
 
+    // "ls" typed into the product cell of a line: the picker lists the screw.
+    static void typeScrew(ListGrid *grid, int row)
+    {
+        grid->setFocus();
+        grid->setCurrentCell(row, 1);
+        keys(QStringLiteral("ls"));
+    }
+
     // 华星商行 bought the screw at 0.45 where the list says 0.50; the note
     // may name it in another width or case than the product list.
     static DeliveryStore::Result boughtBefore(const QString &asWritten = QStringLiteral("不锈钢螺丝 M8"))
@@ -117,9 +125,7 @@ private slots:
         DeliveryEntryPage page;
         showForCustomer(page);
         ListGrid *grid = page.lineGrid();
-        grid->setFocus();
-        grid->setCurrentCell(1, 1);
-        keys(QStringLiteral("ls"));
+        typeScrew(grid, 1);
         QVERIFY(page.picker()->isVisible());
         QCOMPARE(page.picker()->cell(1, 2), QStringLiteral("不锈钢螺丝 M8"));
         QCOMPARE(page.picker()->cell(1, CustomerPrices::PickerColumn::Column), QStringLiteral("0.45"));
@@ -138,9 +144,7 @@ private slots:
         DeliveryEntryPage page;
         showForCustomer(page);
         ListGrid *grid = page.lineGrid();
-        grid->setFocus();
-        grid->setCurrentCell(1, 1);
-        keys(QStringLiteral("ls"));
+        typeScrew(grid, 1);
         QCOMPARE(page.picker()->cell(1, CustomerPrices::PickerColumn::Column), QStringLiteral("0.45"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

@@ -302,11 +302,8 @@ private slots:
         QVERIFY(customerPricesBeforeKeys());
         qlonglong id = 0;
         for (const auto &l : lines)
-            QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, "
-                                                         "ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID) "
-                                                         "VALUES (?, ?, '个', ?, ?, ?, ?)"),
-                                          {Customer, l.product, l.cents, QString::fromLatin1(l.no),
-                                           QString::fromLatin1(l.when), ++id}));
+            QVERIFY(insertOldCustomerPrice(Customer, l.product, l.cents, QString::fromLatin1(l.no),
+                                           QString::fromLatin1(l.when), ++id));
         QCOMPARE(priceRows().size(), 3);
 
         QString error;
