@@ -124,7 +124,7 @@ public:
                 m_paper.transpose();
             } else {
                 const QString note = m_landscape ? QStringLiteral("此模板横向放不下，已按模板原方向打印")
-                                                 : QStringLiteral("此模板纵向放不下，已按模板原方向打印");
+                                                 : QStringLiteral("此模板纵向放不下，已按模板原方向打印（宽幅模板可在“打印设置”中选横向）");
                 if (!out.notices.contains(note))
                     out.notices << note;
             }

@@ -350,7 +350,7 @@ private slots:
         QVERIFY(doc);
         QCOMPARE(doc->pages[0].paperSize, QSizeF(241, 93));
         QVERIFY(!doc->pages[0].landscape);
-        QCOMPARE(doc->notices, QStringList{QStringLiteral("此模板纵向放不下，已按模板原方向打印")});
+        QCOMPARE(doc->notices, QStringList{QStringLiteral("此模板纵向放不下，已按模板原方向打印（宽幅模板可在“打印设置”中选横向）")});
         setIni(QStringLiteral("isPortrait"), QStringLiteral("0"));
 
         const QStringList names = GlobalHelper::GetTemplateNames();

@@ -301,7 +301,7 @@ private slots:
                                       {product}));
         auto doc = PrintService::prepare(QStringLiteral("SH1"), name);
         QVERIFY(doc);
-        if (doc->notices == QStringList{QStringLiteral("此模板纵向放不下，已按模板原方向打印")}) {
+        if (doc->notices == QStringList{QStringLiteral("此模板纵向放不下，已按模板原方向打印（宽幅模板可在“打印设置”中选横向）")}) {
             // A wide form, printed the way its user sets it up: 横向.
             IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("isPortrait"), false);
             doc = PrintService::prepare(QStringLiteral("SH1"), name);
