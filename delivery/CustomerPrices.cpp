@@ -149,45 +149,55 @@ bool noteStored(const QString &deliveryNo, QString *error)
     }
     if (found.isEmpty())
         return true;
-    // Prepared once for the connection's life: a note has up to fifty lines.
-    // Later lines of the same note win: the same note counts as "at least as late".
-    // The names stay as first written; the keys find them whatever the width.
-    QSqlQuery *update = StatementCache::get(
-        QStringLiteral("UPDATE tb_CustomerPrice SET PriceCents = ?, DeliveryNO = ?, DeliveryDate = ?, "
-                       "NoteID = ? WHERE CustomerNameKey = ? AND ProductKey = ? AND ProUnit = ? "
-                       "AND (DeliveryDate < ? OR (DeliveryDate = ? AND NoteID <= ?))"),
-        error);
-    QSqlQuery *exists =
-        update ? StatementCache::get(QStringLiteral("SELECT 1 FROM tb_CustomerPrice WHERE "
-                                                    "CustomerNameKey = ? AND ProductKey = ? AND ProUnit = ?"),
-                                     error)
-               : nullptr;
-    QSqlQuery *insert =
-        exists ? StatementCache::get(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerNameKey, ProductKey, ProUnit, "
-                                                    "CustomerName, Product, PriceCents, DeliveryNO, DeliveryDate, "
-                                                    "NoteID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                                     error)
-               : nullptr;
-    if (!insert)
-        return false;
-    for (const Line &l : found) {
-        QVariantList u{l.cents, deliveryNo, date, noteId};
-        u << l.key << date << date << noteId;
-        if (!StatementCache::run(update, u, error))
+    // Later lines of the same note win: the same note counts as "at least as
+    // late". One key once per statement, or the upsert would meet its own row.
+    QList<Line> latest;
+    QHash<QString, qsizetype> at;
+    for (const Line &l : std::as_const(found)) {
+        const QString key = l.key.value(0).toString() + QChar(0x1f) + l.key.value(1).toString() + QChar(0x1f)
+                            + l.key.value(2).toString();
+        const auto it = at.constFind(key);
+        if (it == at.constEnd()) {
+            at.insert(key, latest.size());
+            latest.append(l);
+        } else {
+            latest[*it] = l;
+        }
+    }
+    // One upsert per batch instead of two or three statements a line: on the
+    // server each statement is a round trip. A row is taken over only by a
+    // note at least as late; the names stay as first written, and the keys
+    // find them whatever the width. Batches of 16, 8, 4, 2 and 1 rows keep
+    // the prepared statements few and kept for the connection's life.
+    const auto upsert = [](qsizetype rows) {
+        QStringList tuples;
+        for (qsizetype i = 0; i < rows; ++i)
+            tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerNameKey, ProductKey, ProUnit, CustomerName, Product, "
+                              "PriceCents, DeliveryNO, DeliveryDate, NoteID) VALUES ")
+               + tuples.join(QStringLiteral(", "))
+               + QStringLiteral(" ON CONFLICT (CustomerNameKey, ProductKey, ProUnit) DO UPDATE SET "
+                                "PriceCents = excluded.PriceCents, DeliveryNO = excluded.DeliveryNO, "
+                                "DeliveryDate = excluded.DeliveryDate, NoteID = excluded.NoteID "
+                                "WHERE tb_CustomerPrice.DeliveryDate < excluded.DeliveryDate OR "
+                                "(tb_CustomerPrice.DeliveryDate = excluded.DeliveryDate AND "
+                                "tb_CustomerPrice.NoteID <= excluded.NoteID)");
+    };
+    for (qsizetype done = 0; done < latest.size();) {
+        qsizetype rows = 16;
+        while (rows > latest.size() - done)
+            rows /= 2;
+        QSqlQuery *q = StatementCache::get(upsert(rows), error);
+        if (!q)
             return false;
-        if (update->numRowsAffected() > 0)
-            continue;
-        // Not updated: either a later note holds the key, or nobody does yet.
-        if (!StatementCache::run(exists, l.key, error))
+        QVariantList values;
+        for (qsizetype i = done; i < done + rows; ++i) {
+            const Line &l = latest[i];
+            values << l.key << l.customer << l.product << l.cents << deliveryNo << date << noteId;
+        }
+        if (!StatementCache::run(q, values, error))
             return false;
-        const bool held = exists->next();
-        exists->finish();
-        if (held)
-            continue;
-        QVariantList i = l.key;
-        i << l.customer << l.product << l.cents << deliveryNo << date << noteId;
-        if (!StatementCache::run(insert, i, error))
-            return false;
+        done += rows;
     }
     return true;
 }
