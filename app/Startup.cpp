@@ -8,7 +8,9 @@
 #include "Database.h"
 #include "GlobalHelper.h"
 #include "InstanceGuard.h"
+#include "LanguageHelper.h"
 #include "MessageSink.h"
+#include "Schema.h"
 #include "ServerStartup.h"
 
 #include <QApplication>
@@ -16,12 +18,16 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QElapsedTimer>
+#include <QProgressDialog>
+#include <QWindow>
 #include <QSqlQuery>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontMetrics>
 
 #include <cstdio>
+#include <memory>
 
 namespace Startup {
 
@@ -107,7 +113,32 @@ bool prepareData(const QString &dataDirOption, InstanceGuard *guard)
         return refuse(seed.error);
     if (!seed.notice.isEmpty())
         MessageSink::show(MessageSink::Kind::Warning, MessageSink::programTitle(), seed.notice);
+    // An upgrade of a large folder (copied aside first, then rebuilt) can
+    // take minutes: a start that shows nothing looks hung and gets killed.
+    std::unique_ptr<QProgressDialog> upgrading;
+    Schema::setUpgradeStarting([&upgrading] {
+        if (upgrading)
+            return;
+        upgrading = std::make_unique<QProgressDialog>(
+            LanguageHelper::Message(QStringLiteral("正在升级数据库，数据较多时需要几分钟，请勿关闭程序……")), QString(),
+            0, 0);
+        upgrading->setWindowTitle(MessageSink::programTitle());
+        upgrading->setObjectName(QStringLiteral("dlgUpgrading"));
+        upgrading->setCancelButton(nullptr);
+        upgrading->setMinimumDuration(0);
+        upgrading->show();
+        // The steps hold the event loop: wait (briefly) until the window
+        // manager has put the box on screen, then paint it once.
+        QElapsedTimer waited;
+        waited.start();
+        while (!(upgrading->windowHandle() && upgrading->windowHandle()->isExposed()) && waited.elapsed() < 1000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        upgrading->repaint();
+        QCoreApplication::processEvents();
+    });
     const Database::OpenResult db = ServerStartup::open();
+    Schema::setUpgradeStarting({});
+    upgrading.reset();
     if (!db.ok) {
         if (db.error.isEmpty())
             return false; // the user chose to end

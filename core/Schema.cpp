@@ -765,6 +765,13 @@ QStringList tablesAtVersion(int version)
     return t;
 }
 
+namespace
+{
+std::function<void()> g_upgradeStarting;
+}
+
+void setUpgradeStarting(std::function<void()> hook) { g_upgradeStarting = std::move(hook); }
+
 bool migrate(QSqlDatabase db, QString *error, QStringList *notes)
 {
     int v = currentVersion(db);
@@ -779,6 +786,8 @@ bool migrate(QSqlDatabase db, QString *error, QStringList *notes)
     // A file of an older step is copied aside before the first step changes
     // it, so an upgrade that goes wrong can be undone by hand. A new file
     // (no step yet) has nothing to keep.
+    if (v > 0 && v < latestVersion() && g_upgradeStarting)
+        g_upgradeStarting();
     if (v > 0 && v < latestVersion() && !SchemaServer::applies(db) && !keepBeforeUpgrade(db, v, error))
         return false;
     while (v < latestVersion()) {

@@ -2,6 +2,8 @@
 #include <QSqlDatabase>
 #include <QStringList>
 
+#include <functional>
+
 // Tables are created and upgraded by numbered steps applied in order; the
 // step reached is PRAGMA user_version. A shipped step is never edited.
 namespace Schema {
@@ -11,6 +13,9 @@ int currentVersion(QSqlDatabase db);
 // notes: what an upgrade changed in the user's data, in words for the user
 // (rows merged); left empty when nothing was.
 bool migrate(QSqlDatabase db, QString *error, QStringList *notes = nullptr);
+// Called once when migrate is about to upgrade a database that holds data
+// (not for a new one), so the program can say why the start takes longer.
+void setUpgradeStarting(std::function<void()> hook);
 // The tables every database of ours holds, whatever its version.
 const QStringList &tableNames();
 // The tables a database at a given step holds: later steps add some.

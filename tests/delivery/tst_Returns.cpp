@@ -281,7 +281,13 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("DELETE FROM tb_DeliveryNOSetting WHERE ID = 2")));
         QVERIFY(setSchemaVersion(8));
         QString error;
+        // The program is told once that an upgrade of data begins, so it can say so.
+        int told = 0;
+        Schema::setUpgradeStarting([&told] { ++told; });
         QVERIFY2(Schema::migrate(Database::connection(), &error), qPrintable(error));
+        QVERIFY2(Schema::migrate(Database::connection(), &error), qPrintable(error)); // up to date: nothing to say
+        Schema::setUpgradeStarting({});
+        QCOMPARE(told, 1);
         QCOMPARE(Schema::currentVersion(Database::connection()), Schema::latestVersion());
         QCOMPARE(QueryScalar(QStringLiteral("SELECT SUM(NoteKind) FROM tb_DeliveryMain")).toInt(), 0);
         QCOMPARE(LedgerStore::LedgerOf(QStringLiteral("东风五金"))->balance.toText(), QStringLiteral("20.00"));
