@@ -1,3 +1,4 @@
+#include "ExcelHelper.h"
 #include "ADOHelper.h"
 #include "Database.h"
 #include "DeliveryStore.h"
@@ -307,6 +308,45 @@ private slots:
         d.click("btnQuery");
         const QString summary = d.get<QLabel>("lblSummary")->text();
         QVERIFY2(summary.endsWith(QStringLiteral("信用额度 12,345.00")), qPrintable(summary));
+        // On paper too.
+        const QString out = printedText(d, s.env->path("limit.pdf"));
+        QVERIFY2(out.contains(QStringLiteral("信用额度：12,345.00")), qPrintable(out));
+    }
+
+    // Returns are notes of the period, counted apart from the deliveries on
+    // screen, on paper and in the workbook; without any, one count as before.
+    void returnsCountedApart()
+    {
+        fixture();
+        DeliveryNote back;
+        back.kind = NoteKind::Return;
+        back.deliveryDate = at("2026-03-12 15:00:00");
+        back.customerName = Customer;
+        back.lines << DeliveryLine{QStringLiteral("角钢"), QStringLiteral("根"), QStringLiteral("1"),
+                                   QStringLiteral("5.00"), QString()};
+        QVERIFY(DeliveryStore::AddNote(back).ok);
+        addNote("2026-03-20 10:00:00", "7.00");
+        FormDriver d = s.open();
+        d.type("cbbCustomerName", Customer);
+        d.click("btnQuery");
+        const QString summary = d.get<QLabel>("lblSummary")->text();
+        QVERIFY2(summary.contains(QStringLiteral("本期送货 22.00（送货 2 张，退货 1 张）")), qPrintable(summary));
+        const QString out = printedText(d, s.env->path("returns.pdf"));
+        QVERIFY2(out.contains(QStringLiteral("（送货 2 张，退货 1 张）")), qPrintable(out));
+        QVERIFY2(!out.contains(QStringLiteral("信用额度")), qPrintable(out)); // none set
+
+        const QString xlsx = s.env->path("returns.xlsx");
+        StatFixture::answerSaveDialog(xlsx);
+        d.click("btnExportExcel");
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(xlsx);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.rows.value(sheet.rows.size() - 1).mid(0, 2), (QStringList{"本期单据", "送货单 2 张，退货单 1 张，收款 1 笔"}));
+
+        // A period without returns keeps the one count.
+        StatFixture::chooseItem(d.get<QComboBox>("cbbPeriod"), QStringLiteral("上月"));
+        d.click("btnQuery");
+        QVERIFY2(d.get<QLabel>("lblSummary")->text().contains(QStringLiteral("（1 张）")),
+                 qPrintable(d.get<QLabel>("lblSummary")->text()));
     }
 
     // Enter in the customer's name lists the statement, as 查询 does.
