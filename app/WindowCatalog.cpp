@@ -18,6 +18,7 @@
 #include "ufrmStatDelivery.h"
 #include "ufrmStatSale.h"
 #include "ufrmStatement.h"
+#include "ufrmSystemSetting.h"
 #include "ufrmTemplate.h"
 #include "ufrmTranslate.h"
 #include "ufrmUser.h"
@@ -52,6 +53,7 @@ void WindowCatalog::registerAll()
     WindowRegistry::add(QStringLiteral("TfrmProductUnit"), QStringLiteral("产品单位"), plain<TfrmProductUnit>());
     WindowRegistry::add(QStringLiteral("TfrmRemark"), QStringLiteral("备注信息"), plain<TfrmRemark>());
     WindowRegistry::add(QStringLiteral("TfrmPrintSetting"), QStringLiteral("打印设置"), plain<TfrmPrintSetting>());
+    WindowRegistry::add(QStringLiteral("TfrmSystemSetting"), QStringLiteral("系统设置"), plain<TfrmSystemSetting>());
     WindowRegistry::add(QStringLiteral("TfrmUser"), QStringLiteral("用户管理"), plain<TfrmUser>());
     WindowRegistry::add(QStringLiteral("TfrmDeliveryNO"), QStringLiteral("送货单号"), plain<TfrmDeliveryNO>());
     WindowRegistry::add(QStringLiteral("TfrmCustomer"), QStringLiteral("客户信息"), plain<TfrmCustomer>());

@@ -245,7 +245,8 @@ void StatConditionPanel::chkCreateRealNameClick()
 void StatConditionPanel::addStyle(const QString &name)
 {
     const QSignalBlocker quiet(cbbShowStyle);
-    cbbShowStyle->addItem(LanguageHelper::Text(name));
+    cbbShowStyle->addItem(name);
+    LanguageHelper::TranslateItems(cbbShowStyle); // reworded with the window's other texts
     if (IniHelper::ReadIniInteger(Main, KeyShowStyle, 0) == cbbShowStyle->count() - 1) {
         cbbShowStyle->setCurrentIndex(cbbShowStyle->count() - 1);
         btnExportExcel->setEnabled(false);
