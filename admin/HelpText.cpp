@@ -37,6 +37,7 @@ const char *const Chinese = R"(
 <h3>打印与模板</h3>
 <ul>
 <li>“打印设置”：LOGO、二维码、收据标题、下方备注，默认纸张方向、份数和各联标签，以及开单选项。</li>
+<li>纸张方向：模板按选择的方向转过来排版；转过来放不下的模板（如三等分、二等分这类宽幅模板选纵向时）按模板原方向打印，预览窗口下方会说明。宽幅模板请选“横向”。</li>
 <li>“设计打印模板”：模板列表中可【新建】【另存为】【复制】【重命名】【删除】模板，双击打开模板设计器调整版式。</li>
 <li>预览窗口可翻页、缩放、打印和导出 PDF；【保存图片】把每页存为 PNG 图片（文件名带单号），【复制图片】（Ctrl+C）把当前页复制到剪贴板，可直接粘贴到聊天窗口发给客户。</li>
 </ul>
@@ -111,6 +112,7 @@ const char *const English = R"(
 <h3>Printing and templates</h3>
 <ul>
 <li>Print settings: logo, QR code, title, bottom remark, default orientation, copies, copy labels and entry options.</li>
+<li>Orientation: a form is laid out again on the sheet turned the chosen way; a form that does not fit turned (the wide three- and two-part forms upright) prints the way it was laid out, and the preview says so below the page. Choose Landscape for the wide forms.</li>
 <li>Print templates: the template list offers New, Save as, Copy, Rename and Delete; double-click a template to shape it in the designer.</li>
 <li>The preview pages through the note, zooms, prints and exports a PDF; [Save pictures] saves each page as a PNG named with the note number, and [Copy picture] (Ctrl+C) puts the current page on the clipboard to paste into a chat with the customer.</li>
 </ul>

@@ -160,9 +160,10 @@ void DeliveryListModel::emptyAfterFailure()
 // The list is newest first, so an added note is row 0 and every other row
 // moves down by one: no page read before can be used as it stands except
 // the first, which takes the note in front. Nothing is reset, so a view
-// keeps its place and selection. False, with nothing changed, unless the
-// note is the only one added since the list was counted (another PC may
-// have stored notes too).
+// keeps its place and selection. Notes another PC (or another program)
+// stored meanwhile are counted by their IDs above the newest one seen, a
+// range of the key, instead of counting every note again. False, with
+// nothing changed, when the newest note is not newer than what was seen.
 bool DeliveryListModel::insertNewest()
 {
     QSqlQuery q;
@@ -170,16 +171,25 @@ bool DeliveryListModel::insertNewest()
         return false;
     const qint64 id = q.value(0).toLongLong();
     Row newest = readRow(q);
-    const bool alone = q.next() ? q.value(0).toLongLong() == m_newestId : m_newestId == 0;
-    if (!alone || id <= m_newestId)
+    if (id <= m_newestId)
         return false;
-    beginInsertRows(QModelIndex(), 0, 0);
-    ++m_count;
+    const bool alone = q.next() ? q.value(0).toLongLong() == m_newestId : m_newestId == 0;
+    int added = 1;
+    if (!alone) {
+        QSqlQuery c;
+        if (!ADOHelper::GetQuery(c, QStringLiteral("SELECT COUNT(*) FROM tb_DeliveryMain WHERE ID > ? AND ID <= ?"),
+                                 {m_newestId, id}) ||
+            !c.next() || c.value(0).toInt() < 1)
+            return false;
+        added = c.value(0).toInt();
+    }
+    beginInsertRows(QModelIndex(), 0, added - 1);
+    m_count += added;
     m_newestId = id;
     m_latestSeen = id;
     m_bounds.upToId = id;
     QVector<Row> first;
-    if (m_pages.contains(0)) {
+    if (alone && m_pages.contains(0)) {
         first = m_pages.take(0);
         first.prepend(std::move(newest));
         if (first.size() > PageSize)

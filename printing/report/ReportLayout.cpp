@@ -112,12 +112,19 @@ public:
     Builder(const Page &page, const LayoutInput &in, PreparedReport &out) : m_page(page), m_in(in), m_out(out)
     {
         m_paper = QSizeF(page.paperWidth, page.paperHeight).expandedTo(QSizeF(10, 10)).boundedTo(QSizeF(2000, 2000));
+        // The chosen orientation turns the sheet when the form was laid out
+        // the other way, provided the form still fits on the turned sheet
+        // (it then breaks its rows sooner or later). A form that does not
+        // fit keeps its own shape, and the preview says so.
         m_landscape = in.orientation == Orientation::Landscape;
-        if (m_landscape && m_paper.width() < m_paper.height()) {
+        const bool wantPortrait = in.orientation == Orientation::Portrait;
+        const bool tall = m_paper.width() < m_paper.height(), wide = m_paper.width() > m_paper.height();
+        if ((m_landscape && tall) || (wantPortrait && wide)) {
             if (layoutFits(page, m_paper.transposed())) {
                 m_paper.transpose();
             } else {
-                const QString note = QStringLiteral("此模板横向放不下，已按模板原方向打印");
+                const QString note = m_landscape ? QStringLiteral("此模板横向放不下，已按模板原方向打印")
+                                                 : QStringLiteral("此模板纵向放不下，已按模板原方向打印（宽幅模板可在“打印设置”中选横向）");
                 if (!out.notices.contains(note))
                     out.notices << note;
             }

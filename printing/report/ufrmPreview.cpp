@@ -341,7 +341,9 @@ void TfrmPreview::showStatus(const QString &said)
 {
     // What the layout could not do as asked and pictures that could not be
     // read stay in sight after anything said here.
-    QStringList parts = m_doc.notices;
+    QStringList parts;
+    for (const QString &n : m_doc.notices)
+        parts << LanguageHelper::Message(n);
     if (!said.isEmpty())
         parts.prepend(said);
     m_lblStatus->setText(parts.join(QStringLiteral("；")));

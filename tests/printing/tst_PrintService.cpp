@@ -375,6 +375,14 @@ private slots:
         QVERIFY(doc);
         QCOMPARE(doc->pages[0].paperSize, QSizeF(241, 93));
         QVERIFY(doc->notices.isEmpty());
+        // Upright, the wide form cannot stand up: printed as laid out, and said.
+        setIni(QStringLiteral("isPortrait"), QStringLiteral("1"));
+        doc = PrintService::prepare(NoteNO, Third);
+        QVERIFY(doc);
+        QCOMPARE(doc->pages[0].paperSize, QSizeF(241, 93));
+        QVERIFY(!doc->pages[0].landscape);
+        QCOMPARE(doc->notices, QStringList{QStringLiteral("此模板纵向放不下，已按模板原方向打印（宽幅模板可在“打印设置”中选横向）")});
+        setIni(QStringLiteral("isPortrait"), QStringLiteral("0"));
 
         const QStringList names = GlobalHelper::GetTemplateNames();
         QCOMPARE(names.size(), 8);
@@ -460,6 +468,7 @@ private slots:
         const int picked = w->zoomPercent();
         QCOMPARE(IniHelper::ReadIniInteger(QStringLiteral("Main"), QStringLiteral("PreviewZoom"), 0), picked);
         {
+            setIni(QStringLiteral("isPortrait"), QStringLiteral("0")); // the wide form's own way: nothing to say
             QPointer<TfrmPreview> again = PrintService::preview(NoteNO, Third);
             QVERIFY(again);
             QCOMPARE(again->zoomPercent(), picked);

@@ -258,13 +258,13 @@ private slots:
             const Report::Renderer::FittedText fit = Report::Renderer::fitText(*remark, 300);
             QVERIFY2(!fit.overflow, qPrintable(fit.text));
 
-            // An upright page turns only when the whole form still fits; a
-            // wide form is landscape already.
+            // A page turns only when the whole form still fits; the shipped
+            // wide forms cannot stand up, and keep their shape with a notice.
             const QSizeF paper = doc->pages[0].paperSize;
             const bool upright = name.startsWith(QStringLiteral("A4")) || name.startsWith(QStringLiteral("标准"));
             if (!landscape || !upright)
                 QVERIFY2((paper.width() > paper.height()) == !upright, qPrintable(name));
-            const bool refused = landscape && upright && paper.width() < paper.height();
+            const bool refused = (landscape && upright && paper.width() < paper.height()) || (!landscape && !upright);
             QCOMPARE(doc->notices.isEmpty(), !refused);
         }
     }
@@ -299,8 +299,14 @@ private slots:
         QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_DeliveryMain SET CustomerAddress = ?"), {address}));
         QVERIFY(ADOHelper::UpdateData(QStringLiteral("UPDATE tb_DeliveryDetail SET Product = ? WHERE \"index\" = 2"),
                                       {product}));
-        const auto doc = PrintService::prepare(QStringLiteral("SH1"), name);
+        auto doc = PrintService::prepare(QStringLiteral("SH1"), name);
         QVERIFY(doc);
+        if (doc->notices == QStringList{QStringLiteral("此模板纵向放不下，已按模板原方向打印（宽幅模板可在“打印设置”中选横向）")}) {
+            // A wide form, printed the way its user sets it up: 横向.
+            IniHelper::WriteIniBool(QStringLiteral("Main"), QStringLiteral("isPortrait"), false);
+            doc = PrintService::prepare(QStringLiteral("SH1"), name);
+            QVERIFY(doc);
+        }
         QVERIFY2(doc->notices.isEmpty(), qPrintable(doc->notices.join(QLatin1Char('\n'))));
         int pictures = 0;
         for (int p = 0; p < doc->pages.size(); ++p) {

@@ -145,7 +145,7 @@ private slots:
         QTest::newRow("headers, a row and the footer do not fit turned")
             << QSizeF(55, 200) << true << 1 << QSizeF(55, 200) << true;
         QTest::newRow("a wide form is landscape already") << QSizeF(241, 93) << false << 1 << QSizeF(241, 93) << false;
-        QTest::newRow("portrait keeps a wide form") << QSizeF(241, 93) << false << 0 << QSizeF(241, 93) << false;
+        QTest::newRow("portrait turns a wide page up") << QSizeF(200, 100) << true << 0 << QSizeF(100, 200) << false;
         QTest::newRow("portrait keeps an upright form") << QSizeF(100, 200) << true << 0 << QSizeF(100, 200) << false;
     }
 
