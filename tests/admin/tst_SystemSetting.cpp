@@ -1,3 +1,4 @@
+#include "FormDriver.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "TestEnv.h"
@@ -51,6 +52,7 @@ private slots:
         for (QCheckBox *c : {scan, refuse})
             QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(8, c->height() / 2));
         QVERIFY(scan->isChecked() && !refuse->isChecked());
+        grabIfAsked(&w, QStringLiteral("system-settings"));
         auto *box = w.findChild<QDialogButtonBox *>(QStringLiteral("btnBox"));
         QTest::mouseClick(box->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel), Qt::LeftButton);
         QVERIFY(!w.isVisible());

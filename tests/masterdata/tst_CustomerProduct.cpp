@@ -545,6 +545,7 @@ private slots:
         QCOMPARE(QueryRows(QStringLiteral("SELECT COALESCE(CAST(CostPrice AS TEXT), 'NULL') FROM tb_Product")),
                  QStringList{stored});
         QCOMPARE(d.grid()->cell(1, 8), listed);
+        grabIfAsked(s.form.get(), QStringLiteral("product-cost-") + QTest::currentDataTag());
 
         // Below the window: a cost from an ordinary user goes nowhere.
         loginAs(GlobalHelper::PowerUser);

@@ -107,6 +107,24 @@ void shortBusyWait()
     QSqlQuery(Database::connection()).exec(QStringLiteral("PRAGMA busy_timeout = 200"));
 }
 
+// Imports rows as products through a real workbook, two rows a batch, and
+// checks the counters (saved, failed, repeated, updated) and the failures
+// ("row:reason").
+void importProducts(const TestEnv &env, const SheetRows &rows, ImportMode mode, const QList<int> &counts,
+                    const QStringList &failures)
+{
+    const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("in.xlsx"), rows));
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    ImportRun run(ImportKind::Product, sheet.rows, 2, mode);
+    while (!run.atEnd())
+        QVERIFY2(run.step(), qPrintable(run.error()));
+    QCOMPARE((QList<int>{run.saved(), run.failed(), run.repeated(), run.updated()}), counts);
+    QStringList got;
+    for (const ImportFailure &f : run.failures())
+        got << QStringLiteral("%1:%2").arg(f.row).arg(f.reason);
+    QCOMPARE(got, failures);
+}
+
 } // namespace
 
 // The import itself: what each kind of row counts as and what is stored.
@@ -252,16 +270,9 @@ private slots:
         QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark) "
                                                      "VALUES('LS', '螺丝', '个', 1.5, '镀锌'), ('', 'Washer', '', 2, '')"),
                                       {}));
-        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("in.xlsx"), rows));
-        QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        ImportRun run(ImportKind::Product, sheet.rows, 2, ImportMode::UpdateExisting);
-        while (!run.atEnd())
-            QVERIFY2(run.step(), qPrintable(run.error()));
-        QCOMPARE((QList<int>{run.saved(), run.failed(), run.repeated(), run.updated()}), counts);
-        QStringList got;
-        for (const ImportFailure &f : run.failures())
-            got << QStringLiteral("%1:%2").arg(f.row).arg(f.reason);
-        QCOMPARE(got, failures);
+        importProducts(env, rows, ImportMode::UpdateExisting, counts, failures);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(QueryRows(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID")),
                  stored);
     }
@@ -315,16 +326,9 @@ private slots:
         QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark, CostPrice) "
                                                      "VALUES('LS', '螺丝', '个', 1.5, '镀锌', 100), ('', 'Washer', '', 2, '', NULL)"),
                                       {}));
-        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("in.xlsx"), rows));
-        QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        ImportRun run(ImportKind::Product, sheet.rows, 2, update ? ImportMode::UpdateExisting : ImportMode::SkipExisting);
-        while (!run.atEnd())
-            QVERIFY2(run.step(), qPrintable(run.error()));
-        QCOMPARE((QList<int>{run.saved(), run.failed(), run.repeated(), run.updated()}), counts);
-        QStringList got;
-        for (const ImportFailure &f : run.failures())
-            got << QStringLiteral("%1:%2").arg(f.row).arg(f.reason);
-        QCOMPARE(got, failures);
+        importProducts(env, rows, update ? ImportMode::UpdateExisting : ImportMode::SkipExisting, counts, failures);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(QueryRows(QStringLiteral("SELECT Name, CostPrice FROM tb_Product ORDER BY ID")), stored);
     }
 

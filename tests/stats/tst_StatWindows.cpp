@@ -1,5 +1,6 @@
 #include "ADOHelper.h"
 #include "ExcelHelper.h"
+#include "FormDriver.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "ListGrid.h"
@@ -294,6 +295,7 @@ private slots:
         QVERIFY(colour(3, 7) != colour(1, 7));
         QCOMPARE(colour(3, 5), colour(1, 5));
         QVERIFY(child<QLabel>(&w, "lblCostNote")->isVisible());
+        grabIfAsked(&w, QStringLiteral("sales-profit-list"));
 
         const QString file = env.path("毛利.xlsx");
         StatFixture::answerSaveDialog(file);
@@ -311,6 +313,7 @@ private slots:
         QCOMPARE(chart->drawnPoints(), 4);
         QCOMPARE(chart->points().first().cents, 8000);
         QCOMPARE(chart->points().last().cents, -100);
+        grabIfAsked(&w, QStringLiteral("sales-profit-chart"));
         // Back to amounts: the bars are the amounts again.
         StatFixture::chooseItem(child<QComboBox>(&w, "cbShowStyle"), StatChart::styleNames()[StatChart::Bar]);
         QCOMPARE(chart->drawnPoints(), 5);
