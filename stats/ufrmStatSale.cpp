@@ -44,16 +44,18 @@ TfrmStatSale::TfrmStatSale(QWidget *parent) : QWidget(parent)
     // Cost and profit are the administrator's; the query reads no cost for
     // anyone else, and the columns are not there at all.
     m_withCost = GlobalHelper::IsAdmin();
+    // With the three more columns the others narrow, so all fit the window.
+    const bool narrow = m_withCost;
     QList<StatWindow::Column> columns{{QStringLiteral("序号"), 60, C, true},
-                                      {QStringLiteral("产品名称"), m_withCost ? 280 : 350, L},
-                                      {QStringLiteral("产品单位"), 100, C},
-                                      {QStringLiteral("数量"), 120, R, true},
-                                      {QStringLiteral("单价"), 120, R, true},
-                                      {QStringLiteral("金额"), 160, R, true}};
+                                      {QStringLiteral("产品名称"), narrow ? 200 : 350, L},
+                                      {QStringLiteral("产品单位"), narrow ? 80 : 100, C},
+                                      {QStringLiteral("数量"), narrow ? 90 : 120, R, true},
+                                      {QStringLiteral("单价"), narrow ? 100 : 120, R, true},
+                                      {QStringLiteral("金额"), narrow ? 130 : 160, R, true}};
     if (m_withCost)
-        columns << StatWindow::Column{QStringLiteral("成本"), 140, R, true}
-                << StatWindow::Column{QStringLiteral("毛利"), 140, R, true}
-                << StatWindow::Column{QStringLiteral("毛利率"), 90, R, true};
+        columns << StatWindow::Column{QStringLiteral("成本"), 120, R, true}
+                << StatWindow::Column{QStringLiteral("毛利"), 120, R, true}
+                << StatWindow::Column{QStringLiteral("毛利率"), 80, R, true};
     StatWindow::setupGrid(sg1, "sg1", QStringLiteral("统计结果"), columns);
     StatWindow::markTotalsRow(sg1, &m_totalsRow);
     if (m_withCost) {
