@@ -5,7 +5,7 @@
 #include "DeliveryHistoryPage.h"
 #include "LanguageNotifier.h"
 #include "PageTabs.h"
-#include "PrintService.h"
+#include "ToolsModule.h"
 #include "ufrmDeliveryNO.h"
 #include "ufrmMain.h"
 
@@ -40,16 +40,26 @@ DeliveryHookup::DeliveryHookup(TfrmMain *main)
             [this, setCaption] { setCaption(m_history->caption()); });
     connect(m_entry, &DeliveryEntryPage::noteStored, m_history,
             [this](const QString &, bool added) { m_history->showStoredNote(added); });
-    connect(m_entry, &DeliveryEntryPage::previewRequested, this,
-            [this](const QString &no) { PrintService::preview(no, m_history->templateName(), m_main); });
-    connect(m_history, &DeliveryHistoryPage::previewRequested, this,
-            [this](const QString &no, const QString &tpl) { PrintService::preview(no, tpl, m_main); });
-    connect(m_history, &DeliveryHistoryPage::printRequested, this,
-            [this](const QString &no, const QString &tpl) { PrintService::print(no, tpl, m_main); });
-    connect(m_history, &DeliveryHistoryPage::savePictureRequested, this,
-            [this](const QString &no, const QString &tpl) { PrintService::savePictures(no, tpl, m_main); });
-    connect(m_history, &DeliveryHistoryPage::copyPictureRequested, this, [this](const QString &no, const QString &tpl) {
-        if (PrintService::copyPicture(no, tpl))
+    // Printing lives in the plugin, loaded with the first print of the run.
+    connect(m_entry, &DeliveryEntryPage::previewRequested, this, [this](const QString &no) {
+        if (ToolsModule *tools = Tools::module(Tools::Use::Printing))
+            tools->previewNote(no, m_history->templateName(), m_main);
+    });
+    connect(m_history, &DeliveryHistoryPage::previewRequested, this, [this](const QString &no, const QString &tpl) {
+        if (ToolsModule *tools = Tools::module(Tools::Use::Printing))
+            tools->previewNote(no, tpl, m_main);
+    });
+    connect(m_history, &DeliveryHistoryPage::printRequested, this, [this](const QString &no, const QString &tpl) {
+        if (ToolsModule *tools = Tools::module(Tools::Use::Printing))
+            tools->printNote(no, tpl, m_main);
+    });
+    connect(m_history, &DeliveryHistoryPage::savePictureRequested, this, [this](const QString &no, const QString &tpl) {
+        if (ToolsModule *tools = Tools::module(Tools::Use::Printing))
+            tools->saveNotePictures(no, tpl, m_main);
+    });
+    connect(m_history, &DeliveryHistoryPage::copyPictureRequested, this, [](const QString &no, const QString &tpl) {
+        ToolsModule *tools = Tools::module(Tools::Use::Printing);
+        if (tools && tools->copyNotePicture(no, tpl))
             ADOHelper::ShowHintBox(QStringLiteral("已将送货单 %1 的第一页复制到剪贴板，可粘贴到聊天窗口。").arg(no));
     });
     connect(m_history, &DeliveryHistoryPage::editRequested, this, [this, tabs](const QString &no) {

@@ -11,6 +11,7 @@ struct Entry {
     QString name;
     QString caption;
     Factory factory;
+    bool onDemand = false;
 };
 QList<Entry> &entries()
 {
@@ -26,20 +27,39 @@ const Entry *find(const QString &name)
 }
 } // namespace
 
-void add(const QString &name, const QString &caption, Factory factory)
+namespace
+{
+void put(Entry entry)
 {
     for (Entry &e : entries()) {
-        if (e.name == name) {
-            e = {name, caption, std::move(factory)};
+        if (e.name == entry.name) {
+            e = std::move(entry);
             return;
         }
     }
-    entries().append({name, caption, std::move(factory)});
+    entries().append(std::move(entry));
+}
+} // namespace
+
+void add(const QString &name, const QString &caption, Factory factory)
+{
+    put({name, caption, std::move(factory), false});
+}
+
+void addOnDemand(const QString &name, const QString &caption, Factory factory)
+{
+    put({name, caption, std::move(factory), true});
 }
 
 bool has(const QString &name)
 {
     return find(name) != nullptr;
+}
+
+bool onDemand(const QString &name)
+{
+    const Entry *e = find(name);
+    return e && e->onDemand;
 }
 
 QStringList names()

@@ -16,7 +16,12 @@ namespace WindowRegistry
 using Factory = std::function<QWidget *(TfrmMain *main)>;
 
 void add(const QString &name, const QString &caption, Factory factory);
+// A window from the plugin: made only when first asked for, not with the
+// others after the main window's first paint, so its libraries stay unloaded
+// until then. Its factory gives nullptr (after a warning) if loading failed.
+void addOnDemand(const QString &name, const QString &caption, Factory factory);
 bool has(const QString &name);
+bool onDemand(const QString &name);
 QStringList names();                  // in the order added
 QString caption(const QString &name); // the menu's text for the window
 QWidget *create(const QString &name, TfrmMain *main);

@@ -280,6 +280,9 @@ void TfrmMain::createWindowsLater()
 void TfrmMain::createNextWindow()
 {
     const QStringList names = WindowRegistry::names();
+    // The plugin's windows wait for their first use, with the plugin.
+    while (m_nextWindow < names.size() && WindowRegistry::onDemand(names.at(m_nextWindow)))
+        ++m_nextWindow;
     if (m_nextWindow >= names.size())
         return;
     shellWindow(names.at(m_nextWindow++));
@@ -309,6 +312,8 @@ QWidget *TfrmMain::shellWindow(const QString &name)
 void TfrmMain::showWindow(const QString &name)
 {
     QWidget *w = shellWindow(name);
+    if (!w && WindowRegistry::onDemand(name))
+        return; // the plugin did not load, and the user was told why
     if (!w) {
         const QString what = WindowRegistry::caption(name);
         ADOHelper::ShowHintBox(QStringLiteral("“%1”功能即将推出，敬请期待！").arg(what.isEmpty() ? name : what));

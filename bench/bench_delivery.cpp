@@ -50,23 +50,37 @@ void BM_Store50Lines(benchmark::State &state) { BenchShapes::storeFiftyLinesPair
 
 // A fifty-line return made from a stored note (the note checked for what is
 // left of every product) against the same rows written raw.
+// A 50-line return from a stored note: the source read and locked, what
+// it has left checked line by line, then stored, against the raw store of
+// a 50-line note. Each source note is returned in `range(0)` parts before
+// the next one is taken (stored untimed): 1, the usual return, and 10, a
+// note taken back bit by bit.
 void BM_Store50LinesReturn(benchmark::State &state)
 {
     DeliveryNote source = BenchShapes::fiftyLineNote();
     for (DeliveryLine &l : source.lines)
         l.quantity = QStringLiteral("100000");
-    const DeliveryStore::Result stored = DeliveryStore::AddNote(source);
-    if (!stored.ok)
-        return state.SkipWithError(qPrintable(stored.message));
     DeliveryNote ret = BenchShapes::fiftyLineNote();
     ret.kind = NoteKind::Return;
-    ret.sourceNo = stored.deliveryNo;
     for (DeliveryLine &l : ret.lines)
         l.quantity = QStringLiteral("1");
+    const int parts = int(state.range(0));
+    int returned = parts;
     Paired::Sides sides;
+    sides.beforeOurs = [&]() -> QString {
+        if (returned < parts)
+            return QString();
+        const DeliveryStore::Result stored = DeliveryStore::AddNote(source);
+        if (!stored.ok)
+            return stored.message;
+        ret.sourceNo = stored.deliveryNo;
+        returned = 0;
+        return QString();
+    };
     sides.ours = [&]() -> QString {
         const DeliveryStore::Result r = DeliveryStore::AddNote(ret);
-        return r.ok ? QString() : r.message;
+        ++returned;
+        return r.ok && r.message.isEmpty() ? QString() : r.message;
     };
     sides.base = [] { return BenchShapes::storeFiftyLinesRawOnce(); };
     Paired::run(state, sides, 2.0);
@@ -381,7 +395,7 @@ void BM_Backup(benchmark::State &state)
 }
 
 BENCHMARK(BM_Store50Lines)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(BM_Store50LinesReturn)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
+BENCHMARK(BM_Store50LinesReturn)->Arg(1)->Arg(10)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Store50Lines_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_PickerKeystroke_Window)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ProductSearch)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(200);

@@ -1,7 +1,8 @@
 # One static library per module, sources picked up from the module's folder
-# so adding a file never means editing a shared list.
+# so adding a file never means editing a shared list. EXCLUDE names files of
+# the folder that another library builds.
 function(kaidan_module name)
-  cmake_parse_arguments(ARG "" "" "DIRS;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DIRS;DEPS;EXCLUDE" ${ARGN})
   if(NOT ARG_DIRS)
     set(ARG_DIRS .)
   endif()
@@ -12,6 +13,10 @@ function(kaidan_module name)
     list(APPEND srcs ${found})
   endforeach()
   list(FILTER srcs INCLUDE REGEX "\\.cpp$")
+  foreach(f ${ARG_EXCLUDE})
+    string(REPLACE "." "\\." pattern "/${f}$")
+    list(FILTER srcs EXCLUDE REGEX "${pattern}")
+  endforeach()
   if(NOT srcs)
     # A module whose windows are not written yet still takes part in the link graph.
     add_library(kaidan_${name} INTERFACE)
@@ -20,6 +25,11 @@ function(kaidan_module name)
     return()
   endif()
   file(GLOB_RECURSE headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  # An excluded file's header goes with it (its moc code too).
+  foreach(f ${ARG_EXCLUDE})
+    get_filename_component(base ${f} NAME_WE)
+    list(FILTER headers EXCLUDE REGEX "/${base}\\.h$")
+  endforeach()
   add_library(kaidan_${name} STATIC ${srcs} ${headers})
   target_include_directories(kaidan_${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
   target_link_libraries(kaidan_${name} PUBLIC ${ARG_DEPS})

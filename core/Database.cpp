@@ -198,10 +198,15 @@ OpenResult openConnection(const QString &path)
                       .arg(QDir::toNativeSeparators(path), problem.isEmpty() ? error : problem);
         return r;
     }
-    if (!Schema::migrate(db, &error)) {
+    QStringList changed;
+    if (!Schema::migrate(db, &error, &changed)) {
         r.error = QStringLiteral("无法建立或升级数据库：%1\n%2").arg(QDir::toNativeSeparators(path), error);
         return r;
     }
+    // Told together with any file set aside above.
+    if (!r.notice.isEmpty())
+        changed.prepend(r.notice);
+    r.notice = changed.join(QStringLiteral("\n\n"));
     r.ok = true;
     return r;
 }

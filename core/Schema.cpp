@@ -17,9 +17,9 @@ namespace Schema {
 
 namespace {
 
-bool exec(QSqlDatabase db, const QString &sql, const QVariantList &params, QString *error)
+// Runs sql into q; false with the engine's reason and the statement in *error.
+bool run(QSqlQuery &q, const QString &sql, const QVariantList &params, QString *error)
 {
-    QSqlQuery q(db);
     // The server prepares only queries, not definitions: a statement without
     // values runs as it is.
     if (params.isEmpty()) {
@@ -40,6 +40,12 @@ bool exec(QSqlDatabase db, const QString &sql, const QVariantList &params, QStri
         return false;
     }
     return true;
+}
+
+bool exec(QSqlDatabase db, const QString &sql, const QVariantList &params, QString *error)
+{
+    QSqlQuery q(db);
+    return run(q, sql, params, error);
 }
 
 bool step1(QSqlDatabase db, QString *error)
@@ -491,11 +497,165 @@ bool step10(QSqlDatabase db, QString *error)
                 {}, error);
 }
 
-using Step = std::function<bool(QSqlDatabase, QString *)>;
+// Whole cents as two-decimal text, for the user's notes.
+QString centsText(qint64 cents)
+{
+    const qint64 a = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3").arg(cents < 0 ? QStringLiteral("-") : QString()).arg(a / 100).arg(a % 100, 2, 10,
+                                                                                                         QLatin1Char('0'));
+}
+
+bool hasColumn(QSqlDatabase db, const QString &table, const QString &column, bool *has, QString *error)
+{
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
+        *error = q.lastError().text();
+        return false;
+    }
+    *has = q.record().indexOf(column) >= 0;
+    return true;
+}
+
+// Rows of tb_CustomerPrice whose names now read as one (same keys and unit)
+// become the latest price the notes hold for them; the newest row stays
+// should no note sell it any more. Each merge is told in one line.
+bool mergeCustomerPrices(QSqlDatabase db, QStringList *merged, QString *error)
+{
+    QSqlQuery groups(db);
+    groups.setForwardOnly(true);
+    if (!run(groups,
+             QStringLiteral("SELECT CustomerNameKey, ProductKey, ProUnit FROM tb_CustomerPrice "
+                            "GROUP BY CustomerNameKey, ProductKey, ProUnit HAVING COUNT(*) > 1"),
+             {}, error))
+        return false;
+    QList<QVariantList> keys;
+    while (groups.next())
+        keys.append({groups.value(0), groups.value(1), groups.value(2)});
+    groups.finish();
+    const QString where = QStringLiteral(" WHERE CustomerNameKey = ? AND ProductKey = ? AND ProUnit = ?");
+    const QString columns =
+        QStringLiteral("CustomerName, Product, ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID");
+    for (const QVariantList &key : std::as_const(keys)) {
+        QSqlQuery rows(db);
+        if (!run(rows,
+                 QStringLiteral("SELECT %1 FROM tb_CustomerPrice").arg(columns) + where
+                     + QStringLiteral(" ORDER BY DeliveryDate DESC, NoteID DESC"),
+                 key, error))
+            return false;
+        QVariantList newest;
+        QStringList products;
+        while (rows.next()) {
+            if (newest.isEmpty())
+                for (int i = 0; i < 7; ++i)
+                    newest << rows.value(i);
+            products << rows.value(1).toString();
+        }
+        rows.finish();
+        if (!exec(db, QStringLiteral("DELETE FROM tb_CustomerPrice") + where, key, error))
+            return false;
+        QSqlQuery latest(db);
+        if (!run(latest, customerPriceLatestSql(), {key[0], key[2], key[1]}, error))
+            return false;
+        if (latest.numRowsAffected() < 1
+            && !exec(db,
+                     QStringLiteral("INSERT INTO tb_CustomerPrice (%1) VALUES (?, ?, ?, ?, ?, ?, ?)").arg(columns),
+                     newest, error))
+            return false;
+        QSqlQuery kept(db);
+        if (!run(kept, QStringLiteral("SELECT PriceCents FROM tb_CustomerPrice") + where, key, error))
+            return false;
+        if (!kept.next()) {
+            *error = QStringLiteral("合并上次价格后找不到保留的一条");
+            return false;
+        }
+        *merged << QStringLiteral("客户“%1”的%2（单位 %3）合并为一条，保留最新的单价 %4")
+                       .arg(newest[0].toString(), products.join(QStringLiteral("、")), key[2].toString(),
+                            centsText(kept.value(0).toLongLong()));
+    }
+    return true;
+}
+
+// A customer's last price of a product is found by the name rule, as notes
+// find their customer: "螺丝M6" and "螺丝Ｍ６" are one product. The table gets
+// the two folded names as key columns, unique with the unit. Rows that now
+// fall together take the newest price of the notes, and the user is told.
+// The store writes the keys itself; triggers fill them for any other writer.
+bool step11(QSqlDatabase db, QString *error, QStringList *notes)
+{
+    const bool server = SchemaServer::applies(db);
+    const QString table = QStringLiteral("tb_CustomerPrice");
+    const QString fn = QString::fromLatin1(NameKey::SqlFunction);
+    bool has = false;
+    if (!hasColumn(db, table, QStringLiteral("CustomerNameKey"), &has, error))
+        return false;
+    QStringList ddl;
+    if (!has)
+        ddl << QStringLiteral("ALTER TABLE tb_CustomerPrice ADD COLUMN CustomerNameKey TEXT NOT NULL DEFAULT ''")
+            << QStringLiteral("ALTER TABLE tb_CustomerPrice ADD COLUMN ProductKey TEXT NOT NULL DEFAULT ''");
+    const struct {
+        const char *column, *key, *base;
+    } keys[] = {{"CustomerName", "CustomerNameKey", "CustomerPrice_CustomerNameKey"},
+                {"Product", "ProductKey", "CustomerPrice_ProductKey"}};
+    if (server) {
+        for (const auto &k : keys)
+            ddl << QStringLiteral("DROP TRIGGER IF EXISTS tr_%1 ON tb_CustomerPrice").arg(QLatin1String(k.base))
+                << SchemaServer::keyTrigger(table, QLatin1String(k.column), QLatin1String(k.key),
+                                            QLatin1String(k.base));
+        // The keys alone say which rows are one price: the primary key on the
+        // names under the server's collation would join names they keep apart.
+        ddl << QStringLiteral("ALTER TABLE tb_CustomerPrice DROP CONSTRAINT IF EXISTS tb_customerprice_pkey");
+    } else {
+        const QString stale =
+            QStringLiteral("NEW.CustomerNameKey IS NOT %1(NEW.CustomerName) OR NEW.ProductKey IS NOT %1(NEW.Product)")
+                .arg(fn);
+        const QString refresh = QStringLiteral("UPDATE tb_CustomerPrice SET CustomerNameKey = %1(NEW.CustomerName), "
+                                               "ProductKey = %1(NEW.Product) WHERE rowid = NEW.rowid;")
+                                    .arg(fn);
+        ddl << QStringLiteral("DROP TRIGGER IF EXISTS tr_CustomerPrice_Keys_ins")
+            << QStringLiteral("DROP TRIGGER IF EXISTS tr_CustomerPrice_Keys_upd")
+            << QStringLiteral("CREATE TRIGGER tr_CustomerPrice_Keys_ins AFTER INSERT ON tb_CustomerPrice "
+                              "WHEN %1 BEGIN %2 END")
+                   .arg(stale, refresh)
+            << QStringLiteral("CREATE TRIGGER tr_CustomerPrice_Keys_upd AFTER UPDATE OF CustomerName, Product "
+                              "ON tb_CustomerPrice WHEN %1 BEGIN %2 END")
+                   .arg(stale, refresh);
+    }
+    ddl << QStringLiteral("UPDATE tb_CustomerPrice SET CustomerNameKey = %1(CustomerName), ProductKey = %1(Product)")
+               .arg(fn);
+    for (const QString &sql : std::as_const(ddl))
+        if (!exec(db, sql, {}, error))
+            return false;
+    QStringList merged;
+    if (!mergeCustomerPrices(db, &merged, error)
+        || !exec(db,
+                 QStringLiteral("CREATE UNIQUE INDEX IF NOT EXISTS ux_CustomerPrice_Key "
+                                "ON tb_CustomerPrice(CustomerNameKey, ProductKey, ProUnit)"),
+                 {}, error))
+        return false;
+    if (!merged.isEmpty() && notes) {
+        const qsizetype shown = 20;
+        QString text = QStringLiteral("升级数据库时，产品名称只差全角半角或大小写的上次价格视为同一产品，已合并：\n")
+                       + merged.mid(0, shown).join(QLatin1Char('\n'));
+        if (merged.size() > shown)
+            text += QStringLiteral("\n……共 %1 组").arg(merged.size());
+        *notes << text;
+    }
+    return true;
+}
+
+// Steps from before the user was told of anything they changed.
+template <bool (*Plain)(QSqlDatabase, QString *)>
+bool quiet(QSqlDatabase db, QString *error, QStringList *)
+{
+    return Plain(db, error);
+}
+
+using Step = std::function<bool(QSqlDatabase, QString *, QStringList *)>;
 
 const QList<Step> &steps()
 {
-    static const QList<Step> s = {step1, step2, step3, step4, step5, step6, step7, step8, step9, step10};
+    static const QList<Step> s = {quiet<step1>, quiet<step2>, quiet<step3>, quiet<step4>,  quiet<step5>, quiet<step6>,
+                                  quiet<step7>, quiet<step8>, quiet<step9>, quiet<step10>, step11};
     return s;
 }
 
@@ -525,22 +685,51 @@ bool keepBeforeUpgrade(QSqlDatabase db, int version, QString *error)
 
 } // namespace
 
-QString customerPriceFillSql(bool withKinds)
+QString customerPriceFillSql(bool current)
 {
-    // Before notes had kinds every note was a delivery.
-    const QString deliveriesOnly = withKinds ? QStringLiteral(" AND m.NoteKind = 0") : QString();
     // The latest line of every customer, product and unit: latest note date,
     // then the note stored last, then the last line of that note.
+    if (!current)
+        // Before notes had kinds (every note a delivery) and names had keys.
+        return QStringLiteral(
+            "INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID) "
+            "SELECT CustomerName, Product, ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID FROM ("
+            " SELECT m.CustomerName AS CustomerName, d.Product AS Product, d.ProUnit AS ProUnit,"
+            " CAST(ROUND(d.Price * 100) AS INTEGER) AS PriceCents, m.DeliveryNO AS DeliveryNO,"
+            " m.DeliveryDate AS DeliveryDate, m.ID AS NoteID,"
+            " ROW_NUMBER() OVER (PARTITION BY m.CustomerName, d.Product, d.ProUnit"
+            " ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC) AS rn"
+            " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
+            " WHERE m.CustomerName <> '' AND d.Product <> '') t WHERE rn = 1");
     return QStringLiteral(
-        "INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID) "
-        "SELECT CustomerName, Product, ProUnit, PriceCents, DeliveryNO, DeliveryDate, NoteID FROM ("
-        " SELECT m.CustomerName AS CustomerName, d.Product AS Product, d.ProUnit AS ProUnit,"
-        " CAST(ROUND(d.Price * 100) AS INTEGER) AS PriceCents, m.DeliveryNO AS DeliveryNO,"
-        " m.DeliveryDate AS DeliveryDate, m.ID AS NoteID,"
-        " ROW_NUMBER() OVER (PARTITION BY m.CustomerName, d.Product, d.ProUnit"
-        " ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC) AS rn"
-        " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
-        " WHERE m.CustomerName <> '' AND d.Product <> ''") + deliveriesOnly + QStringLiteral(") t WHERE rn = 1");
+               "INSERT INTO tb_CustomerPrice (CustomerName, CustomerNameKey, Product, ProductKey, ProUnit, PriceCents,"
+               " DeliveryNO, DeliveryDate, NoteID) "
+               "SELECT CustomerName, CustomerNameKey, Product, ProductKey, ProUnit, PriceCents, DeliveryNO,"
+               " DeliveryDate, NoteID FROM ("
+               " SELECT m.CustomerName AS CustomerName, m.CustomerNameKey AS CustomerNameKey, d.Product AS Product,"
+               " %1(d.Product) AS ProductKey, d.ProUnit AS ProUnit,"
+               " CAST(ROUND(d.Price * 100) AS INTEGER) AS PriceCents, m.DeliveryNO AS DeliveryNO,"
+               " m.DeliveryDate AS DeliveryDate, m.ID AS NoteID,"
+               " ROW_NUMBER() OVER (PARTITION BY m.CustomerNameKey, %1(d.Product), d.ProUnit"
+               " ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC) AS rn"
+               " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
+               " WHERE m.CustomerName <> '' AND d.Product <> '' AND m.NoteKind = 0) t WHERE rn = 1")
+        .arg(QString::fromLatin1(NameKey::SqlFunction));
+}
+
+QString customerPriceLatestSql()
+{
+    // Walks the customer's notes newest first (their index is in date
+    // order) and stops at the first that sold the product in the unit.
+    return QStringLiteral(
+               "INSERT INTO tb_CustomerPrice (CustomerName, CustomerNameKey, Product, ProductKey, ProUnit, PriceCents,"
+               " DeliveryNO, DeliveryDate, NoteID) "
+               "SELECT m.CustomerName, m.CustomerNameKey, d.Product, %1(d.Product), d.ProUnit,"
+               " CAST(ROUND(d.Price * 100) AS INTEGER), m.DeliveryNO, m.DeliveryDate, m.ID"
+               " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
+               " WHERE m.CustomerNameKey = ? AND m.NoteKind = 0 AND d.ProUnit = ? AND %1(d.Product) = ?"
+               " ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC LIMIT 1")
+        .arg(QString::fromLatin1(NameKey::SqlFunction));
 }
 
 int latestVersion() { return int(steps().size()); }
@@ -576,7 +765,7 @@ QStringList tablesAtVersion(int version)
     return t;
 }
 
-bool migrate(QSqlDatabase db, QString *error)
+bool migrate(QSqlDatabase db, QString *error, QStringList *notes)
 {
     int v = currentVersion(db);
     if (v < 0) {
@@ -610,7 +799,7 @@ bool migrate(QSqlDatabase db, QString *error)
                 continue;
             }
         }
-        if (!steps()[v](db, error)) {
+        if (!steps()[v](db, error, notes)) {
             db.rollback();
             return false;
         }

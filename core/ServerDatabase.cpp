@@ -130,10 +130,12 @@ OpenResult openServer(const ServerSettings::Connection &c)
             r.error = QStringLiteral("无法连接数据库服务器 %1\n%2").arg(where, openFailure(db));
         } else {
             QString error;
-            if (!Schema::migrate(db, &error))
+            QStringList changed;
+            if (!Schema::migrate(db, &error, &changed))
                 r.error = QStringLiteral("无法建立或升级服务器上的数据库 %1\n%2").arg(where, error);
             else
                 r.ok = true;
+            r.notice = changed.join(QStringLiteral("\n\n"));
         }
     }
     if (!r.ok)

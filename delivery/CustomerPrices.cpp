@@ -5,6 +5,7 @@
 #include "StatementCache.h"
 #include "IniHelper.h"
 #include "ListGrid.h"
+#include "NameKey.h"
 #include "Schema.h"
 #include "StoreQuery.h"
 
@@ -57,8 +58,8 @@ std::optional<LastPrice> lookup(const QString &customer, const QString &product,
     QString error;
     if (!RunStoreQuery(q,
                        QStringLiteral("SELECT PriceCents, DeliveryNO, DeliveryDate FROM tb_CustomerPrice "
-                                      "WHERE CustomerName = ? AND Product = ? AND ProUnit = ?"),
-                       {c, p, unit.trimmed()}, &error) ||
+                                      "WHERE CustomerNameKey = ? AND ProductKey = ? AND ProUnit = ?"),
+                       {NameKey::fold(c), NameKey::fold(p), unit.trimmed()}, &error) ||
         !q.next())
         return std::nullopt;
     LastPrice r;
@@ -95,7 +96,7 @@ bool forgetNotes(const QString &noteCondition, const QVariantList &params, QList
     }
     const QString source = QStringLiteral(" WHERE DeliveryNO IN (SELECT DeliveryNO FROM tb_DeliveryMain") +
                            noteCondition + QLatin1Char(')');
-    if (!RunStoreQuery(q, QStringLiteral("SELECT CustomerName, Product, ProUnit FROM tb_CustomerPrice") + source,
+    if (!RunStoreQuery(q, QStringLiteral("SELECT CustomerNameKey, ProductKey, ProUnit FROM tb_CustomerPrice") + source,
                        params, error))
         return false;
     while (q.next())
@@ -108,21 +109,9 @@ bool recompute(const QList<Key> &keys, QString *error)
 {
     ++g_generation;
     QSqlQuery q(Database::connection());
-    for (const Key &k : keys) {
-        // Plain SQL with LIMIT, which both the embedded and the server
-        // database take.
-        if (!RunStoreQuery(
-                q,
-                QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, "
-                               "DeliveryDate, NoteID) SELECT m.CustomerName, d.Product, d.ProUnit, "
-                               "CAST(ROUND(d.Price * 100) AS INTEGER), m.DeliveryNO, "
-                               "m.DeliveryDate, m.ID FROM tb_DeliveryDetail d JOIN tb_DeliveryMain m ON m.DeliveryNO = "
-                               "d.DeliveryNO "
-                               "WHERE m.CustomerName = ? AND d.Product = ? AND d.ProUnit = ? AND m.NoteKind = 0 "
-                               "ORDER BY m.DeliveryDate DESC, m.ID DESC, d.\"index\" DESC, d.ID DESC LIMIT 1"),
-                {k.customer, k.product, k.unit}, error))
+    for (const Key &k : keys)
+        if (!RunStoreQuery(q, Schema::customerPriceLatestSql(), {k.customer, k.unit, k.product}, error))
             return false;
-    }
     return true;
 }
 
@@ -132,13 +121,15 @@ bool noteStored(const QString &deliveryNo, QString *error)
     QSqlQuery lines(Database::connection());
     lines.setForwardOnly(true);
     if (!RunStoreQuery(lines,
-                       QStringLiteral("SELECT m.ID, m.DeliveryDate, m.CustomerName, d.Product, d.ProUnit, d.Price "
+                       QStringLiteral("SELECT m.ID, m.DeliveryDate, m.CustomerName, m.CustomerNameKey, d.Product, "
+                                      "d.ProUnit, d.Price "
                                       "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO "
                                       "WHERE m.DeliveryNO = ? ORDER BY d.\"index\", d.ID"),
                        {deliveryNo}, error))
         return false;
     struct Line {
-        QVariantList key;
+        QVariantList key; // customer key, product key, unit
+        QString customer, product;
         qint64 cents;
     };
     QList<Line> found;
@@ -148,28 +139,33 @@ bool noteStored(const QString &deliveryNo, QString *error)
         noteId = lines.value(0).toLongLong();
         date = lines.value(1).toString();
         const QString customer = lines.value(2).toString().trimmed();
-        const QString product = lines.value(3).toString().trimmed();
+        const QString product = lines.value(4).toString().trimmed();
         if (customer.isEmpty() || product.isEmpty())
             continue;
-        found.append({{customer, product, lines.value(4).toString()}, centsOf(lines.value(5))});
+        found.append({{lines.value(3).toString(), NameKey::fold(product), lines.value(5).toString()},
+                      customer,
+                      product,
+                      centsOf(lines.value(6))});
     }
     if (found.isEmpty())
         return true;
     // Prepared once for the connection's life: a note has up to fifty lines.
     // Later lines of the same note win: the same note counts as "at least as late".
+    // The names stay as first written; the keys find them whatever the width.
     QSqlQuery *update = StatementCache::get(
         QStringLiteral("UPDATE tb_CustomerPrice SET PriceCents = ?, DeliveryNO = ?, DeliveryDate = ?, "
-                       "NoteID = ? WHERE CustomerName = ? AND Product = ? AND ProUnit = ? "
+                       "NoteID = ? WHERE CustomerNameKey = ? AND ProductKey = ? AND ProUnit = ? "
                        "AND (DeliveryDate < ? OR (DeliveryDate = ? AND NoteID <= ?))"),
         error);
-    QSqlQuery *exists = update ? StatementCache::get(QStringLiteral("SELECT 1 FROM tb_CustomerPrice WHERE "
-                                                                    "CustomerName = ? AND Product = ? AND ProUnit = ?"),
-                                                     error)
-                               : nullptr;
+    QSqlQuery *exists =
+        update ? StatementCache::get(QStringLiteral("SELECT 1 FROM tb_CustomerPrice WHERE "
+                                                    "CustomerNameKey = ? AND ProductKey = ? AND ProUnit = ?"),
+                                     error)
+               : nullptr;
     QSqlQuery *insert =
-        exists ? StatementCache::get(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, "
-                                                    "PriceCents, DeliveryNO, DeliveryDate, NoteID) "
-                                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+        exists ? StatementCache::get(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerNameKey, ProductKey, ProUnit, "
+                                                    "CustomerName, Product, PriceCents, DeliveryNO, DeliveryDate, "
+                                                    "NoteID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                                      error)
                : nullptr;
     if (!insert)
@@ -189,7 +185,7 @@ bool noteStored(const QString &deliveryNo, QString *error)
         if (held)
             continue;
         QVariantList i = l.key;
-        i << l.cents << deliveryNo << date << noteId;
+        i << l.customer << l.product << l.cents << deliveryNo << date << noteId;
         if (!StatementCache::run(insert, i, error))
             return false;
     }
@@ -228,8 +224,8 @@ void PickerColumn::setup(ListGrid *picker)
 
 void PickerColumn::annotate(ListGrid *picker, const QString &customer, int firstRow)
 {
-    const QString c = customer.trimmed();
-    if (c.compare(m_customer, Qt::CaseInsensitive) != 0 || m_generation != generation()) {
+    const QString c = NameKey::fold(customer);
+    if (c != m_customer || m_generation != generation()) {
         m_customer = c;
         m_generation = generation();
         m_prices.clear();
@@ -237,10 +233,13 @@ void PickerColumn::annotate(ListGrid *picker, const QString &customer, int first
             QSqlQuery q(Database::connection());
             q.setForwardOnly(true);
             QString error;
-            if (RunStoreQuery(
-                    q,
-                    QStringLiteral("SELECT Product, ProUnit, PriceCents FROM tb_CustomerPrice WHERE CustomerName = ?"),
-                    {c}, &error))
+            // Under the product's name as the picker lists it, which may be
+            // written in another width than on the note.
+            if (RunStoreQuery(q,
+                              QStringLiteral("SELECT COALESCE(p.Name, cp.Product), cp.ProUnit, cp.PriceCents "
+                                             "FROM tb_CustomerPrice cp LEFT JOIN tb_Product p ON p.NameKey = "
+                                             "cp.ProductKey WHERE cp.CustomerNameKey = ?"),
+                              {c}, &error))
                 while (q.next())
                     m_prices[q.value(0).toString()].append(
                         {q.value(1).toString(), Money::fromCents(q.value(2).toLongLong()).toText()});

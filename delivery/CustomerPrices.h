@@ -13,7 +13,8 @@ class ListGrid;
 
 // Each customer's last price of a product in a unit: the price of the
 // latest note (by delivery date, then by the order of storing) that sold it
-// to that customer. The answers come from tb_CustomerPrice, which the
+// to that customer. Customer and product are compared by the name rule
+// (NameKey): "螺丝M6" and "螺丝Ｍ６" have one last price. The answers come from tb_CustomerPrice, which the
 // delivery store keeps in the same transaction as the notes, so a lookup is
 // one indexed row however long the customer's history is.
 namespace CustomerPrices
@@ -45,7 +46,7 @@ struct Choice {
 };
 Choice choose(const QString &customer, const QString &product, const QString &unit, const QString &listPrice);
 
-// Key of a last price.
+// Key of a last price: the customer and product names folded (NameKey).
 struct Key {
     QString customer;
     QString product;
@@ -85,7 +86,7 @@ public:
 private:
     QString m_customer;
     int m_generation = -1;
-    // Product name as sold → (unit, price text). Looked up with the name as
+    // Product name as listed → (unit, price text). Looked up with the name as
     // listed, so a keystroke over every product allocates nothing per row.
     QHash<QString, QList<QPair<QString, QString>>> m_prices;
 };

@@ -13,6 +13,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <cmath>
 
 namespace LedgerStore
@@ -352,30 +353,32 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
     opening -= q.next() ? cents(q.value(0)) : 0;
     s.opening = Money::fromCents(opening);
 
-    // Notes in the period, in the order of the customer-and-date index.
-    QList<StatementLine> notes;
+    // Notes in the period, in the order of the customer-and-date index. The
+    // totals come as whole cents: thousands of notes are not each turned
+    // into text and parsed back. Notes and then receipts are read straight
+    // into the statement's lines and merged there.
+    QList<StatementLine> &lines = s.lines;
     if (!read(q,
-             QStringLiteral("SELECT DeliveryDate, DeliveryNO, TotalMoney, NoteKind FROM tb_DeliveryMain "
+             QStringLiteral("SELECT DeliveryDate, DeliveryNO, ROUND(TotalMoney * 100), NoteKind FROM tb_DeliveryMain "
                             "WHERE CustomerNameKey = ? AND DeliveryDate >= ? AND DeliveryDate < ? "
                             "ORDER BY DeliveryDate, DeliveryNO"),
              {key, p.from, p.to}, error))
         return false;
     while (q.next()) {
-        StatementLine l;
+        StatementLine &l = lines.emplace_back();
         // A return takes off what the customer owes.
         const bool isReturn = q.value(3).toInt() == 1;
         l.kind = isReturn ? StatementLine::Return : StatementLine::Delivery;
         l.when = q.value(0).toString();
         l.number = q.value(1).toString();
-        l.delivered = noteTotal(q.value(2));
-        if (isReturn)
-            l.delivered = Money::fromCents(-l.delivered.cents());
-        notes << l;
+        const qint64 total = cents(q.value(2));
+        l.delivered = Money::fromCents(isReturn ? -total : total);
     }
-    if (withDetails && !notes.isEmpty()) {
-        QHash<QString, int> at;
-        for (int i = 0; i < notes.size(); ++i)
-            at.insert(notes[i].number, i);
+    const qsizetype notes = lines.size();
+    if (withDetails && notes > 0) {
+        QHash<QString, qsizetype> at;
+        for (qsizetype i = 0; i < notes; ++i)
+            at.insert(lines[i].number, i);
         if (!read(q,
                  QStringLiteral("SELECT d.DeliveryNO, d.Product, d.ProUnit, d.Num, d.Price, d.SubTotal "
                                 "FROM tb_DeliveryDetail d JOIN tb_DeliveryMain m ON m.DeliveryNO = d.DeliveryNO "
@@ -387,13 +390,12 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
             const auto it = at.constFind(q.value(0).toString());
             if (it == at.constEnd())
                 continue;
-            notes[*it].details << QStringLiteral("%1 %2 %3 × %4 = %5")
+            lines[*it].details << QStringLiteral("%1 %2 %3 × %4 = %5")
                                       .arg(q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                                            noteTotal(q.value(4)).toText(), noteTotal(q.value(5)).toText());
         }
     }
 
-    QList<StatementLine> paid;
     if (!read(q,
              QStringLiteral("SELECT ReceiptDate, Method, AmountCents, Remark FROM tb_Receipt "
                             "WHERE CustomerNameKey = ? AND ReceiptDate >= ? AND ReceiptDate < ? "
@@ -401,30 +403,27 @@ bool BuildStatement(const QString &customer, const QDate &first, const QDate &la
              {key, p.from, p.to}, error))
         return false;
     while (q.next()) {
-        StatementLine l;
+        StatementLine &l = lines.emplace_back();
         l.kind = StatementLine::Payment;
         l.when = q.value(0).toString();
         l.number = q.value(1).toString();
         l.received = Money::fromCents(q.value(2).toLongLong());
         l.remark = q.value(3).toString();
-        paid << l;
     }
 
-    // Merge by time; the stored text sorts as the time does.
+    // Merged by time (the stored text sorts as the time does); at the same
+    // moment the notes, the first run, come first.
+    std::inplace_merge(lines.begin(), lines.begin() + notes, lines.end(),
+                       [](const StatementLine &x, const StatementLine &y) { return x.when < y.when; });
     qint64 balance = opening, delivered = 0, received = 0;
-    s.lines.reserve(notes.size() + paid.size());
-    int a = 0, b = 0;
-    while (a < notes.size() || b < paid.size()) {
-        const bool takeNote = b >= paid.size() || (a < notes.size() && notes[a].when <= paid[b].when);
-        StatementLine l = takeNote ? notes[a++] : paid[b++];
+    for (StatementLine &l : lines) {
         delivered += l.delivered.cents();
         received += l.received.cents();
         balance += l.delivered.cents() - l.received.cents();
         l.balance = Money::fromCents(balance);
-        s.lines << l;
     }
-    s.notes = int(notes.size());
-    s.receipts = int(paid.size());
+    s.notes = int(notes);
+    s.receipts = int(lines.size() - notes);
     s.delivered = Money::fromCents(delivered);
     s.received = Money::fromCents(received);
     s.closing = Money::fromCents(balance);

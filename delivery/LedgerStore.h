@@ -94,6 +94,15 @@ struct StatementLine {
     QStringList details;
 };
 
+} // namespace LedgerStore
+
+// Its texts and amounts move as bytes: a statement of thousands of lines
+// grows without copying each line.
+Q_DECLARE_TYPEINFO(LedgerStore::StatementLine, Q_RELOCATABLE_TYPE);
+
+namespace LedgerStore
+{
+
 struct Statement {
     QString customer;
     QDate first, last; // whole days, both included

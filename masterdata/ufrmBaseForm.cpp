@@ -1,13 +1,13 @@
 #include "ufrmBaseForm.h"
 
 #include "ADOHelper.h"
-#include "ImportTemplates.h"
 #include "LanguageHelper.h"
 #include "LanguageNotifier.h"
 #include "ListGrid.h"
 #include "RowSort.h"
 #include "StatusLine.h"
 #include "TextLimits.h"
+#include "ToolsModule.h"
 
 #include <QGridLayout>
 #include <QComboBox>
@@ -197,23 +197,26 @@ void TfrmBaseForm::btnExportClick()
     // running number, the ID or listed extras such as a balance.
     // Columns the user may not read (at the end of the layout) are left
     // out, so an import of the file leaves them as stored.
-    ImportTemplates::SheetOut out;
+    QList<QStringList> rows;
     int fields = 0;
     while (fields < m_store->fieldCount() && m_store->reads(fields))
         ++fields;
-    out.columns = fields;
     for (int r = 1; r < sgList->rows(); ++r) {
         QStringList row;
         for (int f = 0; f < fields; ++f)
             row << sgList->cell(r, 2 + f);
-        out.rows << row;
+        rows << row;
     }
+    // The workbook writer comes with the plugin, loaded on the first export.
+    ToolsModule *tools = Tools::module(Tools::Use::Spreadsheets);
+    if (!tools)
+        return;
     QString error;
-    if (!ImportTemplates::WriteRows(m_exportKind, path, out, &error)) {
+    if (!tools->exportRows(m_exportKind == ImportKind::Product ? 1 : 0, path, rows, &error)) {
         ADOHelper::ShowWarningBox(error);
         return;
     }
-    say(LanguageHelper::Text(QStringLiteral("提示: 已导出 %1 行")).arg(out.rows.size()));
+    say(LanguageHelper::Text(QStringLiteral("提示: 已导出 %1 行")).arg(rows.size()));
 }
 
 void TfrmBaseForm::finishForm()

@@ -12,6 +12,9 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
+#include <cmath>
+
 namespace StatQuery
 {
 
@@ -44,6 +47,16 @@ qint64 divRound(qint64 num, qint64 den)
     if (2 * (r < 0 ? -r : r) >= den)
         return q + (num < 0 ? -1 : 1);
     return q;
+}
+
+// A stored two-decimal number (a price) as whole cents, without the trip
+// through text: the engine returns a floating-point number (the server a
+// decimal text), and a hundredfold of it rounded is exact for any price.
+qint64 storedCents(const QVariant &v)
+{
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? qint64(std::llround(d * 100)) : cents(v);
 }
 
 QString noteCell(const QSqlQuery &q, int i)
@@ -278,23 +291,25 @@ SalesResult sales(const StatConditions &c)
                           Signed.arg(QStringLiteral("d.SubTotal")) + QStringLiteral(" END), SUM(") +
                           QStringLiteral("CAST(ROUND(d.CostPrice * d.Num) AS BIGINT) * ") +
                           noteSignSql(QStringLiteral("m.")) + QLatin1Char(')');
+    // Sorted here rather than by the engine: a year of a big shop is some
+    // 100,000 products, and the engine would sort them in a second pass.
     const QString sql = QStringLiteral("SELECT d.Product, d.ProUnit, SUM(") + Signed.arg(QStringLiteral("d.Num")) +
                         QStringLiteral(") AS q, SUM(") + Signed.arg(QStringLiteral("d.SubTotal")) +
                         QStringLiteral(") AS a, MIN(d.Price), MAX(d.Price)") + cost +
                         QStringLiteral(" FROM tb_DeliveryMain m"
                                        " JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
                                        " WHERE 1 = 1") +
-                        where + QStringLiteral(" GROUP BY d.Product, d.ProUnit ORDER BY a DESC, d.Product, d.ProUnit");
+                        where + QStringLiteral(" GROUP BY d.Product, d.ProUnit");
     if (!ADOHelper::GetQuery(q, sql, params))
         return r;
     while (q.next()) {
-        SaleRow row;
+        SaleRow &row = r.rows.emplace_back();
         row.product = q.value(0).toString();
         row.unit = q.value(1).toString();
         row.quantity = q.value(2).toLongLong();
         row.cents = q.value(3).toLongLong();
-        row.minPrice = cents(q.value(4));
-        row.maxPrice = cents(q.value(5));
+        row.minPrice = storedCents(q.value(4));
+        row.maxPrice = storedCents(q.value(5));
         if (r.withCost) {
             row.lines = q.value(6).toInt();
             row.costedLines = q.value(7).toInt();
@@ -306,8 +321,17 @@ SalesResult sales(const StatConditions &c)
             r.totalCostCents += row.costCents;
         }
         r.totalCents += row.cents;
-        r.rows.push_back(std::move(row));
     }
+    // Largest amount first; equal amounts by name (letter case aside) and unit.
+    std::sort(r.rows.begin(), r.rows.end(), [](const SaleRow &x, const SaleRow &y) {
+        if (x.cents != y.cents)
+            return x.cents > y.cents;
+        if (const int byName = x.product.compare(y.product, Qt::CaseInsensitive))
+            return byName < 0;
+        if (const int exact = x.product.compare(y.product))
+            return exact < 0;
+        return x.unit < y.unit;
+    });
     r.ok = true;
     return r;
 }

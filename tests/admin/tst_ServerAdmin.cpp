@@ -4,6 +4,7 @@
 #include "Database.h"
 #include "GlobalHelper.h"
 #include "IniHelper.h"
+#include "KindHelpers.h"
 #include "NameKey.h"
 #include "PgServer.h"
 #include "QueryScalar.h"
@@ -169,14 +170,15 @@ private slots:
         QVERIFY2(again.error.contains(QStringLiteral("已经有数据")), qPrintable(again.error));
     }
 
-    // Two lines whose names differ only in width are two last prices here
-    // and one on the server: merged (the newest price wins) and said so.
+    // A folder whose older file held two last prices for names that differ
+    // only in width: opening it merges them (the newest price wins) and says
+    // so, and the upload then goes through with the one row.
     void namesOfOneWidthAreMerged()
     {
         KAIDAN_REQUIRE_SERVER();
         TestEnv env;
         QVERIFY(env.ok());
-        // As the store leaves them: two notes, their lines, two last prices.
+        // As an older store left them: two notes, their lines, two last prices.
         const struct {
             const char *no, *when;
             QString product;
@@ -184,7 +186,6 @@ private slots:
             int cents;
         } notes[] = {{"0000001", "2026-03-01 09:00:00", QStringLiteral("螺丝M6"), "0.30", 30},
                      {"0000002", "2026-03-02 09:00:00", QStringLiteral("螺丝Ｍ６"), "0.35", 35}};
-        int id = 0;
         for (const auto &n : notes) {
             const QString no = QString::fromLatin1(n.no), when = QString::fromLatin1(n.when);
             QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, "
@@ -193,20 +194,22 @@ private slots:
             QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, "
                                                       "ProUnit, Price, Num, SubTotal) VALUES (1, ?, ?, '个', ?, 1, ?)"),
                                        {no, n.product, QString::fromLatin1(n.price), QString::fromLatin1(n.price)}));
-            QVERIFY(ADOHelper::ExecSql(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, "
-                                                      "PriceCents, DeliveryNO, DeliveryDate, NoteID) "
-                                                      "VALUES (?, ?, '个', ?, ?, ?, ?)"),
-                                       {QStringLiteral("宽窄五金"), n.product, n.cents, no, when, ++id}));
         }
+        QVERIFY(customerPricesBeforeKeys());
+        int id = 0;
+        for (const auto &n : notes)
+            QVERIFY(insertOldCustomerPrice(QStringLiteral("宽窄五金"), n.product, n.cents, QString::fromLatin1(n.no),
+                                           QString::fromLatin1(n.when), ++id));
         QCOMPARE(QueryScalar(QStringLiteral("SELECT COUNT(*) FROM tb_CustomerPrice")).toInt(), 2);
+        const Database::OpenResult opened = Database::open(AppPaths::databaseFile());
+        QVERIFY2(opened.ok, qPrintable(opened.error));
+        QVERIFY2(opened.notice.contains(QStringLiteral("客户“宽窄五金”的螺丝Ｍ６、螺丝M6（单位 个）合并为一条，保留最新的单价 0.35")),
+                 qPrintable(opened.notice));
         QString why;
         const ServerSettings::Connection c = PgServer::freshDatabase(&why);
         QVERIFY2(why.isEmpty(), qPrintable(why));
         const ServerUpload::Result r = ServerUpload::upload(AppPaths::databaseFile(), c);
         QVERIFY2(r.ok, qPrintable(r.error));
-        QVERIFY2(r.summary.contains(QStringLiteral("螺丝M6、螺丝Ｍ６")) || r.summary.contains(QStringLiteral("螺丝Ｍ６、螺丝M6")),
-                 qPrintable(r.summary));
-        QVERIFY2(r.summary.contains(QStringLiteral("0.35")), qPrintable(r.summary));
         QVERIFY(!r.summary.contains(QStringLiteral("duplicate")));
         Database::close();
         QVERIFY(Database::openServer(c).ok);

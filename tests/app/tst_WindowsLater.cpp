@@ -1,8 +1,11 @@
+#include "ADOHelper.h"
 #include "AppPaths.h"
 #include "DeliveryNumber.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
+#include "ListGrid.h"
 #include "WindowRegistry.h"
+#include "ufrmImportCustomer.h"
 #include "ufrmMain.h"
 
 #include <QAction>
@@ -24,6 +27,8 @@ private slots:
     void initTestCase() { QApplication::setFont(QFont(QStringLiteral("WenQuanYi Micro Hei"))); }
     void cleanup() { WindowRegistry::clear(); }
 
+    // The plugin's windows (statistics, imports, printing) are the exception:
+    // they wait for their first use, so their libraries are not loaded before.
     void everyWindowMadeAfterTheFirstPaint()
     {
         TestEnv env;
@@ -31,19 +36,53 @@ private slots:
         TfrmMain main;
         main.createWindowsLater();
         const QStringList names = WindowRegistry::names();
-        QVERIFY(names.size() > 10);
+        QStringList early, onDemand;
+        for (const QString &name : names)
+            (WindowRegistry::onDemand(name) ? onDemand : early) << name;
+        QVERIFY(early.size() > 10);
+        for (const char *name : {"TfrmStatSale", "TfrmStatDelivery", "TfrmReceipt", "TfrmStatement", "TfrmTemplate",
+                                 "TfrmPrintSetting", "TfrmImportCustomer", "TfrmImportProduct"})
+            QVERIFY2(onDemand.contains(QLatin1String(name)), name);
         for (const QString &name : names)
             QVERIFY2(!main.madeWindow(name), qPrintable(name));
         main.show();
         QVERIFY(QTest::qWaitForWindowExposed(&main));
-        for (const QString &name : names) {
+        for (const QString &name : early) {
             QTRY_VERIFY2(main.madeWindow(name), qPrintable(name));
             QWidget *w = main.madeWindow(name);
             QVERIFY(w->isWindow() && !w->isVisible());
             QCOMPARE(w->parent(), &main);
             QCOMPARE(main.shellWindow(name), w); // made once
         }
+        // Every early one is made by now, one per turn of the event loop.
+        QTest::qWait(50);
+        for (const QString &name : onDemand) {
+            QVERIFY2(!main.madeWindow(name), qPrintable(name));
+            QWidget *w = main.shellWindow(name);
+            QVERIFY2(w && w->isWindow() && !w->isVisible(), qPrintable(name));
+            QCOMPARE(w->parent(), &main);
+            QCOMPARE(main.shellWindow(name), w);
+        }
         QCOMPARE(env.sink.messages.size(), 0);
+    }
+
+    // The import window comes from the plugin, whose classes the program does
+    // not link; its runs still reload the customer list the program made.
+    void importFromThePluginReloadsTheList()
+    {
+        TestEnv env;
+        WindowCatalog::registerAll();
+        TfrmMain main;
+        auto *grid = main.shellWindow(QStringLiteral("TfrmCustomer"))->findChild<ListGrid *>(QStringLiteral("sgList"));
+        QVERIFY(grid);
+        const int before = grid->rows();
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('', ?)"),
+                                      {QStringLiteral("新到客户")}));
+        QCOMPARE(grid->rows(), before);
+        auto *importer = qobject_cast<TfrmImportCustomer *>(main.shellWindow(QStringLiteral("TfrmImportCustomer")));
+        QVERIFY(importer);
+        emit importer->imported();
+        QCOMPARE(grid->rows(), before + 1);
     }
 
     // A numbering saved in a window made on demand still reaches the entry page.

@@ -2,8 +2,10 @@
 #include "IniHelper.h"
 #include "ServerDatabase.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QString>
+#include <QStringList>
 
 // Makes inserts into a table fail with the message where the condition on
 // NEW holds: a write that breaks in the middle of a store, on either kind.
@@ -41,5 +43,43 @@ inline bool setSchemaVersion(int version)
         return q.exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
     q.prepare(QStringLiteral("UPDATE tb_SchemaVersion SET Version = ?"));
     q.addBindValue(version);
+    return q.exec();
+}
+
+// Takes the last-price table back to before its name keys (schema step 10),
+// on either kind, so it can hold rows whose names read as one.
+inline bool customerPricesBeforeKeys()
+{
+    QSqlQuery q(Database::connection());
+    const QStringList ddl =
+        Database::isServer()
+            ? QStringList{QStringLiteral("DROP TRIGGER tr_CustomerPrice_CustomerNameKey ON tb_CustomerPrice"),
+                          QStringLiteral("DROP TRIGGER tr_CustomerPrice_ProductKey ON tb_CustomerPrice"),
+                          QStringLiteral("DROP INDEX ux_CustomerPrice_Key"),
+                          QStringLiteral("ALTER TABLE tb_CustomerPrice DROP COLUMN CustomerNameKey"),
+                          QStringLiteral("ALTER TABLE tb_CustomerPrice DROP COLUMN ProductKey"),
+                          QStringLiteral("ALTER TABLE tb_CustomerPrice ADD PRIMARY KEY (CustomerName, Product, ProUnit)")}
+            : QStringList{QStringLiteral("DROP TRIGGER tr_CustomerPrice_Keys_ins"),
+                          QStringLiteral("DROP TRIGGER tr_CustomerPrice_Keys_upd"),
+                          QStringLiteral("DROP INDEX ux_CustomerPrice_Key"),
+                          QStringLiteral("ALTER TABLE tb_CustomerPrice DROP COLUMN CustomerNameKey"),
+                          QStringLiteral("ALTER TABLE tb_CustomerPrice DROP COLUMN ProductKey")};
+    for (const QString &sql : ddl)
+        if (!q.exec(sql)) {
+            qWarning("%s: %s", qPrintable(sql), qPrintable(q.lastError().text()));
+            return false;
+        }
+    return setSchemaVersion(10);
+}
+
+// A last-price row as a store before the name keys wrote it (unit 个).
+inline bool insertOldCustomerPrice(const QString &customer, const QString &product, qlonglong cents,
+                                   const QString &deliveryNo, const QString &when, qlonglong noteId)
+{
+    QSqlQuery q(Database::connection());
+    q.prepare(QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerName, Product, ProUnit, PriceCents, DeliveryNO, "
+                             "DeliveryDate, NoteID) VALUES (?, ?, '个', ?, ?, ?, ?)"));
+    for (const QVariant &v : QVariantList{customer, product, cents, deliveryNo, when, noteId})
+        q.addBindValue(v);
     return q.exec();
 }

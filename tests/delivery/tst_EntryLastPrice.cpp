@@ -44,8 +44,17 @@ class TestEntryLastPrice : public QObject
         QTest::keyClicks(combo->lineEdit(), QStringLiteral("HX"));
     }
 
-    // 华星商行 bought the screw at 0.45 where the list says 0.50.
-    static DeliveryStore::Result boughtBefore()
+    // "ls" typed into the product cell of a line: the picker lists the screw.
+    static void typeScrew(ListGrid *grid, int row)
+    {
+        grid->setFocus();
+        grid->setCurrentCell(row, 1);
+        keys(QStringLiteral("ls"));
+    }
+
+    // 华星商行 bought the screw at 0.45 where the list says 0.50; the note
+    // may name it in another width or case than the product list.
+    static DeliveryStore::Result boughtBefore(const QString &asWritten = QStringLiteral("不锈钢螺丝 M8"))
     {
         loginAs(GlobalHelper::PowerAdmin);
         ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Customer (Code, CustomerName) VALUES ('HX', '华星商行')"));
@@ -54,7 +63,7 @@ class TestEntryLastPrice : public QObject
         DeliveryNote earlier;
         earlier.deliveryDate = QDateTime(QDate(2026, 3, 2), QTime(9, 0));
         earlier.customerName = QStringLiteral("华星商行");
-        earlier.lines << DeliveryLine{QStringLiteral("不锈钢螺丝 M8"), QStringLiteral("个"), QStringLiteral("100"),
+        earlier.lines << DeliveryLine{asWritten, QStringLiteral("个"), QStringLiteral("100"),
                                       QStringLiteral("0.45"), QString()};
         return DeliveryStore::AddNote(earlier);
     }
@@ -99,6 +108,31 @@ private slots:
         QVERIFY(!page.findChild<QLabel *>(QStringLiteral("lblMsg"))->text().startsWith(QStringLiteral("上次价格")));
     }
 
+    // The picker lists the product's name, the note wrote it otherwise: the
+    // name rule finds the last price all the same, for the column and the line.
+    void pickerFindsAPriceWrittenOtherwise_data()
+    {
+        QTest::addColumn<QString>("asWritten");
+        QTest::newRow("full width") << QStringLiteral("不锈钢螺丝 Ｍ８");
+        QTest::newRow("lower case") << QStringLiteral("不锈钢螺丝 m8");
+    }
+    void pickerFindsAPriceWrittenOtherwise()
+    {
+        QFETCH(QString, asWritten);
+        TestEnv env;
+        QVERIFY(env.ok());
+        QVERIFY(boughtBefore(asWritten).ok);
+        DeliveryEntryPage page;
+        showForCustomer(page);
+        ListGrid *grid = page.lineGrid();
+        typeScrew(grid, 1);
+        QVERIFY(page.picker()->isVisible());
+        QCOMPARE(page.picker()->cell(1, 2), QStringLiteral("不锈钢螺丝 M8"));
+        QCOMPARE(page.picker()->cell(1, CustomerPrices::PickerColumn::Column), QStringLiteral("0.45"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(grid->cell(1, 4), QStringLiteral("0.45"));
+    }
+
     // A last price changed by another PC since the picker was last open is
     // what the picker shows next time, as it is what the line takes.
     void pickerColumnIsNotStale()
@@ -110,9 +144,7 @@ private slots:
         DeliveryEntryPage page;
         showForCustomer(page);
         ListGrid *grid = page.lineGrid();
-        grid->setFocus();
-        grid->setCurrentCell(1, 1);
-        keys(QStringLiteral("ls"));
+        typeScrew(grid, 1);
         QCOMPARE(page.picker()->cell(1, CustomerPrices::PickerColumn::Column), QStringLiteral("0.45"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);

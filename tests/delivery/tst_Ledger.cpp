@@ -9,6 +9,7 @@
 #include "TestEnv.h"
 #include "TestRunner.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -212,6 +213,118 @@ private slots:
                  QStringLiteral("8.00"));
         QVERIFY(DeliveryStore::DeleteAll(DeliveryPeriod::bounds(0)).ok);
         QVERIFY(!CustomerPrices::lookup(Customer, QStringLiteral("螺丝"), QStringLiteral("个")));
+    }
+
+    // Names that read as one (width, case of any script) share one last
+    // price, the newest, whichever spelling asks; other names keep their own.
+    void namesReadAsOne_data()
+    {
+        QTest::addColumn<QString>("customerA");
+        QTest::addColumn<QString>("productA");
+        QTest::addColumn<QString>("customerB");
+        QTest::addColumn<QString>("productB");
+        QTest::addColumn<bool>("one");
+        const QString a = QStringLiteral("东风五金A"), wideA = QStringLiteral("东风五金Ａ");
+        QTest::newRow("product width") << Customer << "螺丝M6" << Customer << "螺丝Ｍ６" << true;
+        QTest::newRow("product case") << Customer << "bolt m6" << Customer << "BOLT M6" << true;
+        QTest::newRow("wide capitals") << Customer << "ＢＯＬＴ" << Customer << "bolt" << true;
+        QTest::newRow("Greek case") << Customer << "Ω形卡" << Customer << "ω形卡" << true;
+        QTest::newRow("customer width") << a << "螺丝" << wideA << "螺丝" << true;
+        QTest::newRow("other size") << Customer << "螺丝M6" << Customer << "螺丝M8" << false;
+        QTest::newRow("other customer") << Customer << "螺丝" << QStringLiteral("别家") << "螺丝" << false;
+    }
+    void namesReadAsOne()
+    {
+        QFETCH(QString, customerA);
+        QFETCH(QString, productA);
+        QFETCH(QString, customerB);
+        QFETCH(QString, productB);
+        QFETCH(bool, one);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const QString unit = QStringLiteral("个");
+        QVERIFY(!store(oneLine(at("2026-03-01 09:00:00"), productA, unit, QStringLiteral("0.30"), customerA)).isEmpty());
+        const QString later =
+            store(oneLine(at("2026-03-02 09:00:00"), productB, unit, QStringLiteral("0.35"), customerB));
+        QVERIFY(!later.isEmpty());
+        QCOMPARE(priceRows().size(), one ? 1 : 2);
+        const QString forA = one ? QStringLiteral("0.35") : QStringLiteral("0.30");
+        QCOMPARE(CustomerPrices::lookup(customerA, productA, unit)->price.toText(), forA);
+        QCOMPARE(CustomerPrices::lookup(customerB, productB, unit)->price.toText(), QStringLiteral("0.35"));
+        const QStringList kept = priceRows();
+        QString error;
+        QVERIFY2(CustomerPrices::rebuild(&error), qPrintable(error));
+        QCOMPARE(priceRows().size(), kept.size());
+        QCOMPARE(CustomerPrices::lookup(customerA, productA, unit)->price.toText(), forA);
+        // The newer note gone, the older spelling's price is found again.
+        QVERIFY(DeliveryStore::DeleteNote(later).ok);
+        QCOMPARE(CustomerPrices::lookup(customerB, productB, unit).has_value(), one);
+        QCOMPARE(CustomerPrices::lookup(customerA, productA, unit)->price.toText(), QStringLiteral("0.30"));
+    }
+
+    // An older database could hold a product's last price twice, once per
+    // spelling: the upgrade keeps one row with the newest price and says
+    // which rows it merged, after keeping a copy of the file.
+    void upgradeMergesNamesReadAsOne_data()
+    {
+        QTest::addColumn<QString>("older");
+        QTest::addColumn<QString>("newer");
+        QTest::addColumn<bool>("serverHeldBoth"); // the server's collation let both in
+        QTest::newRow("width") << "螺丝M6" << "螺丝Ｍ６" << false;
+        QTest::newRow("wide capitals") << "ＢＯＬＴ" << "bolt" << false;
+        QTest::newRow("blank after") << "螺丝M6" << "螺丝M6 " << true;
+    }
+    void upgradeMergesNamesReadAsOne()
+    {
+        QFETCH(QString, older);
+        QFETCH(QString, newer);
+        QFETCH(bool, serverHeldBoth);
+        TestEnv env;
+        QVERIFY(env.ok());
+        if (Database::isServer() && !serverHeldBoth)
+            QSKIP("the server never held both spellings");
+        const struct {
+            const char *no, *when;
+            QString product;
+            const char *price;
+            int cents;
+        } lines[] = {{"0000001", "2026-03-01 09:00:00", older, "0.30", 30},
+                     {"0000002", "2026-03-02 09:00:00", newer, "0.35", 35},
+                     {"0000003", "2026-03-03 09:00:00", QStringLiteral("垫片"), "1.00", 100}};
+        for (const auto &l : lines) {
+            const QString no = QString::fromLatin1(l.no);
+            rawNote(no, l.when, Customer, l.price);
+            QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, "
+                                                         "Product, ProUnit, Price, Num, SubTotal) "
+                                                         "VALUES (1, ?, ?, '个', ?, 1, ?)"),
+                                          {no, l.product, QString::fromLatin1(l.price), QString::fromLatin1(l.price)}));
+        }
+        QVERIFY(customerPricesBeforeKeys());
+        qlonglong id = 0;
+        for (const auto &l : lines)
+            QVERIFY(insertOldCustomerPrice(Customer, l.product, l.cents, QString::fromLatin1(l.no),
+                                           QString::fromLatin1(l.when), ++id));
+        QCOMPARE(priceRows().size(), 3);
+
+        QString error;
+        QStringList notes;
+        QVERIFY2(Schema::migrate(Database::connection(), &error, &notes), qPrintable(error));
+        QCOMPARE(Schema::currentVersion(Database::connection()), Schema::latestVersion());
+        QCOMPARE(priceRows().size(), 2);
+        QCOMPARE(CustomerPrices::lookup(Customer, older, QStringLiteral("个"))->price.toText(), QStringLiteral("0.35"));
+        QCOMPARE(CustomerPrices::lookup(Customer, QStringLiteral("垫片"), QStringLiteral("个"))->price.toText(),
+                 QStringLiteral("1.00"));
+        QCOMPARE(notes.size(), 1);
+        QVERIFY2(notes[0].contains(QStringLiteral("客户“%1”的%2、%3（单位 个）合并为一条，保留最新的单价 0.35")
+                                       .arg(Customer, newer, older)),
+                 qPrintable(notes[0]));
+        QVERIFY(!notes[0].contains(QStringLiteral("垫片")));
+        if (!Database::isServer())
+            QVERIFY(QFile::exists(Database::connection().databaseName() + QStringLiteral(".v10-backup")));
+        // From now on the two spellings cannot come apart again.
+        QVERIFY(!store(oneLine(at("2026-03-04 09:00:00"), older, QStringLiteral("个"), QStringLiteral("0.40"))).isEmpty());
+        QCOMPARE(CustomerPrices::lookup(Customer, newer, QStringLiteral("个"))->price.toText(), QStringLiteral("0.40"));
+        QCOMPARE(priceRows().size(), 2);
     }
 
     // A database from before the table existed gets it filled on upgrade.

@@ -21,6 +21,7 @@ echo "package: $(basename "$deb")"
 
 contents=$(dpkg-deb -c "$deb")
 for f in ./usr/bin/kaidan \
+         ./usr/lib/kaidan/libkaidan_tools.so \
          ./usr/share/applications/cn.yanxi.kaidan.desktop \
          ./usr/share/metainfo/cn.yanxi.kaidan.metainfo.xml \
          ./usr/share/icons/hicolor/scalable/apps/kaidan.svg \
@@ -35,7 +36,7 @@ info=$(dpkg-deb -I "$deb")
 grep -q '^ Package: kaidan$' <<<"$info" || fail "package name is not kaidan"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-for dep in libqt6core6 libqt6widgets6 libsqlite3-0 libsodium23 libqt6sql6-sqlite fonts-wqy-microhei; do
+for dep in libqt6core6 libqt6widgets6 libqt6charts6 libqt6printsupport6 libxlsxwriter4 libsqlite3-0 libsodium23 libqt6sql6-sqlite fonts-wqy-microhei; do
   grep -q "$dep" <<<"$depends" || fail "Depends lacks $dep"
 done
 
