@@ -329,7 +329,9 @@ private slots:
         importProducts(env, rows, update ? ImportMode::UpdateExisting : ImportMode::SkipExisting, counts, failures);
         if (QTest::currentTestFailed())
             return;
-        QCOMPARE(QueryRows(QStringLiteral("SELECT Name, CostPrice FROM tb_Product ORDER BY ID")), stored);
+        // NULL as empty on both kinds (the server driver reads a NULL number as 0).
+        QCOMPARE(QueryRows(QStringLiteral("SELECT Name, COALESCE(CAST(CostPrice AS TEXT), '') FROM tb_Product ORDER BY ID")),
+                 stored);
     }
 
     // Batches are committed one by one: what a stopped run leaves in the
