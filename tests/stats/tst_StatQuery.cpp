@@ -206,7 +206,7 @@ private slots:
         QCOMPARE(s.rows[0].costedLines, 1);
 
         loginAs(GlobalHelper::PowerUser);
-        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("ALTER TABLE tb_DeliveryDetail DROP COLUMN CostPrice"), {}) >= 0);
+        QVERIFY(ADOHelper::ExecSql(QStringLiteral("ALTER TABLE tb_DeliveryDetail DROP COLUMN CostPrice")));
         s = StatQuery::sales(StatConditions{});
         QVERIFY(s.ok);
         QVERIFY(!s.withCost);
