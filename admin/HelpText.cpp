@@ -46,13 +46,16 @@ const char *const Chinese = R"(
 <li>客户、产品、单位、备注在“基础资料”中维护，修改后开单页立即可用；“批量导入”可从 Excel（.xls/.xlsx）导入，模板在数据目录中。</li>
 <li>“客户信息”“产品信息”的【导出Excel】按导入模板的格式保存列表中显示的行（查找框筛选后只导出筛选出的行）。在 Excel 或 WPS 中修改后再导入，选“更新已存在”即按名称更新已有的记录（名称本身不变），未改动的行保持原样；选“跳过已存在”则只增加新名称。</li>
 <li>导入后【保存列表】保存的未导入行也是导入模板的格式，最后一列为原因；改正后可直接导入该文件。</li>
-<li>产品可填“条码”（每个条码只能用于一个产品）。开单时在“名称及规格”中扫码或输入条码后回车，立即带出该产品，数量为 1，光标移到下一行等待下一次扫码；设置项 ScanAddsQuantity=1 时，再次扫到已在单上的产品改为该行数量加 1。产品选择列表也可按条码查找。</li>
-<li>客户可填“信用额度”（不填为不限）。开单时应收余额加本单超过额度，提示栏显示超出的金额，保存时询问一次；设置项 CreditLimitRefuse=1 时超出额度的单据不能保存。对账单显示客户的信用额度。</li>
+<li>产品可填“条码”（每个条码只能用于一个产品）。开单时在“名称及规格”中扫码或输入条码后回车，立即带出该产品，数量为 1，光标移到下一行等待下一次扫码；在“系统设置”中勾选“扫码重复商品时数量加1”（设置项 ScanAddsQuantity）后，再次扫到已在单上的产品改为该行数量加 1。产品选择列表也可按条码查找。</li>
+<li>客户可填“信用额度”（不填为不限）。开单时应收余额加本单超过额度，提示栏显示超出的金额，保存时询问一次；在“系统设置”中勾选“超出信用额度时禁止保存”（设置项 CreditLimitRefuse）后超出额度的单据不能保存。对账单（屏幕、Excel 和打印）显示客户的信用额度。</li>
+<li>产品可填“成本价”（可不填），只有管理员能看到和修改，也只有管理员能导入成本价（导入模板的最后一列）。保存送货单时，每行明细记下该产品当时的成本价，以后修改成本价不影响已保存的单据；管理员修改送货单时按当时的成本价重记。按原单退货的退货行沿用原单该行的成本价。成本价从不打印。</li>
+<li>“系统设置”（菜单栏，打印设置旁）只有管理员可以修改。</li>
 </ul>
 <h3>统计</h3>
 <ul>
 <li>“单据统计”“销量统计”：选择日期、客户等条件后点击【统计】，可显示为列表或图表，列表可导出 Excel。</li>
-<li>“收款登记”“客户对账单”：记录收款，按月打印或导出对账单。</li>
+<li>管理员在“销量统计”中还能看到每种产品的“成本”“毛利”（金额减成本）和“毛利率”（毛利除以金额），以及“毛利图表”；退货按负数抵减。没有成本价的明细不计入成本和毛利：全部明细都没有成本价的产品这三栏为空；部分明细没有成本价的产品以橙色显示，成本、毛利和毛利率只按有成本价的明细计算。普通用户看不到这些栏目，统计时也不读取成本。</li>
+<li>“收款登记”“客户对账单”：记录收款，按月打印或导出对账单。对账单的本期单据分开统计送货单和退货单的张数。</li>
 </ul>
 <h3>备份与还原</h3>
 <ul>
@@ -117,10 +120,13 @@ const char *const English = R"(
 <ul><li>Customers, products, units and remarks; changes are offered on the entry page at once. Bulk import from Excel (.xls/.xlsx) with the templates in the data folder.</li>
 <li>Export to Excel (customers, products) saves the rows in view in the import layout. Edit the file in Excel or WPS and import it with "Update existing": records found by name take the edited columns (the name stays), unchanged rows stay as they are; "Skip existing" only adds new names.</li>
 <li>The rows an import refused save in the import layout too, with the reason in a last column: correct them and import that file.</li>
-<li>Products may have a barcode (one product per barcode). Scanned or typed into a line's name with Enter, it takes the product at once with quantity 1 and moves to the next line; with the setting ScanAddsQuantity=1 a product already on the note gets one more on its line instead. The product list finds barcodes too.</li>
-<li>Customers may have a credit limit (empty for none). When the balance plus the note passes it, the entry page says by how much and storing asks once; with the setting CreditLimitRefuse=1 such a note is refused. The statement shows the limit.</li></ul>
+<li>Products may have a barcode (one product per barcode). Scanned or typed into a line's name with Enter, it takes the product at once with quantity 1 and moves to the next line; with "Scanning a product again adds 1" ticked in System settings (the setting ScanAddsQuantity) a product already on the note gets one more on its line instead. The product list finds barcodes too.</li>
+<li>Customers may have a credit limit (empty for none). When the balance plus the note passes it, the entry page says by how much and storing asks once; with "Refuse notes past the credit limit" ticked in System settings (the setting CreditLimitRefuse) such a note is refused. The statement shows the limit, on screen, in Excel and on paper.</li>
+<li>Products may have a cost price (optional), seen, changed and imported (the last column of the import layout) by administrators only. Each line of a stored note keeps its product's cost price of that moment, so a later change leaves stored notes alone; an administrator's change of a note takes the cost of then. A return made from a note keeps the cost of that note's line. The cost is never printed.</li>
+<li>System settings (menu bar, beside Print settings) are for administrators only.</li></ul>
 <h3>Statistics</h3>
-<ul><li>Choose the conditions and press Count; show a list or a chart, export the list to Excel. Receipts and monthly customer statements as well.</li></ul>
+<ul><li>Choose the conditions and press Count; show a list or a chart, export the list to Excel. Receipts and monthly customer statements as well; a statement counts deliveries and returns apart.</li>
+<li>Administrators also see cost, gross profit (amount less cost) and margin (profit over amount) per product in the sales statistics, and a profit chart; returns take off. Lines without a cost price count in neither: a product none of whose lines has one shows these columns empty; a product only some of whose lines have one shows them in orange, worked out from those lines only. Ordinary users see none of it, and their statistics do not read the cost.</li></ul>
 <h3>Backup and restore</h3>
 <ul><li>Every exit (<b>Ctrl+Q</b> or closing the window) makes a backup; only the newest ones are kept (setting AutoBackupKeep, default 30, 0 keeps all); backups made by hand are never deleted. Administrators restore a backup; the current data is backed up first.</li></ul>
 <h3>Database connection</h3>

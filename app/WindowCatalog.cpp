@@ -12,6 +12,7 @@
 #include "ufrmProductUnit.h"
 #include "ufrmRemark.h"
 #include "ToolsModule.h"
+#include "ufrmSystemSetting.h"
 #include "ufrmTranslate.h"
 #include "ufrmUser.h"
 
@@ -72,6 +73,7 @@ void WindowCatalog::registerAll()
     WindowRegistry::add(QStringLiteral("TfrmRemark"), QStringLiteral("备注信息"), plain<TfrmRemark>());
     WindowRegistry::addOnDemand(QStringLiteral("TfrmPrintSetting"), QStringLiteral("打印设置"),
                                 fromPlugin("TfrmPrintSetting", Tools::Use::Printing));
+    WindowRegistry::add(QStringLiteral("TfrmSystemSetting"), QStringLiteral("系统设置"), plain<TfrmSystemSetting>());
     WindowRegistry::add(QStringLiteral("TfrmUser"), QStringLiteral("用户管理"), plain<TfrmUser>());
     WindowRegistry::add(QStringLiteral("TfrmDeliveryNO"), QStringLiteral("送货单号"), plain<TfrmDeliveryNO>());
     WindowRegistry::add(QStringLiteral("TfrmCustomer"), QStringLiteral("客户信息"), plain<TfrmCustomer>());

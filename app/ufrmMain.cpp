@@ -187,6 +187,9 @@ void TfrmMain::buildMenus()
     QAction *print = mm1->addAction(QStringLiteral("打印设置"));
     print->setObjectName(QStringLiteral("mniPrintSetting"));
     connect(print, &QAction::triggered, this, &TfrmMain::mniPrintSettingClick);
+    QAction *system = mm1->addAction(QStringLiteral("系统设置"));
+    system->setObjectName(QStringLiteral("mniSystemSetting"));
+    connect(system, &QAction::triggered, this, [this] { showWindow(QStringLiteral("TfrmSystemSetting")); });
     QAction *tpl = mm1->addAction(QStringLiteral("设计打印模板"));
     tpl->setObjectName(QStringLiteral("mniTemplate"));
     connect(tpl, &QAction::triggered, this, &TfrmMain::mniTemplateClick);

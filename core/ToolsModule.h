@@ -27,7 +27,9 @@ public:
     virtual bool copyNotePicture(const QString &deliveryNO, const QString &templateName) = 0;
 
     // A customer (kind 0) or product (kind 1) list in the import template's
-    // layout; false with *error set when the file cannot be written.
+    // layout, as many columns as the rows have (a user who may not read the
+    // last ones gives rows without them); false with *error set when the
+    // file cannot be written.
     virtual bool exportRows(int kind, const QString &path, const QList<QStringList> &rows, QString *error) = 0;
 };
 

@@ -115,9 +115,79 @@ bool run(const QString &sql, const QVariantList &params, QString *error, int *ro
     return true;
 }
 
+QString lineKey(const QString &product, const QString &unit)
+{
+    return product.trimmed() + QChar(0x1f) + unit.trimmed();
+}
+
+QVariant costValue(const QVariant &stored)
+{
+    // A typed NULL: the server takes it for the BIGINT column as it is.
+    return stored.isNull() ? QVariant(QMetaType::fromType<qlonglong>()) : QVariant(stored.toLongLong());
+}
+
+// What each line costs, kept with it so a later change of the catalogue
+// leaves sold goods at the cost they had: the product's cost price now
+// (its name compared as names are, its unit the line's), or for a return
+// made from a stored note the cost of that note's line. NULL where none is
+// known. Products are looked up a batch at a time through one prepared
+// statement, not one query per line.
+bool lineCosts(const DeliveryNote &note, const QList<PreparedLine> &lines, QVariantList *costs, QString *error)
+{
+    QHash<QString, QVariant> known; // lineKey → cents or NULL
+    const QString source = note.sourceNo.trimmed();
+    if (note.kind == NoteKind::Return && !source.isEmpty()) {
+        QSqlQuery *q = StatementCache::get(QStringLiteral("SELECT Product, ProUnit, CostPrice FROM tb_DeliveryDetail "
+                                                          "WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
+                                           error);
+        if (!q || !StatementCache::run(q, {source}, error))
+            return false;
+        while (q->next()) {
+            const QString key = lineKey(q->value(0).toString(), q->value(1).toString());
+            if (!known.contains(key))
+                known.insert(key, costValue(q->value(2)));
+        }
+        q->finish();
+    }
+    QStringList names; // folded, each once, of the lines the source did not cost
+    for (const PreparedLine &p : lines) {
+        const QString folded = NameKey::fold(p.line->product);
+        if (!known.contains(lineKey(p.line->product, p.line->unit)) && !names.contains(folded))
+            names << folded;
+    }
+    constexpr int Batch = 16;
+    static const QString sql = QStringLiteral("SELECT Name, Unit, CostPrice FROM tb_Product WHERE CostPrice IS NOT "
+                                              "NULL AND NameKey IN (%1)")
+                                   .arg(QStringList(Batch, QStringLiteral("?")).join(QStringLiteral(", ")));
+    QHash<QString, QVariant> catalogue; // folded name + unit → cents
+    for (int from = 0; from < names.size(); from += Batch) {
+        QVariantList keys;
+        for (int i = 0; i < Batch; ++i)
+            keys << names.value(qMin(from + i, int(names.size()) - 1)); // the last one repeats to fill
+        QSqlQuery *q = StatementCache::get(sql, error);
+        if (!q || !StatementCache::run(q, keys, error))
+            return false;
+        while (q->next())
+            catalogue.insert(lineKey(NameKey::fold(q->value(0).toString()), q->value(1).toString()),
+                             costValue(q->value(2)));
+        q->finish();
+    }
+    costs->clear();
+    for (const PreparedLine &p : lines) {
+        const auto fromSource = known.constFind(lineKey(p.line->product, p.line->unit));
+        *costs << (fromSource != known.constEnd()
+                       ? *fromSource
+                       : catalogue.value(lineKey(NameKey::fold(p.line->product), p.line->unit), costValue({})));
+    }
+    return true;
+}
+
 bool insertNote(const DeliveryNote &note, const QString &no, const QList<PreparedLine> &lines, Money total,
                 QString *error)
 {
+    QVariantList costs;
+    if (!lineCosts(note, lines, &costs, error))
+        return false;
     const QString words = GlobalHelper::MoneyToChinese(total, GlobalHelper::CapitalStyleSetting());
     const bool isReturn = note.kind == NoteKind::Return;
     if (!run(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, "
@@ -131,7 +201,7 @@ bool insertNote(const DeliveryNote &note, const QString &no, const QList<Prepare
     QSqlQuery *q = StatementCache::get(
         QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, Num, "
                        "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
-                       "Money1) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       "Money1, CostPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
         error);
     if (!q)
         return false;
@@ -148,6 +218,7 @@ bool insertNote(const DeliveryNote &note, const QString &no, const QList<Prepare
                             p.line->remark.trimmed()};
         for (int d = 8; d >= 0; --d)
             values << digits.value(d);
+        values << costs.value(index - 1);
         if (!StatementCache::run(q, values, error))
             return false;
     }
@@ -187,11 +258,6 @@ bool deleteNote(const QString &no, QString *error, int *removed)
 {
     return run(QStringLiteral("DELETE FROM tb_DeliveryDetail WHERE DeliveryNO = ?"), {no}, error)
            && run(QStringLiteral("DELETE FROM tb_DeliveryMain WHERE DeliveryNO = ?"), {no}, error, removed);
-}
-
-QString lineKey(const QString &product, const QString &unit)
-{
-    return product.trimmed() + QChar(0x1f) + unit.trimmed();
 }
 
 Money quantityOf(const QVariant &v)

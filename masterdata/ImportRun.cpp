@@ -16,7 +16,7 @@ QStringList ImportHeadings(ImportKind kind)
         return {QStringLiteral("助记码"), QStringLiteral("客户名称"), QStringLiteral("联系人"),
                 QStringLiteral("客户电话"), QStringLiteral("送货地址"), QStringLiteral("信用额度")};
     return {QStringLiteral("助记码"), QStringLiteral("产品名称"), QStringLiteral("单位"), QStringLiteral("单价"),
-            QStringLiteral("备注"), QStringLiteral("条码")};
+            QStringLiteral("备注"), QStringLiteral("条码"), QStringLiteral("成本价")};
 }
 
 namespace
@@ -51,15 +51,25 @@ ImportRun::ImportRun(ImportKind kind, ExcelHelper::Rows rows, int batchSize, Imp
     m_total = qMax(0, int(m_rows.size()) - 1);
 
     // Prepared once for the whole run: thousands of rows cost one parse.
-    const QStringList cols = m_store->columns();
-    const QString name = cols[m_store->nameField()];
+    const QString name = m_store->columns()[m_store->nameField()];
+    m_written = m_store->writtenFields();
+    const QStringList cols = m_store->columnsOf(m_written);
     const QString marks = QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     // The stored name stays as it is spelt: notes and receipts refer to it.
-    QStringList others = cols;
-    others.removeAt(m_store->nameField());
+    // A column the sheet's heading lacks (a file from before the column
+    // was added) leaves what the records hold.
+    const QStringList heading = m_rows.value(0);
+    int width = 0;
+    for (int c = 0; c < heading.size(); ++c)
+        if (!heading[c].trimmed().isEmpty())
+            width = c + 1;
+    for (int f : m_written)
+        if (f != m_store->nameField() && (width == 0 || f < width))
+            m_rewritten << f;
+    const QStringList others = m_store->columnsOf(m_rewritten);
     if (!m_exists.prepare(QStringLiteral("SELECT ID, %3 FROM %1 WHERE %2 LIMIT 1")
                               .arg(m_store->table(), NameKey::equalsClause(m_store->table(), name),
-                                   cols.join(QStringLiteral(", ")))) ||
+                                   m_store->readColumns())) ||
         !m_insert.prepare(QStringLiteral("INSERT INTO %1(%2) VALUES(%3)")
                               .arg(m_store->table(), cols.join(QStringLiteral(", ")), marks)) ||
         !m_update.prepare(QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?")
@@ -154,7 +164,7 @@ ImportRun::Outcome ImportRun::importRow(int index, QString *reason)
     *reason = m_store->clash(fields, -1);
     if (!reason->isEmpty())
         return Outcome::Failed;
-    ADOHelper::BindValues(m_insert, m_store->boundValues(fields));
+    ADOHelper::BindValues(m_insert, m_store->writtenValues(fields, m_written));
     const Outcome written = runWrite(m_insert, reason);
     if (written != Outcome::Saved)
         return written;
@@ -179,15 +189,14 @@ ImportRun::Outcome ImportRun::runWrite(QSqlQuery &q, QString *reason)
 ImportRun::Outcome ImportRun::updateRow(const QStringList &fields, const QVariantList &stored, QString *reason)
 {
     bool same = true;
-    for (int f = 0; f < fields.size() && same; ++f)
-        same = f == m_store->nameField() || m_store->listed(f, stored.value(f + 1)) == fields[f];
+    for (int f : m_rewritten)
+        same = same && m_store->listed(f, stored.value(f + 1)) == fields[f];
     if (same)
         return Outcome::Unchanged;
     *reason = m_store->clash(fields, stored.value(0).toLongLong());
     if (!reason->isEmpty())
         return Outcome::Failed;
-    QVariantList values = m_store->boundValues(fields);
-    values.removeAt(m_store->nameField());
+    QVariantList values = m_store->writtenValues(fields, m_rewritten);
     values << stored.value(0);
     ADOHelper::BindValues(m_update, values);
     const Outcome written = runWrite(m_update, reason);

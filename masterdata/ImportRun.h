@@ -96,6 +96,8 @@ private:
     int m_updated = 0;
     QList<ImportFailure> m_failures;
     QString m_error;
+    QList<int> m_written;   // fields an insert writes
+    QList<int> m_rewritten; // fields an update writes: those less the name
     QSqlQuery m_exists;
     QSqlQuery m_insert;
     QSqlQuery m_update;

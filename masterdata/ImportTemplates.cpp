@@ -91,7 +91,7 @@ bool WriteRows(ImportKind kind, const QString &path, const SheetOut &sheet, QStr
     lxw_format *amount = workbook_add_format(wb);
     format_set_num_format(amount, "0.00");
 
-    const QStringList layout = ImportHeadings(kind);
+    const QStringList layout = sheet.columns < 0 ? ImportHeadings(kind) : ImportHeadings(kind).mid(0, sheet.columns);
     const QStringList headings = layout + sheet.extraHeadings;
     for (int c = 0; c < int(headings.size()); ++c) {
         const CellKind k = c < layout.size() ? cellKind(kind, c) : CellKind::General;

@@ -25,6 +25,7 @@ struct SheetOut {
     QList<QStringList> rows;
     QStringList extraHeadings;
     bool ownerOnly = false;
+    int columns = -1; // import columns written, from the left; -1 all
 };
 bool WriteRows(ImportKind kind, const QString &path, const SheetOut &sheet, QString *error = nullptr);
 

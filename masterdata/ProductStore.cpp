@@ -8,7 +8,7 @@
 ProductStore::ProductStore()
     : TableStore(QStringLiteral("tb_Product"),
                  {QStringLiteral("Code"), QStringLiteral("Name"), QStringLiteral("Unit"), QStringLiteral("Price"),
-                  QStringLiteral("Remark"), QStringLiteral("Barcode")},
+                  QStringLiteral("Remark"), QStringLiteral("Barcode"), QStringLiteral("CostPrice")},
                  Name)
 {
 }
@@ -30,7 +30,16 @@ bool ProductStore::normalize(QStringList &fields) const
     if (!price)
         return false;
     fields[Price] = price->toText();
+    if (!optionalAmountProblem(QString(), fields[CostPrice]).isEmpty())
+        return false;
+    if (!fields[CostPrice].isEmpty())
+        fields[CostPrice] = Money::parseEntered(fields[CostPrice])->toText();
     return true;
+}
+
+bool ProductStore::reads(int field) const
+{
+    return field != CostPrice || GlobalHelper::IsAdmin();
 }
 
 QString ProductStore::optionalAmountProblem(const QString &label, const QString &text)
@@ -75,7 +84,11 @@ QString ProductStore::barcodeProblem(const QString &barcode)
 
 QString ProductStore::fieldProblem(const QStringList &fields) const
 {
-    return barcodeProblem(fields.value(Barcode));
+    const QString cost = fields.value(CostPrice).trimmed();
+    if (!cost.isEmpty() && !writes(CostPrice))
+        return CostAdminOnly;
+    const QString why = barcodeProblem(fields.value(Barcode));
+    return why.isEmpty() ? optionalAmountProblem(QStringLiteral("成本价"), cost) : why;
 }
 
 // A scanned barcode must lead to one product only.
@@ -98,10 +111,12 @@ QVariant ProductStore::bound(int field, const QString &text) const
     // No barcode is NULL, so any number of products may lack one.
     if (field == Barcode && text.isEmpty())
         return QVariant();
-    return text;
+    return field == CostPrice ? optionalAmountValue(text) : QVariant(text);
 }
 
 QString ProductStore::listed(int field, const QVariant &value) const
 {
+    if (field == CostPrice)
+        return optionalAmountText(value);
     return field == Price ? GlobalHelper::TwoDecimals(value.toString()) : value.toString();
 }

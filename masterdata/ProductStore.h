@@ -4,12 +4,14 @@
 #include "Money.h"
 
 // tb_Product; fields: code, name (unique), unit, price, remark, barcode
-// (optional, unique when given). Prices are stored and listed with two
-// decimals.
+// (optional, unique when given), cost price (optional). Prices are stored
+// and listed with two decimals. Only administrators read or write the cost
+// price: for anyone else it lists empty, stays as stored, and a given one
+// refuses the record.
 class ProductStore : public TableStore
 {
 public:
-    enum Field { Code, Name, Unit, Price, Remark, Barcode };
+    enum Field { Code, Name, Unit, Price, Remark, Barcode, CostPrice };
     ProductStore();
 
     // Why a price text cannot be stored: empty when it can.
@@ -25,6 +27,10 @@ public:
     QString listed(int field, const QVariant &value) const override;
     QString fieldProblem(const QStringList &fields) const override;
     QString clash(const QStringList &fields, qlonglong exceptId) const override;
+    bool reads(int field) const override;
+    bool writes(int field) const override { return reads(field); }
+
+    inline static const QString CostAdminOnly = QStringLiteral("只有管理员才能设置成本价");
 
     // Why a barcode as typed cannot be stored: empty when it can (or is empty).
     static QString barcodeProblem(const QString &barcode);

@@ -27,8 +27,7 @@ int TableStore::load(std::vector<QString> &cells) const
 {
     QSqlQuery q;
     q.setForwardOnly(true);
-    if (!ADOHelper::GetQuery(q, QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID DESC")
-                                    .arg(m_columns.join(QStringLiteral(", ")), m_table)))
+    if (!ADOHelper::GetQuery(q, QStringLiteral("SELECT ID, %1 FROM %2 ORDER BY ID DESC").arg(readColumns(), m_table)))
         return -1;
     const int fields = fieldCount();
     const size_t cols = size_t(fields) + 2;
@@ -53,11 +52,36 @@ bool TableStore::normalize(QStringList &fields) const
     return true;
 }
 
-QVariantList TableStore::boundValues(const QStringList &fields) const
+QString TableStore::readColumns() const
+{
+    QStringList cols;
+    for (int f = 0; f < fieldCount(); ++f)
+        cols << (reads(f) ? m_columns[f] : QStringLiteral("NULL"));
+    return cols.join(QStringLiteral(", "));
+}
+
+QList<int> TableStore::writtenFields() const
+{
+    QList<int> written;
+    for (int f = 0; f < fieldCount(); ++f)
+        if (writes(f))
+            written << f;
+    return written;
+}
+
+QStringList TableStore::columnsOf(const QList<int> &fields) const
+{
+    QStringList cols;
+    for (int f : fields)
+        cols << m_columns[f];
+    return cols;
+}
+
+QVariantList TableStore::writtenValues(const QStringList &fields, const QList<int> &written) const
 {
     QVariantList v;
-    for (int f = 0; f < fields.size(); ++f)
-        v << bound(f, fields[f]);
+    for (int f : written)
+        v << bound(f, fields.value(f));
     return v;
 }
 
@@ -97,10 +121,12 @@ EditResult TableStore::add(QStringList fields) const
         return r;
     if (ADOHelper::Exists(m_table, m_columns[m_nameField], fields[m_nameField], true))
         return EditResult::Duplicate;
-    const QString marks = QStringList(m_columns.size(), QStringLiteral("?")).join(QStringLiteral(", "));
+    const QList<int> written = writtenFields();
+    const QStringList cols = columnsOf(written);
+    const QString marks = QStringList(cols.size(), QStringLiteral("?")).join(QStringLiteral(", "));
     const QString sql =
-        QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(m_table, m_columns.join(QStringLiteral(", ")), marks);
-    return done(ADOHelper::InsertData(sql, boundValues(fields)));
+        QStringLiteral("INSERT INTO %1(%2) VALUES(%3)").arg(m_table, cols.join(QStringLiteral(", ")), marks);
+    return done(ADOHelper::InsertData(sql, writtenValues(fields, written)));
 }
 
 EditResult TableStore::update(const QString &id, QStringList fields) const
@@ -112,9 +138,10 @@ EditResult TableStore::update(const QString &id, QStringList fields) const
         return r;
     if (DuplicateCheck::TakenByOther(m_table, m_columns[m_nameField], fields[m_nameField], key))
         return EditResult::Duplicate;
+    const QList<int> written = writtenFields();
     const QString sql =
-        QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_table, m_columns.join(QStringLiteral(" = ?, ")));
-    QVariantList params = boundValues(fields);
+        QStringLiteral("UPDATE %1 SET %2 = ? WHERE ID = ?").arg(m_table, columnsOf(written).join(QStringLiteral(" = ?, ")));
+    QVariantList params = writtenValues(fields, written);
     params << key;
     return done(ADOHelper::UpdateData(sql, params));
 }

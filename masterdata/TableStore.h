@@ -47,8 +47,19 @@ public:
     virtual QString clash(const QStringList &, qlonglong) const { return QString(); }
     // The reason of the last add or update that was Invalid or a Clash.
     QString problem() const { return m_problem; }
-    // The values bound for prepared fields, one per column.
-    QVariantList boundValues(const QStringList &fields) const;
+    // Whether the current user may read or write a field. A field not read
+    // lists empty; a field not written keeps what the record holds (NULL in
+    // a new one). The base allows every field.
+    virtual bool reads(int) const { return true; }
+    virtual bool writes(int) const { return true; }
+    // The columns a SELECT takes for the fields, NULL in place of those not
+    // read, joined by commas.
+    QString readColumns() const;
+    // The fields written, in column order, their columns and their bound
+    // values (of prepared fields).
+    QList<int> writtenFields() const;
+    QStringList columnsOf(const QList<int> &fields) const;
+    QVariantList writtenValues(const QStringList &fields, const QList<int> &written) const;
     // The text a stored value is listed with.
     virtual QString listed(int field, const QVariant &value) const;
 

@@ -195,8 +195,12 @@ void TfrmBaseForm::btnExportClick()
         path += QStringLiteral(".xlsx");
     // The rows as shown, in their order: the fields only, without the
     // running number, the ID or listed extras such as a balance.
+    // Columns the user may not read (at the end of the layout) are left
+    // out, so an import of the file leaves them as stored.
     QList<QStringList> rows;
-    const int fields = m_store->fieldCount();
+    int fields = 0;
+    while (fields < m_store->fieldCount() && m_store->reads(fields))
+        ++fields;
     for (int r = 1; r < sgList->rows(); ++r) {
         QStringList row;
         for (int f = 0; f < fields; ++f)

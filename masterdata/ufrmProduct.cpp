@@ -75,6 +75,15 @@ TfrmProduct::TfrmProduct(QWidget *parent)
     edtBarcode = MakeEdit(grpCtrl, "edtBarcode", lblBarcode->text());
     edtBarcode->setToolTip(QStringLiteral("可用扫码枪扫入；每个条码只能用于一个产品"));
     addField(lblBarcode, edtBarcode);
+    lblCostPrice = MakeLabel(grpCtrl, "lblCostPrice", QStringLiteral("成本价"));
+    edtCostPrice = MakeEdit(grpCtrl, "edtCostPrice", lblCostPrice->text());
+    edtCostPrice->setToolTip(QStringLiteral("可不填；保存送货单时记入每行明细，用于统计毛利"));
+    addField(lblCostPrice, edtCostPrice);
+    // Only administrators see what goods cost; the store refuses the rest.
+    const bool admin = GlobalHelper::IsAdmin();
+    lblCostPrice->setVisible(admin);
+    edtCostPrice->setVisible(admin);
+    edtCostPrice->setEnabled(admin);
     connect(imgRefreshProUnit, &QToolButton::clicked, this, &TfrmProduct::imgRefreshProUnitClick);
     connect(imgRefreshRemark, &QToolButton::clicked, this, &TfrmProduct::imgRefreshRemarkClick);
     addSearch();
@@ -82,13 +91,17 @@ TfrmProduct::TfrmProduct(QWidget *parent)
 
     InitListGrid(sgList,
                  {QStringLiteral("序号"), QStringLiteral("ID"), QStringLiteral("助记码"), QStringLiteral("产品名称"),
-                  QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("备注"), QStringLiteral("条码")},
-                 {60, -1, 100, 300, 100, 120, 180, 140});
+                  QStringLiteral("单位"), QStringLiteral("单价"), QStringLiteral("备注"), QStringLiteral("条码"),
+                  QStringLiteral("成本价")},
+                 {60, -1, 100, 300, 100, 120, 180, 140, admin ? 120 : -1});
     sgList->setColumnAlignment(4, Qt::AlignCenter);
     sgList->setColumnAlignment(5, Qt::AlignRight | Qt::AlignVCenter);
     sgList->setColumnAlignment(6, Qt::AlignCenter);
     sgList->setColumnNumeric(5, true);
     sgList->gridModel()->setColumnGrouped(5, true);
+    sgList->setColumnAlignment(8, Qt::AlignRight | Qt::AlignVCenter);
+    sgList->setColumnNumeric(8, true);
+    sgList->gridModel()->setColumnGrouped(8, true);
     finishForm();
 }
 
@@ -136,8 +149,15 @@ bool TfrmProduct::readInput(QStringList *fields)
         edtBarcode->setFocus();
         return false;
     }
+    const QString cost = edtCostPrice->text().trimmed();
+    const QString costWhy = ProductStore::optionalAmountProblem(lblCostPrice->text(), cost);
+    if (!costWhy.isEmpty()) {
+        say(QStringLiteral("提示: %1！").arg(costWhy));
+        edtCostPrice->setFocus();
+        return false;
+    }
     *fields = {edtCode->text().trimmed(), name, cbUnit->currentText().trimmed(), price,
-               cbRemark->currentText().trimmed(), edtBarcode->text().trimmed()};
+               cbRemark->currentText().trimmed(), edtBarcode->text().trimmed(), cost};
     return true;
 }
 
@@ -149,6 +169,7 @@ void TfrmProduct::showRecord(const QStringList &fields)
     ADOHelper::SetComboBoxItemIndex(cbUnit, fields.value(ProductStore::Unit));
     ADOHelper::SetComboBoxItemIndex(cbRemark, fields.value(ProductStore::Remark));
     edtBarcode->setText(fields.value(ProductStore::Barcode));
+    edtCostPrice->setText(fields.value(ProductStore::CostPrice));
 }
 
 // Unit and remark stay, so products in a row can share them.
@@ -158,6 +179,7 @@ void TfrmProduct::clearInput()
     edtName->clear();
     edtPrice->clear();
     edtBarcode->clear();
+    edtCostPrice->clear();
 }
 
 QString TfrmProduct::duplicateText(const QStringList &) const

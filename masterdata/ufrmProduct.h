@@ -34,5 +34,7 @@ private:
     QComboBox *cbRemark;
     QLabel *lblBarcode;
     QLineEdit *edtBarcode;
+    QLabel *lblCostPrice;
+    QLineEdit *edtCostPrice;
     QToolButton *imgRefreshRemark;
 };

@@ -119,7 +119,7 @@ bool readDataSet(const QString &name, const QString &sql, const QVariantList &pa
     q.setForwardOnly(true);
     if (!ADOHelper::GetQuery(q, sql, params))
         return false;
-    *out = Report::DataSet::fromQuery(name, q);
+    *out = Report::DataSet::fromQuery(name, q, UnprintedFields);
     return true;
 }
 

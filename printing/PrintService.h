@@ -18,6 +18,9 @@ class TfrmPreview;
 namespace PrintService
 {
 
+// Columns no template sees: what goods cost stays off paper, whoever prints.
+inline const QStringList UnprintedFields = {QStringLiteral("CostPrice")};
+
 struct Options {
     bool portrait = true;
     int sets = 1;         // PrintCopies: how often the whole document is printed

@@ -3,7 +3,9 @@
 #include "ADOHelper.h"
 #include "AppPaths.h"
 #include "Clock.h"
+#include "CreditCheck.h"
 #include "GlobalHelper.h"
+#include "LanguageHelper.h"
 #include "PrintService.h"
 #include "report/Expression.h"
 #include "report/Fr3Io.h"
@@ -11,6 +13,8 @@
 #include "report/ufrmPreview.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 #include <QSqlQuery>
 
 namespace StatementPrint
@@ -53,6 +57,13 @@ QString groupedLine(const QString &line)
     return out + line.mid(from);
 }
 
+// "信用额度：12,345.00" when the customer has a limit.
+QString creditLimitText(const QString &customer)
+{
+    const std::optional<CreditCheck::Standing> c = CreditCheck::standing(customer);
+    return c ? QStringLiteral("信用额度：") + amount(c->limit) : QString();
+}
+
 Report::DataSet mainDataSet(const LedgerStore::Statement &s)
 {
     QVariantList row{s.customer};
@@ -70,13 +81,17 @@ Report::DataSet mainDataSet(const LedgerStore::Statement &s)
         << amount(s.delivered) << amount(s.received) << closing << LedgerStore::balanceWords(s.closing) << s.notes
         << s.receipts << day(Clock::today()) << GlobalHelper::CurrentRealName
         << (s.closing.cents() < 0 ? closing : QStringLiteral("￥") + closing);
+    const int returns = returnCount(s);
+    row << s.notes - returns << returns << noteCountText(s, false) << creditLimitText(s.customer);
     return Report::DataSet(
         QStringLiteral("frxDsMain"),
         {QStringLiteral("CustomerName"), QStringLiteral("CustomerRealName"), QStringLiteral("CustomerPhone"),
          QStringLiteral("CustomerAddress"), QStringLiteral("Period"), QStringLiteral("OpeningBalance"),
          QStringLiteral("DeliveryTotal"), QStringLiteral("ReceiptTotal"), QStringLiteral("ClosingBalance"),
          QStringLiteral("ClosingBalanceBig"), QStringLiteral("NoteCount"), QStringLiteral("ReceiptCount"),
-         QStringLiteral("PrintDate"), QStringLiteral("CreateRealName"), QStringLiteral("ClosingBalanceText")},
+         QStringLiteral("PrintDate"), QStringLiteral("CreateRealName"), QStringLiteral("ClosingBalanceText"),
+         QStringLiteral("DeliveryCount"), QStringLiteral("ReturnCount"), QStringLiteral("NoteCountText"),
+         QStringLiteral("CreditLimitText")},
         {row});
 }
 
@@ -126,6 +141,22 @@ QString documentName(const LedgerStore::Statement &s)
 {
     return QStringLiteral("对账单_%1_%2-%3")
         .arg(s.customer, s.first.toString(QStringLiteral("yyyyMMdd")), s.last.toString(QStringLiteral("yyyyMMdd")));
+}
+
+int returnCount(const LedgerStore::Statement &s)
+{
+    return int(std::count_if(s.lines.cbegin(), s.lines.cend(), [](const LedgerStore::StatementLine &l) {
+        return l.kind == LedgerStore::StatementLine::Return;
+    }));
+}
+
+QString noteCountText(const LedgerStore::Statement &s, bool translated)
+{
+    const auto word = [translated](const QString &text) { return translated ? LanguageHelper::Text(text) : text; };
+    const int returns = returnCount(s);
+    if (returns == 0)
+        return word(QStringLiteral("%1 张")).arg(s.notes);
+    return word(QStringLiteral("送货 %1 张，退货 %2 张")).arg(s.notes - returns).arg(returns);
 }
 
 std::optional<Report::PreparedReport> prepare(const LedgerStore::Statement &s)

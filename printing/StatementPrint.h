@@ -26,6 +26,12 @@ std::optional<Report::PreparedReport> prepare(const LedgerStore::Statement &s);
 // "对账单_<customer>_<yyyyMMdd>-<yyyyMMdd>"
 QString documentName(const LedgerStore::Statement &s);
 
+// The statement's notes counted apart, for its summary: "3 张", or with
+// returns "送货 3 张，退货 1 张"; worded through the language file when
+// translated (the screen), as built in otherwise (paper).
+int returnCount(const LedgerStore::Statement &s);
+QString noteCountText(const LedgerStore::Statement &s, bool translated);
+
 // A non-modal preview; nullptr after an error box.
 TfrmPreview *preview(const LedgerStore::Statement &s, QWidget *parent = nullptr);
 

@@ -14,6 +14,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QSignalBlocker>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
@@ -239,6 +240,17 @@ void StatConditionPanel::chkCreateRealNameClick()
     cbbCreateRealName->setEnabled(on);
     imgRefreshCreateRealName->setEnabled(on);
     IniHelper::WriteIniBool(Main, KeyCreator, on);
+}
+
+void StatConditionPanel::addStyle(const QString &name)
+{
+    const QSignalBlocker quiet(cbbShowStyle);
+    cbbShowStyle->addItem(name);
+    LanguageHelper::TranslateItems(cbbShowStyle); // reworded with the window's other texts
+    if (IniHelper::ReadIniInteger(Main, KeyShowStyle, 0) == cbbShowStyle->count() - 1) {
+        cbbShowStyle->setCurrentIndex(cbbShowStyle->count() - 1);
+        btnExportExcel->setEnabled(false);
+    }
 }
 
 void StatConditionPanel::cbbShowStyleChange(int index)

@@ -34,6 +34,9 @@ public:
 
     StatConditions conditions() const;
     int showStyle() const;
+    // A display style of one window after the common ones (the profit chart
+    // of the sales statistics), chosen again when it was the last one used.
+    void addStyle(const QString &name);
 
     QCheckBox *chkDeliveryDate;
     QDateEdit *edtBegin;

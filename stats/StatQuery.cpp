@@ -4,6 +4,7 @@
 
 #include "ADOHelper.h"
 #include "DeliveryNote.h"
+#include "GlobalHelper.h"
 #include "Money.h"
 #include "SqlDialect.h"
 #include "SqlText.h"
@@ -81,6 +82,23 @@ QString priceText(const SaleRow &r)
         return moneyText(r.minPrice);
     // cents per hundredth of a unit, back to cents per unit
     return moneyText(divRound(r.cents * 100, r.quantity));
+}
+
+ProfitTexts profitTexts(int lines, int costedLines, qint64 costedCents, qint64 costCents)
+{
+    ProfitTexts t;
+    if (costedLines == 0)
+        return t;
+    t.partly = costedLines < lines;
+    t.cost = moneyText(costCents);
+    const qint64 profit = costedCents - costCents;
+    t.profit = moneyText(profit);
+    if (costedCents != 0) {
+        // basis points of the amount, half away from zero: 2 decimals of a percent
+        const qint64 bp = divRound(profit * 10000, costedCents);
+        t.margin = Money::fromCents(bp).toText() + QLatin1Char('%');
+    }
+    return t;
 }
 
 QString conditionSql(const StatConditions &c, QVariantList *params)
@@ -261,15 +279,24 @@ QVector<ChartPoint> deliveryChart(const StatConditions &c, Bucket bucket, bool *
 SalesResult sales(const StatConditions &c)
 {
     SalesResult r;
+    r.withCost = GlobalHelper::IsAdmin();
     QVariantList params;
     const QString where = conditionSql(c, &params);
     QSqlQuery q;
+    // A line's cost is its cost price (cents) times its quantity, rounded
+    // per line like its amount; returns take it off like their amount.
+    const QString cost =
+        !r.withCost ? QString()
+                    : QStringLiteral(", COUNT(*), COUNT(d.CostPrice), SUM(CASE WHEN d.CostPrice IS NULL THEN 0 ELSE ") +
+                          Signed.arg(QStringLiteral("d.SubTotal")) + QStringLiteral(" END), SUM(") +
+                          QStringLiteral("CAST(ROUND(d.CostPrice * d.Num) AS BIGINT) * ") +
+                          noteSignSql(QStringLiteral("m.")) + QLatin1Char(')');
     // Sorted here rather than by the engine: a year of a big shop is some
     // 100,000 products, and the engine would sort them in a second pass.
     const QString sql = QStringLiteral("SELECT d.Product, d.ProUnit, SUM(") + Signed.arg(QStringLiteral("d.Num")) +
                         QStringLiteral(") AS q, SUM(") + Signed.arg(QStringLiteral("d.SubTotal")) +
-                        QStringLiteral(") AS a, MIN(d.Price), MAX(d.Price)"
-                                       " FROM tb_DeliveryMain m"
+                        QStringLiteral(") AS a, MIN(d.Price), MAX(d.Price)") + cost +
+                        QStringLiteral(" FROM tb_DeliveryMain m"
                                        " JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
                                        " WHERE 1 = 1") +
                         where + QStringLiteral(" GROUP BY d.Product, d.ProUnit");
@@ -283,6 +310,16 @@ SalesResult sales(const StatConditions &c)
         row.cents = q.value(3).toLongLong();
         row.minPrice = storedCents(q.value(4));
         row.maxPrice = storedCents(q.value(5));
+        if (r.withCost) {
+            row.lines = q.value(6).toInt();
+            row.costedLines = q.value(7).toInt();
+            row.costedCents = q.value(8).toLongLong();
+            row.costCents = q.value(9).toLongLong();
+            r.lines += row.lines;
+            r.costedLines += row.costedLines;
+            r.totalCostedCents += row.costedCents;
+            r.totalCostCents += row.costCents;
+        }
         r.totalCents += row.cents;
     }
     // Largest amount first; equal amounts by name (letter case aside) and unit.

@@ -95,13 +95,40 @@ struct SaleRow {
     qint64 cents = 0;
     qint64 minPrice = 0; // cents
     qint64 maxPrice = 0;
+    // With cost (administrators only): the lines that carry a cost price,
+    // their number, amount and cost (cost × quantity, each line rounded).
+    int lines = 0;
+    int costedLines = 0;
+    qint64 costedCents = 0;
+    qint64 costCents = 0;
 };
 struct SalesResult {
     bool ok = false;
+    bool withCost = false; // the rows carry cost figures
     std::vector<SaleRow> rows; // largest amount first
     qint64 totalCents = 0;
+    qint64 totalCostedCents = 0; // over the whole result, as in the rows
+    qint64 totalCostCents = 0;
+    int costedLines = 0;
+    int lines = 0;
 };
+// The cost figures are read for administrators only: for anyone else the
+// statement does not touch the cost column at all.
 SalesResult sales(const StatConditions &c);
+
+// Cost and gross profit of a row (or the totals) as listed: cost, profit
+// (amount − cost) and margin (profit ÷ amount, percent, two decimals).
+// Lines without a cost price count in neither: the profit is that of the
+// costed lines, and every text is empty when no line has a cost (the
+// margin also when their amount is zero). partly tells that some lines
+// lacked a cost.
+struct ProfitTexts {
+    QString cost;
+    QString profit;
+    QString margin;
+    bool partly = false;
+};
+ProfitTexts profitTexts(int lines, int costedLines, qint64 costedCents, qint64 costCents);
 
 // The price when every line had the same one, else amount ÷ quantity
 // rounded half away from zero.

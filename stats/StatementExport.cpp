@@ -1,6 +1,7 @@
 #include "StatementExport.h"
 
 #include "CreditCheck.h"
+#include "StatementPrint.h"
 
 #include "XlsxFile.h"
 
@@ -108,6 +109,11 @@ bool write(const LedgerStore::Statement &s, const QString &fileName, QString *er
     number(r, 3, s.delivered, boldMoney);
     number(r, 4, s.received, boldMoney);
     number(r, 5, s.closing, boldMoney);
+    // The notes and receipts of the period, deliveries and returns apart.
+    r += 2;
+    const int returns = StatementPrint::returnCount(s);
+    text(r, 0, QStringLiteral("本期单据"), bold);
+    text(r, 1, QStringLiteral("送货单 %1 张，退货单 %2 张，收款 %3 笔").arg(s.notes - returns).arg(returns).arg(s.receipts));
     worksheet_set_column(ws, 0, 0, 18, nullptr);
     worksheet_set_column(ws, 1, 1, 10, nullptr);
     worksheet_set_column(ws, 2, 2, 18, nullptr);

@@ -1,7 +1,13 @@
 #pragma once
+#include "StatQuery.h"
+
+#include <QVector>
 #include <QWidget>
 
+#include <vector>
+
 class ListGrid;
+class QLabel;
 class QGroupBox;
 class QSplitter;
 class QStackedWidget;
@@ -11,6 +17,9 @@ class StatConditionPanel;
 // Sales statistics ("销量统计"): per product and unit, the quantity, price
 // and amount delivered on the notes matching the conditions, largest amount
 // first, with a totals line; as a list or a chart of the amounts.
+// Administrators also see cost, gross profit and margin, and a chart of the
+// profit; a row some of whose lines had no cost price is drawn in another
+// colour, its figures those of the costed lines, as the note below says.
 class TfrmStatSale : public QWidget
 {
     Q_OBJECT
@@ -32,5 +41,12 @@ private:
     QStackedWidget *m_resultArea;
     ListGrid *sg1;
     StatChart *dbcht1;
+    QLabel *lblCostNote = nullptr;
     int m_totalsRow = -1;
+    bool m_withCost = false;
+    bool m_showsProfit = false;
+    bool m_hasResult = false;
+    std::vector<char> m_partly; // per list row: some lines had no cost
+    QVector<ChartPoint> m_amountPoints;
+    QVector<ChartPoint> m_profitPoints;
 };

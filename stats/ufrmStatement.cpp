@@ -251,9 +251,9 @@ void TfrmStatement::showSummary()
     const LedgerStore::Statement &s = m_statement;
     const auto grouped = [](Money m) { return GridModel::groupedNumber(m.toText()); };
     lblSummary->setText(
-        LanguageHelper::Text(QStringLiteral("%1　期初余额 %2　本期送货 %3（%4 张）　本期收款 %5（%6 笔）　期末余额 %7"))
-            .arg(s.customer, LedgerStore::balanceText(s.opening), grouped(s.delivered))
-            .arg(s.notes)
+        LanguageHelper::Text(QStringLiteral("%1　期初余额 %2　本期送货 %3（%4）　本期收款 %5（%6 笔）　期末余额 %7"))
+            .arg(s.customer, LedgerStore::balanceText(s.opening), grouped(s.delivered),
+                 StatementPrint::noteCountText(s, true))
             .arg(grouped(s.received))
             .arg(s.receipts)
             .arg(LedgerStore::balanceText(s.closing)) +

@@ -79,5 +79,7 @@ bool ToolsPlugin::exportRows(int kind, const QString &path, const QList<QStringL
 {
     ImportTemplates::SheetOut out;
     out.rows = rows;
+    // Rows narrower than the layout leave its last columns out altogether.
+    out.columns = rows.isEmpty() ? -1 : int(rows.first().size());
     return ImportTemplates::WriteRows(kind == 1 ? ImportKind::Product : ImportKind::Customer, path, out, error);
 }

@@ -1,5 +1,7 @@
 #include "SampleNote.h"
 
+#include "PrintService.h"
+
 #include "ADOHelper.h"
 #include "Clock.h"
 #include "MessageSink.h"
@@ -73,7 +75,8 @@ QStringList fields(const QString &dataSet)
     if (quietQuery(q, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table))) {
         const QSqlRecord r = q.record();
         for (int i = 0; i < r.count(); ++i)
-            out << r.fieldName(i);
+            if (!PrintService::UnprintedFields.contains(r.fieldName(i), Qt::CaseInsensitive))
+                out << r.fieldName(i);
     }
     return out.isEmpty() ? builtInFields(dataSet) : out;
 }

@@ -13,17 +13,21 @@ DataSet::DataSet(QString name, QStringList fields, QList<QVariantList> rows)
         m_index.insert(m_fields[i].toLower(), i); // field names match without case, like the columns
 }
 
-DataSet DataSet::fromQuery(const QString &name, QSqlQuery &query)
+DataSet DataSet::fromQuery(const QString &name, QSqlQuery &query, const QStringList &leaveOut)
 {
     QStringList fields;
+    QList<int> columns;
     const QSqlRecord rec = query.record();
     for (int i = 0; i < rec.count(); ++i)
-        fields << rec.fieldName(i);
+        if (!leaveOut.contains(rec.fieldName(i), Qt::CaseInsensitive)) {
+            fields << rec.fieldName(i);
+            columns << i;
+        }
     QList<QVariantList> rows;
     while (query.next()) {
         QVariantList row;
         row.reserve(fields.size());
-        for (int i = 0; i < fields.size(); ++i)
+        for (int i : columns)
             row << query.value(i);
         rows << row;
     }

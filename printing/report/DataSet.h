@@ -18,8 +18,9 @@ public:
     DataSet() = default;
     DataSet(QString name, QStringList fields, QList<QVariantList> rows);
 
-    // Reads every row of an executed query.
-    static DataSet fromQuery(const QString &name, QSqlQuery &query);
+    // Reads every row of an executed query, but for the columns named in
+    // leaveOut (letter case ignored).
+    static DataSet fromQuery(const QString &name, QSqlQuery &query, const QStringList &leaveOut = {});
 
     const QString &name() const { return m_name; }
     const QStringList &fields() const { return m_fields; }

@@ -62,6 +62,7 @@
 #include "ufrmReceipt.h"
 #include "ufrmOrphanReceipts.h"
 #include "ufrmStatement.h"
+#include "ufrmSystemSetting.h"
 
 namespace
 {
@@ -121,6 +122,7 @@ const std::vector<WindowFactory> &windows()
         {"TfrmReceipt", [] { return new TfrmReceipt; }},
         {"TfrmStatement", [] { return new TfrmStatement; }},
         {"TfrmOrphanReceipts", [] { return new TfrmOrphanReceipts; }},
+        {"TfrmSystemSetting", [] { return new TfrmSystemSetting; }},
     };
     return list;
 }

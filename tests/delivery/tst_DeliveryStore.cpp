@@ -297,6 +297,86 @@ private slots:
         QVERIFY(!DeliveryStore::UpdateNote(QStringLiteral("gone"), note({1})).ok);
     }
 
+    // Each line keeps what its product cost when the note was stored: the
+    // catalogue's cost of that name (compared as names are) and unit, NULL
+    // when it has none. A later change of the catalogue leaves stored lines
+    // alone; an administrator's change of the note takes the cost of then.
+    void costIsKeptPerLine()
+    {
+        TestEnv env;
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, CostPrice) VALUES"
+                                                     "('', 'Bolt M6', '个', 1, 35), ('', '角钢', '根', 9, 700),"
+                                                     "('', '垫片', '个', 1, NULL)"),
+                                      {}));
+        // More products than one lookup takes, so the batches are seen to join.
+        QStringList expected;
+        DeliveryNote n = note({});
+        n.lines = {DeliveryLine{QStringLiteral(" ｂｏｌｔ m6 "), QStringLiteral("个"), "3", "1", ""},
+                   DeliveryLine{QStringLiteral("角钢"), QStringLiteral("米"), "2", "1", ""}, // another unit
+                   DeliveryLine{QStringLiteral("垫片"), QStringLiteral("个"), "2", "1", ""},
+                   DeliveryLine{QStringLiteral("不在目录里"), QStringLiteral("个"), "2", "1", ""},
+                   DeliveryLine{QStringLiteral("Bolt M6"), QStringLiteral("个"), "1", "1", ""}};
+        expected << "35" << "" << "" << "" << "35";
+        for (int i = 1; i <= 20; ++i) {
+            QVERIFY(ADOHelper::InsertData(
+                QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, CostPrice) VALUES('', ?, '箱', 1, ?)"),
+                {QStringLiteral("货品%1").arg(i), i}));
+            n.lines << DeliveryLine{QStringLiteral("货品%1").arg(i), QStringLiteral("箱"), "1", "2", ""};
+            expected << QString::number(i);
+        }
+        const auto costs = [] {
+            QStringList c;
+            QSqlQuery q;
+            ADOHelper::GetQuery(q, QStringLiteral("SELECT CostPrice FROM tb_DeliveryDetail ORDER BY \"index\""));
+            while (q.next())
+                c << (q.value(0).isNull() ? QString() : q.value(0).toString());
+            return c;
+        };
+        loginAs(GlobalHelper::PowerUser); // an ordinary user's note is costed too
+        const auto added = DeliveryStore::AddNote(n);
+        QVERIFY2(added.ok, qPrintable(added.message));
+        QCOMPARE(costs(), expected);
+
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_Product SET CostPrice = CostPrice + 1"), {}) >= 0);
+        QCOMPARE(costs(), expected);
+
+        loginAs(GlobalHelper::PowerAdmin);
+        const auto changed = DeliveryStore::UpdateNote(added.deliveryNo, *DeliveryStore::LoadNote(added.deliveryNo));
+        QVERIFY2(changed.ok, qPrintable(changed.message));
+        for (QString &e : expected)
+            e = e.isEmpty() ? e : QString::number(e.toInt() + 1);
+        QCOMPARE(costs(), expected);
+    }
+
+    // A return from a note takes back the goods at the cost they went out
+    // with (none when that line had none); a return on its own takes the
+    // catalogue's cost of now.
+    void returnsTakeTheCostTheyWentOutWith()
+    {
+        TestEnv env;
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, CostPrice) VALUES"
+                                                     "('', '螺丝1', '个', 1, 10), ('', '螺丝2', '个', 1, NULL)"),
+                                      {}));
+        const auto sold = DeliveryStore::AddNote(note({1, 2}));
+        QVERIFY2(sold.ok, qPrintable(sold.message));
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_Product SET CostPrice = 99"), {}) >= 0);
+        for (const bool fromNote : {true, false}) {
+            DeliveryNote back = note({1, 2});
+            back.deliveryNo.clear();
+            back.kind = NoteKind::Return;
+            back.sourceNo = fromNote ? sold.deliveryNo : QString();
+            back.lines[0].quantity = back.lines[1].quantity = QStringLiteral("1");
+            const auto r = DeliveryStore::AddNote(back);
+            QVERIFY2(r.ok, qPrintable(r.message));
+            QCOMPARE(scalar(QStringLiteral("SELECT COALESCE(CAST(MIN(CostPrice) AS TEXT), '-') || '/' || "
+                                           "COALESCE(CAST(MAX(CostPrice) AS TEXT), '-') || '/' || "
+                                           "CAST(COUNT(CostPrice) AS TEXT) FROM tb_DeliveryDetail WHERE DeliveryNO = ?"),
+                            {r.deliveryNo})
+                         .toString(),
+                     fromNote ? QStringLiteral("10/10/1") : QStringLiteral("99/99/2"));
+        }
+    }
+
     void emptyCustomerAddsNoCustomer()
     {
         TestEnv env;

@@ -1,6 +1,8 @@
 #include "ADOHelper.h"
 #include "DeliveryEntryPage.h"
 #include "FormDriver.h"
+#include "GlobalHelper.h"
+#include "ProductStore.h"
 #include "QueryRows.h"
 #include "TestEnv.h"
 #include "TestRunner.h"
@@ -499,6 +501,63 @@ private slots:
         QCOMPARE(QueryRows(QStringLiteral("SELECT Name, COALESCE(Barcode, '') FROM tb_Product ORDER BY ID")), stored);
         QCOMPARE(QueryRows(QStringLiteral("SELECT COUNT(*) FROM tb_Product WHERE Barcode = ''")), QStringList{"0"});
         QCOMPARE(s.env->sink.messages.size(), 0);
+    }
+
+    // A cost price is optional, a non-negative amount kept in cents, and
+    // the administrator's alone: for anyone else the field and the column
+    // are not shown, a change keeps the stored cost, and the store itself
+    // refuses a cost from them.
+    void costPrice_data()
+    {
+        QTest::addColumn<QString>("power");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("stored"); // cents, or NULL
+        QTest::addColumn<QString>("listed");
+        const QString admin = GlobalHelper::PowerAdmin, user = GlobalHelper::PowerUser;
+        QTest::newRow("none") << admin << "" << "提示: 修改成功！" << "NULL" << "";
+        QTest::newRow("amount") << admin << " 1,234.5 " << "提示: 修改成功！" << "123450" << "1234.50";
+        QTest::newRow("zero") << admin << "0" << "提示: 修改成功！" << "0" << "0.00";
+        QTest::newRow("negative") << admin << "-0.3" << "提示: 成本价“-0.3”不能是负数！" << "30" << "0.30";
+        QTest::newRow("words") << admin << "三毛" << "提示: 成本价“三毛”不是有效的数字！" << "30" << "0.30";
+        QTest::newRow("ordinary user keeps it") << user << "" << "提示: 修改成功！" << "30" << "";
+    }
+    void costPrice()
+    {
+        QFETCH(QString, power);
+        QFETCH(QString, typed);
+        QFETCH(QString, message);
+        QFETCH(QString, stored);
+        QFETCH(QString, listed);
+        const QString before = GlobalHelper::CurrentPower;
+        loginAs(power);
+        exec(QStringLiteral("UPDATE tb_Product SET CostPrice = 30"));
+        FormDriver d = open();
+        const bool admin = power == GlobalHelper::PowerAdmin;
+        QCOMPARE(d.edit("edtCostPrice")->isVisibleTo(s.form.get()), admin);
+        QCOMPARE(d.grid()->isColumnHidden(8), !admin);
+        d.clickRow(1);
+        QCOMPARE(d.edit("edtCostPrice")->text(), admin ? QStringLiteral("0.30") : QString());
+        d.type("edtCostPrice", typed);
+        d.type("edtPrice", QStringLiteral("0.8"));
+        d.click("btnUpdate");
+        QCOMPARE(d.msg(), message);
+        QCOMPARE(QueryRows(QStringLiteral("SELECT COALESCE(CAST(CostPrice AS TEXT), 'NULL') FROM tb_Product")),
+                 QStringList{stored});
+        QCOMPARE(d.grid()->cell(1, 8), listed);
+        grabIfAsked(s.form.get(), QStringLiteral("product-cost-") + QTest::currentDataTag());
+
+        // Below the window: a cost from an ordinary user goes nowhere.
+        loginAs(GlobalHelper::PowerUser);
+        ProductStore store;
+        const QString id = QueryRows(QStringLiteral("SELECT ID FROM tb_Product")).value(0);
+        QCOMPARE(store.update(id, {"LS", "BOLT", "个", "0.5", "", "", "9"}), EditResult::Invalid);
+        QCOMPARE(store.problem(), ProductStore::CostAdminOnly);
+        QCOMPARE(store.add({"", "螺母", "个", "1", "", "", "9"}), EditResult::Invalid);
+        QCOMPARE(QueryRows(QStringLiteral("SELECT COALESCE(CAST(CostPrice AS TEXT), 'NULL') FROM tb_Product")),
+                 QStringList{stored});
+        QCOMPARE(s.env->sink.messages.size(), 0);
+        GlobalHelper::CurrentPower = before;
     }
 };
 

@@ -107,6 +107,24 @@ void shortBusyWait()
     QSqlQuery(Database::connection()).exec(QStringLiteral("PRAGMA busy_timeout = 200"));
 }
 
+// Imports rows as products through a real workbook, two rows a batch, and
+// checks the counters (saved, failed, repeated, updated) and the failures
+// ("row:reason").
+void importProducts(const TestEnv &env, const SheetRows &rows, ImportMode mode, const QList<int> &counts,
+                    const QStringList &failures)
+{
+    const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("in.xlsx"), rows));
+    QVERIFY2(sheet.ok, qPrintable(sheet.error));
+    ImportRun run(ImportKind::Product, sheet.rows, 2, mode);
+    while (!run.atEnd())
+        QVERIFY2(run.step(), qPrintable(run.error()));
+    QCOMPARE((QList<int>{run.saved(), run.failed(), run.repeated(), run.updated()}), counts);
+    QStringList got;
+    for (const ImportFailure &f : run.failures())
+        got << QStringLiteral("%1:%2").arg(f.row).arg(f.reason);
+    QCOMPARE(got, failures);
+}
+
 } // namespace
 
 // The import itself: what each kind of row counts as and what is stored.
@@ -252,17 +270,67 @@ private slots:
         QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark) "
                                                      "VALUES('LS', '螺丝', '个', 1.5, '镀锌'), ('', 'Washer', '', 2, '')"),
                                       {}));
-        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(writeXlsx(env.path("in.xlsx"), rows));
-        QVERIFY2(sheet.ok, qPrintable(sheet.error));
-        ImportRun run(ImportKind::Product, sheet.rows, 2, ImportMode::UpdateExisting);
-        while (!run.atEnd())
-            QVERIFY2(run.step(), qPrintable(run.error()));
-        QCOMPARE((QList<int>{run.saved(), run.failed(), run.repeated(), run.updated()}), counts);
-        QStringList got;
-        for (const ImportFailure &f : run.failures())
-            got << QStringLiteral("%1:%2").arg(f.row).arg(f.reason);
-        QCOMPARE(got, failures);
+        importProducts(env, rows, ImportMode::UpdateExisting, counts, failures);
+        if (QTest::currentTestFailed())
+            return;
         QCOMPARE(QueryRows(QStringLiteral("SELECT Code, Name, Unit, Price, Remark FROM tb_Product ORDER BY ID")),
+                 stored);
+    }
+
+    // The cost price is the last column: given, it is an administrator's
+    // non-negative amount; a file without the column (older, or exported by
+    // an ordinary user) leaves the stored costs as they are.
+    void costColumn_data()
+    {
+        QTest::addColumn<QString>("power");
+        QTest::addColumn<bool>("update");
+        QTest::addColumn<SheetRows>("rows");
+        QTest::addColumn<QList<int>>("counts"); // saved, failed, repeated, updated
+        QTest::addColumn<QStringList>("stored"); // name|cost cents
+        QTest::addColumn<QStringList>("failures");
+        const QString admin = GlobalHelper::PowerAdmin, user = GlobalHelper::PowerUser;
+        const QStringList head7 = ImportHeadings(ImportKind::Product);
+        QTest::newRow("new with costs")
+            << admin << false
+            << SheetRows{head7, {"", "角钢", "根", "=9", "", "", "=7.25"}, {"", "槽钢", "根", "=9", "", "", "-1"},
+                         {"", "圆钢", "根", "=9", "", "", ""}}
+            << QList<int>{2, 1, 0, 0} << QStringList{"螺丝|100", "Washer|", "角钢|725", "圆钢|"}
+            << QStringList{QStringLiteral("3:成本价“-1”不能是负数")};
+        QTest::newRow("old layout keeps the cost")
+            << admin << true << SheetRows{ProductHead + QStringList{"条码"}, {"LS", "螺丝", "个", "=2", "镀锌"}}
+            << QList<int>{0, 0, 0, 1} << QStringList{"螺丝|100", "Washer|"} << QStringList();
+        QTest::newRow("cost changed and cleared")
+            << admin << true
+            << SheetRows{head7, {"LS", "螺丝", "个", "=1.5", "镀锌", "", ""}, {"", "Washer", "", "=2", "", "", "=0.4"}}
+            << QList<int>{0, 0, 0, 2} << QStringList{"螺丝|", "Washer|40"} << QStringList();
+        QTest::newRow("ordinary user: no cost")
+            << user << true
+            << SheetRows{head7, {"LS", "螺丝", "个", "=1.5", "镀锌", "", ""}, {"", "新品", "", "=1", "", "", "=3"},
+                         {"", "Washer", "", "=2", "", "", "=0.4"}}
+            << QList<int>{0, 2, 1, 0} << QStringList{"螺丝|100", "Washer|"}
+            << QStringList{QStringLiteral("3:只有管理员才能设置成本价"), QStringLiteral("4:只有管理员才能设置成本价")};
+    }
+    void costColumn()
+    {
+        QFETCH(QString, power);
+        QFETCH(bool, update);
+        QFETCH(SheetRows, rows);
+        QFETCH(QList<int>, counts);
+        QFETCH(QStringList, stored);
+        QFETCH(QStringList, failures);
+        TestEnv env;
+        QVERIFY2(env.ok(), qPrintable(env.error()));
+        const QString before = GlobalHelper::CurrentPower;
+        const auto restore = qScopeGuard([&] { GlobalHelper::CurrentPower = before; });
+        loginAs(power);
+        QVERIFY(ADOHelper::InsertData(QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark, CostPrice) "
+                                                     "VALUES('LS', '螺丝', '个', 1.5, '镀锌', 100), ('', 'Washer', '', 2, '', NULL)"),
+                                      {}));
+        importProducts(env, rows, update ? ImportMode::UpdateExisting : ImportMode::SkipExisting, counts, failures);
+        if (QTest::currentTestFailed())
+            return;
+        // NULL as empty on both kinds (the server driver reads a NULL number as 0).
+        QCOMPARE(QueryRows(QStringLiteral("SELECT Name, COALESCE(CAST(CostPrice AS TEXT), '') FROM tb_Product ORDER BY ID")),
                  stored);
     }
 
@@ -590,6 +658,45 @@ private slots:
                      .join("\n"),
                  before);
         QCOMPARE(count("tb_Customer"), 4);
+    }
+
+    // Products exported by an administrator carry the cost price and come
+    // back unchanged; an ordinary user's export has no cost column at all.
+    void productExportRoundTrip()
+    {
+        QVERIFY(ADOHelper::InsertData(
+            QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, Remark, Barcode, CostPrice) VALUES"
+                           "('007', '不锈钢螺丝 M6', '盒', 12.5, '镀锌', '0690001', 875), ('', '扳手', '把', 30, '', NULL, NULL)"),
+            {}));
+        const QString before = GlobalHelper::CurrentPower;
+        const auto restore = qScopeGuard([&] { GlobalHelper::CurrentPower = before; });
+        const QString stored = QueryRows("SELECT * FROM tb_Product ORDER BY ID").join("\n");
+        for (const QString &power : {GlobalHelper::PowerUser, GlobalHelper::PowerAdmin}) {
+            loginAs(power);
+            const bool admin = power == GlobalHelper::PowerAdmin;
+            TfrmBaseForm::setExportChooser([&](QWidget *, const QString &, const QString &) {
+                return env->path(QStringLiteral("产品"));
+            });
+            TfrmProduct list;
+            FormDriver l{&list};
+            l.show();
+            l.click("btnExport");
+            const ExcelHelper::Sheet out = ExcelHelper::ReadFirstSheet(env->path("产品.xlsx"));
+            QVERIFY2(out.ok, qPrintable(out.error));
+            QCOMPARE(out.rows.value(0).contains(QStringLiteral("成本价")), admin);
+            QCOMPARE(out.rows.value(2).value(6), admin ? QStringLiteral("8.75") : QString());
+
+            TfrmImportProduct w;
+            FormDriver d{&w};
+            d.show();
+            d.type("edtProductExcel", env->path("产品.xlsx"));
+            QTest::mouseClick(d.get<QRadioButton>("rbUpdateExisting"), Qt::LeftButton);
+            d.click("btnImport");
+            QCOMPARE(counters(d) + QLatin1Char('/') + d.get<QLabel>("lblUpdateCount")->text(),
+                     QStringLiteral("0/0/2/0"));
+            QCOMPARE(QueryRows("SELECT * FROM tb_Product ORDER BY ID").join("\n"), stored);
+        }
+        QVERIFY(env->sink.messages.isEmpty());
     }
 
     // An export that cannot be written says where and why, and leaves no

@@ -5,6 +5,7 @@
 #include "PrintFixture.h"
 #include "NotePicture.h"
 #include "PrintService.h"
+#include "designer/SampleNote.h"
 #include "report/ReportRenderer.h"
 #include "report/ufrmPreview.h"
 #include "TestEnv.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -243,6 +245,35 @@ private slots:
                  QStringList({QStringLiteral("商品1 不锈钢螺丝M1"), QStringLiteral("商品2 不锈钢螺丝M2"),
                               QStringLiteral("商品3 不锈钢螺丝M3"), QStringLiteral("商品4 不锈钢螺丝M4"),
                               QStringLiteral("商品5 不锈钢螺丝M5")}));
+    }
+
+    // What goods cost never reaches paper: no shipped template (note or
+    // statement) names a cost field, the note's data hold none, and the
+    // designer offers none to place.
+    void costIsNeverPrinted()
+    {
+        TestEnv env;
+        QVERIFY(PrintFixture::insertNote(NoteNO, 2));
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_DeliveryDetail SET CostPrice = 999"), {}) == 2);
+        QDirIterator it(sourceDir() + QStringLiteral("/resources/Data/Template"), {QStringLiteral("*.fr3")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        int templates = 0;
+        for (; it.hasNext(); ++templates) {
+            QFile f(it.next());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QString xml = QString::fromUtf8(f.readAll());
+            QVERIFY2(!xml.contains(QStringLiteral("CostPrice"), Qt::CaseInsensitive) && !xml.contains(QStringLiteral("成本")),
+                     qPrintable(it.fileName()));
+        }
+        QVERIFY(templates >= shippedTemplates.size() + 1);
+        Report::DataSet main, detail, setting;
+        QVERIFY(PrintService::readNote(NoteNO, &main, &detail, &setting));
+        QCOMPARE(detail.rowCount(), 2);
+        QVERIFY(detail.hasField(QStringLiteral("SubTotal")));
+        for (const Report::DataSet *ds : {&main, &detail, &setting})
+            QVERIFY(!ds->hasField(QStringLiteral("CostPrice")));
+        QVERIFY(!Designer::SampleNote::fields(Designer::SampleNote::DetailName).contains(QStringLiteral("CostPrice"), Qt::CaseInsensitive));
+        QVERIFY(Designer::SampleNote::fields(Designer::SampleNote::DetailName).contains(QStringLiteral("SubTotal")));
     }
 
     // A picture file that is missing or no image is skipped; a good one prints.

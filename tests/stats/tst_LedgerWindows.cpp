@@ -1,3 +1,4 @@
+#include "ExcelHelper.h"
 #include "ADOHelper.h"
 #include "Database.h"
 #include "DeliveryStore.h"
@@ -204,6 +205,23 @@ class TestStatementWindow : public QObject
         return QString::fromUtf8(text.readAllStandardOutput());
     }
 
+    // The window with the customer's statement of this month listed.
+    FormDriver listed()
+    {
+        FormDriver d = s.open();
+        d.type("cbbCustomerName", Customer);
+        d.click("btnQuery");
+        return d;
+    }
+
+    // With KAIDAN_GRAB_DIR set, keeps a printed statement there to look at.
+    static void keepIfAsked(const QString &pdf, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("KAIDAN_GRAB_DIR");
+        if (!dir.isEmpty())
+            QFile::copy(pdf, dir + QLatin1Char('/') + name + QStringLiteral(".pdf"));
+    }
+
     // February closes at 100.00; March: a receipt of 30 and a note of 20.
     void fixture()
     {
@@ -302,11 +320,49 @@ private slots:
     {
         fixture();
         QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_Customer SET CreditLimit = 1234500"), {}) >= 1);
-        FormDriver d = s.open();
-        d.type("cbbCustomerName", Customer);
-        d.click("btnQuery");
+        FormDriver d = listed();
         const QString summary = d.get<QLabel>("lblSummary")->text();
         QVERIFY2(summary.endsWith(QStringLiteral("信用额度 12,345.00")), qPrintable(summary));
+        // On paper too.
+        const QString out = printedText(d, s.env->path("limit.pdf"));
+        QVERIFY2(out.contains(QStringLiteral("信用额度：12,345.00")), qPrintable(out));
+        keepIfAsked(s.env->path("limit.pdf"), QStringLiteral("statement-limit"));
+    }
+
+    // Returns are notes of the period, counted apart from the deliveries on
+    // screen, on paper and in the workbook; without any, one count as before.
+    void returnsCountedApart()
+    {
+        fixture();
+        DeliveryNote back;
+        back.kind = NoteKind::Return;
+        back.deliveryDate = at("2026-03-12 15:00:00");
+        back.customerName = Customer;
+        back.lines << DeliveryLine{QStringLiteral("角钢"), QStringLiteral("根"), QStringLiteral("1"),
+                                   QStringLiteral("5.00"), QString()};
+        QVERIFY(DeliveryStore::AddNote(back).ok);
+        addNote("2026-03-20 10:00:00", "7.00");
+        FormDriver d = listed();
+        const QString summary = d.get<QLabel>("lblSummary")->text();
+        QVERIFY2(summary.contains(QStringLiteral("本期送货 22.00（送货 2 张，退货 1 张）")), qPrintable(summary));
+        const QString out = printedText(d, s.env->path("returns.pdf"));
+        QVERIFY2(out.contains(QStringLiteral("（送货 2 张，退货 1 张）")), qPrintable(out));
+        grabIfAsked(d.w, QStringLiteral("statement-returns"));
+        keepIfAsked(s.env->path("returns.pdf"), QStringLiteral("statement-returns"));
+        QVERIFY2(!out.contains(QStringLiteral("信用额度")), qPrintable(out)); // none set
+
+        const QString xlsx = s.env->path("returns.xlsx");
+        StatFixture::answerSaveDialog(xlsx);
+        d.click("btnExportExcel");
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(xlsx);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.rows.value(sheet.rows.size() - 1).mid(0, 2), (QStringList{"本期单据", "送货单 2 张，退货单 1 张，收款 1 笔"}));
+
+        // A period without returns keeps the one count.
+        StatFixture::chooseItem(d.get<QComboBox>("cbbPeriod"), QStringLiteral("上月"));
+        d.click("btnQuery");
+        QVERIFY2(d.get<QLabel>("lblSummary")->text().contains(QStringLiteral("（1 张）")),
+                 qPrintable(d.get<QLabel>("lblSummary")->text()));
     }
 
     // Enter in the customer's name lists the statement, as 查询 does.

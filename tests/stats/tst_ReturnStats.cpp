@@ -1,3 +1,4 @@
+#include "ADOHelper.h"
 #include "DeliveryStore.h"
 #include "GlobalHelper.h"
 #include "StatQuery.h"
@@ -18,6 +19,8 @@ private slots:
     {
         TestEnv env;
         QVERIFY(env.ok());
+        QVERIFY(ADOHelper::InsertData(
+            QStringLiteral("INSERT INTO tb_Product(Code, Name, Unit, Price, CostPrice) VALUES('', '螺丝', '个', 2, 120)"), {}));
         const struct {
             NoteKind kind;
             int day;
@@ -51,6 +54,13 @@ private slots:
         QCOMPARE(StatQuery::quantityText(sales.rows[0].quantity), QStringLiteral("8.5"));
         QCOMPARE(sales.rows[0].cents, 1700);
         QCOMPARE(sales.totalCents, 1700);
+
+        // The cost copied onto each line nets out like the amount:
+        // (10 + 1.5 − 3) × 1.20.
+        QCOMPARE(sales.rows[0].costCents, 1020);
+        const StatQuery::ProfitTexts profit = StatQuery::profitTexts(
+            sales.rows[0].lines, sales.rows[0].costedLines, sales.rows[0].costedCents, sales.rows[0].costCents);
+        QCOMPARE((QStringList{profit.cost, profit.profit, profit.margin}), (QStringList{"10.20", "6.80", "40.00%"}));
 
         bool ok = false;
         const QVector<ChartPoint> points = StatQuery::deliveryChart(all, StatQuery::Bucket::Month, &ok);

@@ -1,3 +1,6 @@
+#include <QScopeGuard>
+#include "GlobalHelper.h"
+#include "ADOHelper.h"
 #include "Money.h"
 #include "StatChart.h"
 #include "StatExport.h"
@@ -161,6 +164,55 @@ private slots:
         QCOMPARE(rows, (QStringList{"螺丝|箱|2|100.00|200.00", "水管|米|4|12.35|49.40", "螺丝|个|15|1.50|22.50",
                                     "螺丝|公斤|2.5|8.00|20.00", "阀门|个|1|3.00|3.00"}));
         QCOMPARE(StatQuery::moneyText(s.totalCents), QStringLiteral("294.90"));
+    }
+
+    // Cost and profit as listed: lines without a cost price count in
+    // neither figure, and nothing is shown where no line has one.
+    void profitTexts_data()
+    {
+        QTest::addColumn<QList<qint64>>("in"); // lines, costed lines, their amount, their cost
+        QTest::addColumn<QStringList>("out");  // cost, profit, margin, partly
+        QTest::newRow("no cost at all") << QList<qint64>{3, 0, 0, 0} << QStringList{"", "", "", "0"};
+        QTest::newRow("all costed") << QList<qint64>{2, 2, 4940, 4000} << QStringList{"40.00", "9.40", "19.03%", "0"};
+        QTest::newRow("some lines") << QList<qint64>{2, 1, 1500, 1000} << QStringList{"10.00", "5.00", "33.33%", "1"};
+        QTest::newRow("sold at a loss") << QList<qint64>{1, 1, 300, 400} << QStringList{"4.00", "-1.00", "-33.33%", "0"};
+        QTest::newRow("half a basis point up") << QList<qint64>{1, 1, 20000, 19999} << QStringList{"199.99", "0.01", "0.01%", "0"};
+        QTest::newRow("nothing charged") << QList<qint64>{1, 1, 0, 250} << QStringList{"2.50", "-2.50", "", "0"};
+        QTest::newRow("returned at cost") << QList<qint64>{2, 2, -600, -360} << QStringList{"-3.60", "-2.40", "40.00%", "0"};
+    }
+    void profitTexts()
+    {
+        QFETCH(QList<qint64>, in);
+        QFETCH(QStringList, out);
+        const StatQuery::ProfitTexts t = StatQuery::profitTexts(int(in[0]), int(in[1]), in[2], in[3]);
+        QCOMPARE((QStringList{t.cost, t.profit, t.margin, t.partly ? "1" : "0"}), out);
+    }
+
+    // Only an administrator's statistic reads the cost: anyone else's runs
+    // even on a table without the column.
+    void costIsReadForAdministratorsOnly()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QString error;
+        QVERIFY2(StatFixture::store(&error), qPrintable(error));
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_DeliveryDetail SET CostPrice = 6000 WHERE ProUnit = '箱'"), {}) >= 0);
+        const QString before = GlobalHelper::CurrentPower;
+        const auto restore = qScopeGuard([&] { GlobalHelper::CurrentPower = before; });
+        loginAs(GlobalHelper::PowerAdmin);
+        StatQuery::SalesResult s = StatQuery::sales(StatConditions{});
+        QVERIFY(s.ok && s.withCost);
+        QCOMPARE(s.rows[0].costCents, 12000);
+        QCOMPARE(s.rows[0].costedLines, 1);
+
+        loginAs(GlobalHelper::PowerUser);
+        QVERIFY(ADOHelper::ExecSql(QStringLiteral("ALTER TABLE tb_DeliveryDetail DROP COLUMN CostPrice")));
+        s = StatQuery::sales(StatConditions{});
+        QVERIFY(s.ok);
+        QVERIFY(!s.withCost);
+        QCOMPARE(s.rows[0].costCents, 0);
+        QCOMPARE(StatQuery::moneyText(s.totalCents), QStringLiteral("294.90"));
+        QCOMPARE(env.sink.messages.size(), 0);
     }
 
     void salesPriceWhenLinesDiffer()

@@ -1,4 +1,7 @@
+#include "ADOHelper.h"
 #include "ExcelHelper.h"
+#include "FormDriver.h"
+#include "GlobalHelper.h"
 #include "IniHelper.h"
 #include "ListGrid.h"
 #include "StatChart.h"
@@ -13,6 +16,7 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -210,9 +214,12 @@ private slots:
         QVERIFY(env.ok());
         QString error;
         QVERIFY2(StatFixture::store(&error), qPrintable(error));
+        // An ordinary user: no cost columns, no profit chart.
+        loginAs(GlobalHelper::PowerUser);
         TfrmStatSale w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(child<QComboBox>(&w, "cbShowStyle")->count(), int(StatChart::StyleCount));
         QTest::mouseClick(child<QCheckBox>(&w, "chkDeliveryDate"), Qt::LeftButton); // all dates
         QTest::keyClick(&w, Qt::Key_Return);
         auto *grid = child<ListGrid>(&w, "sg1");
@@ -244,6 +251,73 @@ private slots:
         }
         StatFixture::chooseItem(style, StatChart::styleNames()[0]);
         QCOMPARE(area->currentWidget(), grid);
+    }
+
+    // An administrator sees cost, gross profit and margin per product and
+    // in total, exported with the list, and a chart of the profit. A product
+    // some of whose lines had no cost price is told apart.
+    void saleCostAndProfit()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QString error;
+        QVERIFY2(StatFixture::store(&error), qPrintable(error));
+        const struct {
+            const char *no, *unit;
+            int cost;
+        } costs[] = {{"A001", "箱", 6000}, {"A001", "个", 100}, {"A%02", "米", 1000}, {"A004", "米", 1000},
+                     {"AX05", "个", 400}};
+        for (const auto &c : costs)
+            QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("UPDATE tb_DeliveryDetail SET CostPrice = ? "
+                                                          "WHERE DeliveryNO = ? AND ProUnit = ?"),
+                                           {c.cost, QString::fromUtf8(c.no), QString::fromUtf8(c.unit)}) == 1);
+        loginAs(GlobalHelper::PowerAdmin);
+        TfrmStatSale w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTest::mouseClick(child<QCheckBox>(&w, "chkDeliveryDate"), Qt::LeftButton); // all dates
+        QTest::keyClick(&w, Qt::Key_Return);
+        auto *grid = child<ListGrid>(&w, "sg1");
+        const QList<QStringList> expected = {
+            {"1", "螺丝", "箱", "2", "100.00", "200.00", "120.00", "80.00", "40.00%"},
+            {"2", "水管", "米", "4", "12.35", "49.40", "40.00", "9.40", "19.03%"},
+            {"3", "螺丝", "个", "15", "1.50", "22.50", "10.00", "5.00", "33.33%"}, // one line of two costed
+            {"4", "螺丝", "公斤", "2.5", "8.00", "20.00", "", "", ""},
+            {"5", "阀门", "个", "1", "3.00", "3.00", "4.00", "-1.00", "-33.33%"},
+            {"合计", "共 5 种产品", "", "", "", "294.90", "174.00", "93.40", "34.93%"}};
+        for (int r = 0; r < expected.size(); ++r)
+            QCOMPARE(grid->rowTexts(r + 1), expected[r]);
+        const auto colour = [&](int row, int col) {
+            return grid->model()->index(row - 1, col).data(Qt::ForegroundRole).value<QColor>();
+        };
+        // The partly costed row's cost figures are set apart, its amount not.
+        QVERIFY(colour(3, 7).isValid());
+        QVERIFY(colour(3, 7) != colour(1, 7));
+        QCOMPARE(colour(3, 5), colour(1, 5));
+        QVERIFY(child<QLabel>(&w, "lblCostNote")->isVisible());
+        grabIfAsked(&w, QStringLiteral("sales-profit-list"));
+
+        const QString file = env.path("毛利.xlsx");
+        StatFixture::answerSaveDialog(file);
+        QTest::mouseClick(child<QPushButton>(&w, "btnExportExcel"), Qt::LeftButton);
+        const ExcelHelper::Sheet sheet = ExcelHelper::ReadFirstSheet(file);
+        QVERIFY2(sheet.ok, qPrintable(sheet.error));
+        QCOMPARE(sheet.rows[0].mid(5), (QStringList{"金额", "成本", "毛利", "毛利率"}));
+        QCOMPARE(sheet.rows[1].mid(6, 2), (QStringList{"120", "80"}));
+
+        // The profit chart: one bar per product with a cost, largest first.
+        auto *chart = child<StatChart>(&w, "dbcht1");
+        StatFixture::chooseItem(child<QComboBox>(&w, "cbShowStyle"), QStringLiteral("毛利图表"));
+        QCOMPARE(child<QStackedWidget>(&w, "pnlResult")->currentWidget(), chart);
+        QCOMPARE(chart->style(), int(StatChart::Bar));
+        QCOMPARE(chart->drawnPoints(), 4);
+        QCOMPARE(chart->points().first().cents, 8000);
+        QCOMPARE(chart->points().last().cents, -100);
+        grabIfAsked(&w, QStringLiteral("sales-profit-chart"));
+        // Back to amounts: the bars are the amounts again.
+        StatFixture::chooseItem(child<QComboBox>(&w, "cbShowStyle"), StatChart::styleNames()[StatChart::Bar]);
+        QCOMPARE(chart->drawnPoints(), 5);
+        QCOMPARE(chart->points().first().cents, 20000);
     }
 
     // Esc only hides the window: its conditions are still there, its
