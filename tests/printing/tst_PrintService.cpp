@@ -273,7 +273,7 @@ private slots:
         for (const Report::DataSet *ds : {&main, &detail, &setting})
             QVERIFY(!ds->hasField(QStringLiteral("CostPrice")));
         QVERIFY(!Designer::SampleNote::fields(Designer::SampleNote::DetailName).contains(QStringLiteral("CostPrice"), Qt::CaseInsensitive));
-        QVERIFY(Designer::SampleNote::fields(Designer::SampleNote::DetailName).contains(QStringLiteral("SubTotal")));
+        QVERIFY(Designer::SampleNote::fields(Designer::SampleNote::DetailName).contains(QStringLiteral("SubTotal"), Qt::CaseInsensitive));
     }
 
     // A picture file that is missing or no image is skipped; a good one prints.

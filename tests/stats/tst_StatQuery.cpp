@@ -1,6 +1,7 @@
 #include <QScopeGuard>
 #include "GlobalHelper.h"
 #include "ADOHelper.h"
+#include "Database.h"
 #include "Money.h"
 #include "StatChart.h"
 #include "StatExport.h"
@@ -9,6 +10,8 @@
 #include "TestEnv.h"
 #include "TestRunner.h"
 
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace
@@ -205,8 +208,11 @@ private slots:
         QCOMPARE(s.rows[0].costCents, 12000);
         QCOMPARE(s.rows[0].costedLines, 1);
 
+        // Without the column an ordinary user's statistic still runs: it never reads it.
+        QSqlQuery drop(Database::connection());
+        QVERIFY2(drop.exec(QStringLiteral("ALTER TABLE tb_DeliveryDetail DROP COLUMN CostPrice")),
+                 qPrintable(drop.lastError().text()));
         loginAs(GlobalHelper::PowerUser);
-        QVERIFY(ADOHelper::ExecSql(QStringLiteral("ALTER TABLE tb_DeliveryDetail DROP COLUMN CostPrice")));
         s = StatQuery::sales(StatConditions{});
         QVERIFY(s.ok);
         QVERIFY(!s.withCost);
