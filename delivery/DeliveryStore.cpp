@@ -131,24 +131,14 @@ QVariant costValue(const QVariant &stored)
 // (its name compared as names are, its unit the line's), or for a return
 // made from a stored note the cost of that note's line. NULL where none is
 // known. Products are looked up a batch at a time through one prepared
-// statement, not one query per line.
-bool lineCosts(const DeliveryNote &note, const QList<PreparedLine> &lines, QVariantList *costs, QString *error)
+// statement, not one query per line; the source note is the one the
+// return's check has just read.
+bool lineCosts(const QList<PreparedLine> &lines, const Returnable &source, QVariantList *costs, QString *error)
 {
     QHash<QString, QVariant> known; // lineKey → cents or NULL
-    const QString source = note.sourceNo.trimmed();
-    if (note.kind == NoteKind::Return && !source.isEmpty()) {
-        QSqlQuery *q = StatementCache::get(QStringLiteral("SELECT Product, ProUnit, CostPrice FROM tb_DeliveryDetail "
-                                                          "WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
-                                           error);
-        if (!q || !StatementCache::run(q, {source}, error))
-            return false;
-        while (q->next()) {
-            const QString key = lineKey(q->value(0).toString(), q->value(1).toString());
-            if (!known.contains(key))
-                known.insert(key, costValue(q->value(2)));
-        }
-        q->finish();
-    }
+    if (source.ok)
+        for (const ReturnableLine &l : source.lines)
+            known.insert(lineKey(l.product, l.unit), l.cost);
     QStringList names; // folded, each once, of the lines the source did not cost
     for (const PreparedLine &p : lines) {
         const QString folded = NameKey::fold(p.line->product);
@@ -183,10 +173,10 @@ bool lineCosts(const DeliveryNote &note, const QList<PreparedLine> &lines, QVari
 }
 
 bool insertNote(const DeliveryNote &note, const QString &no, const QList<PreparedLine> &lines, Money total,
-                QString *error)
+                const Returnable &source, QString *error)
 {
     QVariantList costs;
-    if (!lineCosts(note, lines, &costs, error))
+    if (!lineCosts(lines, source, &costs, error))
         return false;
     const QString words = GlobalHelper::MoneyToChinese(total, GlobalHelper::CapitalStyleSetting());
     const bool isReturn = note.kind == NoteKind::Return;
@@ -293,7 +283,7 @@ bool readReturnable(const QString &sourceNo, const QString &exceptNo, bool lock,
     q.finish();
     QHash<QString, int> at;
     if (!RunStoreQuery(q,
-                       QStringLiteral("SELECT Product, ProUnit, Num, Price FROM tb_DeliveryDetail "
+                       QStringLiteral("SELECT Product, ProUnit, Num, Price, CostPrice FROM tb_DeliveryDetail "
                                       "WHERE DeliveryNO = ? ORDER BY \"index\", ID"),
                        {sourceNo}, error))
         return false;
@@ -303,7 +293,7 @@ bool readReturnable(const QString &sourceNo, const QString &exceptNo, bool lock,
         if (it == at.constEnd()) {
             it = at.insert(key, int(out->lines.size()));
             out->lines.append({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
-                               quantityOf(q.value(3)), Money(), Money()});
+                               quantityOf(q.value(3)), Money(), Money(), costValue(q.value(4))});
         }
         ReturnableLine &l = out->lines[*it];
         l.delivered = Money::fromCents(l.delivered.cents() + quantityOf(q.value(2)).cents());
@@ -332,14 +322,14 @@ bool readReturnable(const QString &sourceNo, const QString &exceptNo, bool lock,
 
 // A return from a stored note: every line a product of that note, and no
 // product more than it has left. The row and field at fault are named.
-bool checkReturn(const DeliveryNote &note, const QString &exceptNo, Result *r, QString *error)
+bool checkReturn(const DeliveryNote &note, const QString &exceptNo, Result *r, Returnable *read, QString *error)
 {
     const QString source = note.sourceNo.trimmed();
     if (note.kind != NoteKind::Return || source.isEmpty())
         return true;
-    Returnable from;
-    if (!readReturnable(source, exceptNo, true, &from, error))
+    if (!readReturnable(source, exceptNo, true, read, error))
         return false;
+    const Returnable &from = *read;
     if (!from.ok) {
         r->message = from.message;
         return true;
@@ -407,7 +397,8 @@ Result AddNote(const DeliveryNote &note)
     if (!tx.started())
         return storeFailed(QStringLiteral("开始保存"), Database::plainError(Database::connection().lastError()));
     QString error;
-    if (!checkReturn(note, QString(), &r, &error))
+    Returnable source;
+    if (!checkReturn(note, QString(), &r, &source, &error))
         return storeFailed(QStringLiteral("读取原送货单"), error);
     if (!r.message.isEmpty())
         return r;
@@ -447,7 +438,7 @@ Result AddNote(const DeliveryNote &note)
         fromCounter = true;
         no = GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
     }
-    if (!insertNote(note, no, lines, total, &error) || !addCustomerIfNew(note, &error)
+    if (!insertNote(note, no, lines, total, source, &error) || !addCustomerIfNew(note, &error)
         || (note.kind == NoteKind::Delivery && !CustomerPrices::noteStored(no, &error)))
         return storeFailed(QStringLiteral("保存送货单"), error);
     const auto advanced = GlobalHelper::NextCounterText(counter);
@@ -481,7 +472,8 @@ Result UpdateNote(const QString &loadedNo, const DeliveryNote &note)
     if (!tx.started())
         return storeFailed(QStringLiteral("开始保存"), Database::plainError(Database::connection().lastError()));
     QString error;
-    if (!checkReturn(note, loadedNo, &r, &error))
+    Returnable source;
+    if (!checkReturn(note, loadedNo, &r, &source, &error))
         return storeFailed(QStringLiteral("读取原送货单"), error);
     if (!r.message.isEmpty())
         return r;
@@ -492,7 +484,7 @@ Result UpdateNote(const QString &loadedNo, const DeliveryNote &note)
         return storeFailed(QStringLiteral("修改送货单"), error);
     if (removed == 0)
         return fail(QStringLiteral("送货单 %1 已不存在（可能已被删除），无法修改。").arg(loadedNo));
-    if (!insertNote(note, loadedNo, lines, total, &error) || !CustomerPrices::recompute(priceKeys, &error)
+    if (!insertNote(note, loadedNo, lines, total, source, &error) || !CustomerPrices::recompute(priceKeys, &error)
         || (note.kind == NoteKind::Delivery && !CustomerPrices::noteStored(loadedNo, &error)))
         return storeFailed(QStringLiteral("修改送货单"), error);
     if (!tx.commit())

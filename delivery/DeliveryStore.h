@@ -4,6 +4,7 @@
 #include "Money.h"
 
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 // Stores, replaces and deletes delivery notes. Every change is one
@@ -34,6 +35,7 @@ struct ReturnableLine {
     Money price;       // of the note's first line of the product and unit
     Money delivered;   // quantities, hundredths as Money does
     Money returned;
+    QVariant cost;     // cents of the note's first line of the product and unit; NULL when none
     Money left() const { return Money::fromCents(delivered.cents() - returned.cents()); }
 };
 struct Returnable {
