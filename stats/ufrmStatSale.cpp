@@ -1,7 +1,5 @@
 #include "ufrmStatSale.h"
 
-#include "GridModel.h"
-
 #include "GlobalHelper.h"
 
 #include "ADOHelper.h"
