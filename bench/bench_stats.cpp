@@ -23,12 +23,21 @@ namespace
 
 // Our statistic (summed in hundredths, with price range, largest first)
 // against the plain GROUP BY over the same notes, values read and nothing
-// else, in alternation.
-void BM_SalesYear(benchmark::State &state) { BenchShapes::salesYearPaired(state, 1.5); }
+// else, in alternation. Arg 0 runs as an ordinary user (no cost), 1 as an
+// administrator (cost and profit, in the baseline too).
+void BM_SalesYear(benchmark::State &state)
+{
+    const BenchShapes::SalesUser as(state, int(state.range(0)));
+    BenchShapes::salesYearPaired(state, 1.5);
+}
 
 // What the user waits for, "统计" pressed until the list is filled, against
 // the same plain GROUP BY.
-void BM_SalesYear_Window(benchmark::State &state) { BenchShapes::salesYearWindowPaired(state, 1.5); }
+void BM_SalesYear_Window(benchmark::State &state)
+{
+    const BenchShapes::SalesUser as(state, int(state.range(0)));
+    BenchShapes::salesYearWindowPaired(state, 1.5);
+}
 
 // The memory of a year's sales statistics as the user runs them: the window
 // shown as a list (arg 0) or bars (1), "统计" pressed, the result painted,
@@ -108,8 +117,8 @@ void BM_Chart5000_TimeSeries(benchmark::State &state)
     state.SetLabel(StatChart::styleNames()[int(state.range(0))].toStdString());
 }
 
-BENCHMARK(BM_SalesYear)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_SalesYear_Window)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SalesYear)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_SalesYear_Window)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_SalesYear_PeakRss)->Arg(StatChart::Values)->Arg(StatChart::Bar)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_Chart5000)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Chart5000_TimeSeries)->DenseRange(StatChart::Bar, StatChart::Point)->Unit(benchmark::kMillisecond);

@@ -59,6 +59,40 @@ qint64 storedCents(const QVariant &v)
     return ok ? qint64(std::llround(d * 100)) : cents(v);
 }
 
+// A whole number of hundredths (or of units) as decimal text, put together
+// on the stack and made a string once: a year's sales list holds half a
+// million of these, and the usual way allocates two or three times each.
+// Without trailing zeros, 1200 hundredths read "12" and 250 "2.5".
+QString decimalText(qint64 value, int decimals, bool trimZeros, char16_t suffix = 0)
+{
+    char16_t buf[32];
+    char16_t *const end = buf + std::size(buf) - 1;
+    char16_t *p = end;
+    quint64 a = value < 0 ? 0 - quint64(value) : quint64(value);
+    for (int i = 0; i < decimals; ++i) {
+        *--p = char16_t(u'0' + a % 10);
+        a /= 10;
+    }
+    if (decimals > 0)
+        *--p = u'.';
+    do {
+        *--p = char16_t(u'0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (value < 0)
+        *--p = u'-';
+    char16_t *last = end;
+    if (trimZeros && decimals > 0) {
+        while (last[-1] == u'0')
+            --last;
+        if (last[-1] == u'.')
+            --last;
+    }
+    if (suffix)
+        *last++ = suffix;
+    return QString(reinterpret_cast<const QChar *>(p), last - p);
+}
+
 QString noteCell(const QSqlQuery &q, int i)
 {
     return q.value(i).toString();
@@ -68,12 +102,12 @@ QString noteCell(const QSqlQuery &q, int i)
 
 QString moneyText(qint64 c)
 {
-    return Money::fromCents(c).toText();
+    return decimalText(c, 2, false);
 }
 
 QString quantityText(qint64 hundredths)
 {
-    return Money::fromCents(hundredths).toQuantityText();
+    return decimalText(hundredths, 2, true);
 }
 
 QString priceText(const SaleRow &r)
@@ -96,7 +130,7 @@ ProfitTexts profitTexts(int lines, int costedLines, qint64 costedCents, qint64 c
     if (costedCents != 0) {
         // basis points of the amount, half away from zero: 2 decimals of a percent
         const qint64 bp = divRound(profit * 10000, costedCents);
-        t.margin = Money::fromCents(bp).toText() + QLatin1Char('%');
+        t.margin = decimalText(bp, 2, false, u'%');
     }
     return t;
 }
@@ -334,6 +368,85 @@ SalesResult sales(const StatConditions &c)
     });
     r.ok = true;
     return r;
+}
+
+std::vector<QString> salesCells(const SalesResult &r, bool withCost, std::vector<char> *partly)
+{
+    const size_t columns = withCost ? 9 : 6;
+    std::vector<QString> cells;
+    cells.reserve((r.rows.size() + 1) * columns);
+    partly->assign(r.rows.size(), 0);
+    int n = 0;
+    for (const SaleRow &row : r.rows) {
+        cells.push_back(decimalText(++n, 0, false));
+        cells.push_back(row.product);
+        cells.push_back(row.unit);
+        cells.push_back(quantityText(row.quantity));
+        cells.push_back(priceText(row));
+        cells.push_back(moneyText(row.cents));
+        if (!withCost)
+            continue;
+        ProfitTexts t = profitTexts(row.lines, row.costedLines, row.costedCents, row.costCents);
+        cells.push_back(std::move(t.cost));
+        cells.push_back(std::move(t.profit));
+        cells.push_back(std::move(t.margin));
+        (*partly)[size_t(n - 1)] = t.partly;
+    }
+    cells.push_back(QStringLiteral("合计"));
+    cells.push_back(QStringLiteral("共 %1 种产品").arg(n));
+    cells.resize(cells.size() + 3);
+    cells.push_back(moneyText(r.totalCents));
+    if (withCost) {
+        ProfitTexts t = profitTexts(r.lines, r.costedLines, r.totalCostedCents, r.totalCostCents);
+        cells.push_back(std::move(t.cost));
+        cells.push_back(std::move(t.profit));
+        cells.push_back(std::move(t.margin));
+        partly->push_back(t.partly);
+    }
+    return cells;
+}
+
+namespace
+{
+
+QString pointLabel(const SaleRow &row)
+{
+    return row.unit.isEmpty() ? row.product : row.product + QStringLiteral("（") + row.unit + QStringLiteral("）");
+}
+
+} // namespace
+
+QVector<ChartPoint> salesAmountPoints(const SalesResult &r)
+{
+    QVector<ChartPoint> points;
+    points.reserve(qsizetype(r.rows.size()));
+    for (const SaleRow &row : r.rows)
+        points.append({pointLabel(row), row.cents,
+                       QStringLiteral("%1\n数量：%2 %3\n金额：%4 元")
+                           .arg(row.product, GridModel::groupedNumber(quantityText(row.quantity)), row.unit,
+                                GridModel::groupedNumber(moneyText(row.cents)))});
+    return points;
+}
+
+QVector<ChartPoint> salesProfitPoints(const SalesResult &r)
+{
+    QVector<ChartPoint> points;
+    if (!r.withCost)
+        return points;
+    for (const SaleRow &row : r.rows) {
+        const ProfitTexts t = profitTexts(row.lines, row.costedLines, row.costedCents, row.costCents);
+        if (t.profit.isEmpty())
+            continue;
+        ChartPoint p{pointLabel(row), row.costedCents - row.costCents,
+                     QStringLiteral("%1\n毛利：%2 元\n毛利率：%3")
+                         .arg(row.product, GridModel::groupedNumber(t.profit), t.margin)};
+        if (t.partly)
+            p.tip += QStringLiteral("\n部分明细无成本价");
+        points.append(p);
+    }
+    std::stable_sort(points.begin(), points.end(),
+                     [](const ChartPoint &a, const ChartPoint &b) { return a.cents > b.cents; });
+    return points;
 }
 
 } // namespace StatQuery

@@ -130,6 +130,16 @@ struct ProfitTexts {
 };
 ProfitTexts profitTexts(int lines, int costedLines, qint64 costedCents, qint64 costCents);
 
+// The cells of the sales list: per row the running number, product, unit,
+// quantity, price and amount, with cost, profit and margin when withCost;
+// then the totals line. partly gets one flag per row and one for the
+// totals: some of its lines had no cost price.
+std::vector<QString> salesCells(const SalesResult &r, bool withCost, std::vector<char> *partly);
+// The chart points of the result, in its order: amounts of every row, or
+// the profit of every row with a cost, largest first.
+QVector<ChartPoint> salesAmountPoints(const SalesResult &r);
+QVector<ChartPoint> salesProfitPoints(const SalesResult &r);
+
 // The price when every line had the same one, else amount ÷ quantity
 // rounded half away from zero.
 QString priceText(const SaleRow &r);

@@ -1,7 +1,5 @@
 #include "ufrmStatSale.h"
 
-#include "GridModel.h"
-
 #include "GlobalHelper.h"
 
 #include "ADOHelper.h"
@@ -22,6 +20,8 @@
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace
 {
@@ -114,6 +114,8 @@ void TfrmStatSale::hideEvent(QHideEvent *event)
 {
     m_totalsRow = -1;
     m_hasResult = false;
+    m_result = {};
+    m_chartPoints = NoPoints;
     m_amountPoints = {};
     m_profitPoints = {};
     m_partly = {};
@@ -126,12 +128,30 @@ void TfrmStatSale::hideEvent(QHideEvent *event)
 void TfrmStatSale::cbShowStyleChange(int style)
 {
     // The profit chart is bars of the profit per product.
-    const bool profit = style == ProfitStyle;
-    if (profit != m_showsProfit && m_hasResult)
-        dbcht1->setPoints(profit ? m_profitPoints : m_amountPoints, QStringLiteral("产品"), true);
-    m_showsProfit = profit;
-    dbcht1->setStyle(profit ? int(StatChart::Bar) : style);
-    m_resultArea->setCurrentWidget(style == StatChart::Values ? static_cast<QWidget *>(sg1) : dbcht1);
+    m_showsProfit = style == ProfitStyle;
+    const bool chart = style != StatChart::Values;
+    // Points first, then the style: the chart is drawn once.
+    if (chart)
+        showChartPoints();
+    dbcht1->setStyle(m_showsProfit ? int(StatChart::Bar) : style);
+    m_resultArea->setCurrentWidget(chart ? static_cast<QWidget *>(dbcht1) : sg1);
+}
+
+void TfrmStatSale::showChartPoints()
+{
+    // Made the first time a chart shows this result: a year of a big shop
+    // is some 85,000 products, and a list nobody turns into a chart should
+    // not wait for as many tooltips.
+    if (!m_hasResult)
+        return;
+    const ChartPoints wanted = m_showsProfit ? ProfitPoints : AmountPoints;
+    if (m_chartPoints == wanted)
+        return;
+    QVector<ChartPoint> &points = m_showsProfit ? m_profitPoints : m_amountPoints;
+    if (points.isEmpty())
+        points = m_showsProfit ? StatQuery::salesProfitPoints(m_result) : StatQuery::salesAmountPoints(m_result);
+    dbcht1->setPoints(points, QStringLiteral("产品"), true);
+    m_chartPoints = wanted;
 }
 
 void TfrmStatSale::btnStatClick()
@@ -140,77 +160,25 @@ void TfrmStatSale::btnStatClick()
     if (!StatWindow::periodIsValid(c))
         return;
     LongQuery busy(QStringLiteral("正在统计，请稍候……"), this);
-    const StatQuery::SalesResult r = StatQuery::sales(c);
-    if (!r.ok) {
+    StatQuery::SalesResult r = StatQuery::sales(c);
+    if (!r.ok)
         return;
-    }
     const bool withCost = m_withCost && r.withCost;
-    const size_t columns = sg1->columns();
-    std::vector<QString> cells;
-    cells.reserve((r.rows.size() + 1) * columns);
-    QVector<ChartPoint> points, profits;
-    points.reserve(qsizetype(r.rows.size()));
-    m_partly.assign(r.rows.size(), 0);
-    bool anyPartly = false;
-    int n = 0;
-    for (const StatQuery::SaleRow &row : r.rows) {
-        const QString quantity = StatQuery::quantityText(row.quantity);
-        const QString amount = StatQuery::moneyText(row.cents);
-        cells.push_back(QString::number(++n));
-        cells.push_back(row.product);
-        cells.push_back(row.unit);
-        cells.push_back(quantity);
-        cells.push_back(StatQuery::priceText(row));
-        cells.push_back(amount);
-        ChartPoint p;
-        p.label =
-            row.unit.isEmpty() ? row.product : row.product + QStringLiteral("（") + row.unit + QStringLiteral("）");
-        p.cents = row.cents;
-        p.tip = QStringLiteral("%1\n数量：%2 %3\n金额：%4 元")
-                    .arg(row.product, GridModel::groupedNumber(quantity), row.unit, GridModel::groupedNumber(amount));
-        points.append(p);
-        if (!withCost)
-            continue;
-        const StatQuery::ProfitTexts t =
-            StatQuery::profitTexts(row.lines, row.costedLines, row.costedCents, row.costCents);
-        cells.push_back(t.cost);
-        cells.push_back(t.profit);
-        cells.push_back(t.margin);
-        m_partly[size_t(n - 1)] = t.partly;
-        anyPartly = anyPartly || t.partly;
-        if (t.profit.isEmpty())
-            continue;
-        ChartPoint pp{p.label, row.costedCents - row.costCents,
-                      QStringLiteral("%1\n毛利：%2 元\n毛利率：%3")
-                          .arg(row.product, GridModel::groupedNumber(t.profit), t.margin)};
-        if (t.partly)
-            pp.tip += QStringLiteral("\n部分明细无成本价");
-        profits.append(pp);
-    }
-    cells.push_back(QStringLiteral("合计"));
-    cells.push_back(QStringLiteral("共 %1 种产品").arg(n));
-    cells.push_back(QString());
-    cells.push_back(QString());
-    cells.push_back(QString());
-    cells.push_back(StatQuery::moneyText(r.totalCents));
-    if (withCost) {
-        const StatQuery::ProfitTexts t =
-            StatQuery::profitTexts(r.lines, r.costedLines, r.totalCostedCents, r.totalCostCents);
-        cells.push_back(t.cost);
-        cells.push_back(t.profit);
-        cells.push_back(t.margin);
-        m_partly.push_back(t.partly);
-        std::stable_sort(profits.begin(), profits.end(),
-                         [](const ChartPoint &a, const ChartPoint &b) { return a.cents > b.cents; });
-    }
+    std::vector<QString> cells = StatQuery::salesCells(r, withCost, &m_partly);
     if (lblCostNote)
-        lblCostNote->setVisible(anyPartly);
-    m_totalsRow = n + 1;
+        lblCostNote->setVisible(std::any_of(m_partly.begin(), m_partly.begin() + qsizetype(r.rows.size()),
+                                            [](char p) { return p != 0; }));
+    m_totalsRow = int(r.rows.size()) + 1;
     sg1->fill(std::move(cells));
-    m_amountPoints = points;
-    m_profitPoints = profits;
+    m_result = std::move(r);
     m_hasResult = true;
-    dbcht1->setPoints(m_showsProfit ? m_profitPoints : m_amountPoints, QStringLiteral("产品"), true);
+    m_amountPoints = {};
+    m_profitPoints = {};
+    m_chartPoints = NoPoints;
+    if (m_resultArea->currentWidget() == dbcht1)
+        showChartPoints();
+    else if (!dbcht1->points().isEmpty())
+        dbcht1->setPoints({}, QStringLiteral("产品"), true); // the last result's, no longer true
 }
 
 void TfrmStatSale::btnExportExcelClick()

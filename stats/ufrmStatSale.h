@@ -34,6 +34,7 @@ private:
     void btnStatClick();
     void btnExportExcelClick();
     void cbShowStyleChange(int style);
+    void showChartPoints();
 
     StatConditionPanel *grpCondition;
     QSplitter *m_splitter;
@@ -47,6 +48,11 @@ private:
     bool m_showsProfit = false;
     bool m_hasResult = false;
     std::vector<char> m_partly; // per list row: some lines had no cost
+    // The result stays, so a chart shown later needs no second query; its
+    // points are made when a chart first shows them.
+    StatQuery::SalesResult m_result;
+    enum ChartPoints { NoPoints, AmountPoints, ProfitPoints };
+    ChartPoints m_chartPoints = NoPoints; // what dbcht1 holds of m_result
     QVector<ChartPoint> m_amountPoints;
     QVector<ChartPoint> m_profitPoints;
 };

@@ -160,21 +160,32 @@ QString salesYearOnce(size_t *rows)
     return QString();
 }
 
+// The plain GROUP BY over the same notes with the values read and nothing
+// else. It sums what ours sums for the user logged in: an administrator's
+// statistic also counts the lines with a cost price and sums their amount
+// and cost, so the baseline does too.
 QString salesYearRawOnce()
 {
+    const bool withCost = GlobalHelper::IsAdmin();
     QSqlQuery q(Database::connection());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT d.Product, d.ProUnit, SUM(d.Num), SUM(d.SubTotal)"
-                             " FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
+    q.prepare(QStringLiteral("SELECT d.Product, d.ProUnit, SUM(d.Num), SUM(d.SubTotal)") +
+              (withCost ? QStringLiteral(", COUNT(*), COUNT(d.CostPrice),"
+                                         " SUM(CASE WHEN d.CostPrice IS NULL THEN 0 ELSE d.SubTotal END),"
+                                         " SUM(d.CostPrice * d.Num)")
+                        : QString()) +
+              QStringLiteral(" FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO"
                              " WHERE m.DeliveryDate >= ? AND m.DeliveryDate < ?"
                              " GROUP BY d.Product, d.ProUnit"));
     q.addBindValue(QStringLiteral("2025-01-01 00:00:00"));
     q.addBindValue(QStringLiteral("2026-01-01 00:00:00"));
     if (!q.exec())
         return QStringLiteral("raw query failed");
+    const int columns = withCost ? 8 : 4;
     double sum = 0;
     while (q.next()) {
-        sum += q.value(3).toDouble() + q.value(2).toDouble();
+        for (int i = 2; i < columns; ++i)
+            sum += q.value(i).toDouble();
         benchmark::DoNotOptimize(q.value(0).toString());
         benchmark::DoNotOptimize(q.value(1).toString());
     }
@@ -187,6 +198,17 @@ void salesYearPaired(benchmark::State &state, double target)
     size_t rows = 0;
     Paired::run(state, {[&] { return salesYearOnce(&rows); }, salesYearRawOnce, {}, {}}, target);
     state.counters["rows"] = double(rows);
+}
+
+SalesUser::SalesUser(benchmark::State &state, int who) : m_power(GlobalHelper::CurrentPower)
+{
+    GlobalHelper::CurrentPower = who == Admin ? GlobalHelper::PowerAdmin : GlobalHelper::PowerUser;
+    state.SetLabel(who == Admin ? "administrator: cost and profit" : "ordinary user: no cost");
+}
+
+SalesUser::~SalesUser()
+{
+    GlobalHelper::CurrentPower = m_power;
 }
 
 void setSalesYear(TfrmStatSale &w, int style)

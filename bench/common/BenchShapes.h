@@ -31,9 +31,24 @@ QString historyOpenOnce(DeliveryListModel &model);
 
 // Sales statistics of 2025: our query, or "统计" pressed in the sales window
 // until its list is filled, against the plain GROUP BY over the same notes
-// with the values read and nothing else.
+// with the values read and nothing else. Both sides read what the user
+// logged in may see: an administrator's also the cost sums.
 void salesYearPaired(benchmark::State &state, double target);
 void salesYearWindowPaired(benchmark::State &state, double target);
+// Logs in as an ordinary user (who 0) or an administrator (1) for the
+// scope of a benchmark, naming the shape in its label.
+class SalesUser
+{
+public:
+    enum { Ordinary = 0, Admin = 1 };
+    SalesUser(benchmark::State &state, int who);
+    ~SalesUser();
+    SalesUser(const SalesUser &) = delete;
+    SalesUser &operator=(const SalesUser &) = delete;
+
+private:
+    QString m_power;
+};
 // The sales window set to 2025 and no other condition, shown in the given
 // display style (0 the list, 1 bars …).
 void setSalesYear(TfrmStatSale &w, int style);

@@ -169,6 +169,36 @@ private slots:
         QCOMPARE(StatQuery::moneyText(s.totalCents), QStringLiteral("294.90"));
     }
 
+    // Amounts always with two decimals, quantities without trailing zeros,
+    // both as the money type writes them everywhere else.
+    void amountAndQuantityTexts_data()
+    {
+        QTest::addColumn<qint64>("hundredths");
+        QTest::addColumn<QString>("money");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("zero") << qint64(0) << "0.00" << "0";
+        QTest::newRow("a cent") << qint64(1) << "0.01" << "0.01";
+        QTest::newRow("ten cents") << qint64(10) << "0.10" << "0.1";
+        QTest::newRow("whole") << qint64(1200) << "12.00" << "12";
+        QTest::newRow("tenths") << qint64(250) << "2.50" << "2.5";
+        QTest::newRow("below zero") << qint64(-5) << "-0.05" << "-0.05";
+        QTest::newRow("whole below zero") << qint64(-100) << "-1.00" << "-1";
+        QTest::newRow("round hundreds") << qint64(100000) << "1000.00" << "1000";
+        QTest::newRow("large") << qint64(12345678901234) << "123456789012.34" << "123456789012.34";
+        QTest::newRow("largest money") << Money::LimitCents - 1 << Money::fromCents(Money::LimitCents - 1).toText()
+                                       << Money::fromCents(Money::LimitCents - 1).toQuantityText();
+    }
+    void amountAndQuantityTexts()
+    {
+        QFETCH(qint64, hundredths);
+        QFETCH(QString, money);
+        QFETCH(QString, quantity);
+        QCOMPARE(StatQuery::moneyText(hundredths), money);
+        QCOMPARE(StatQuery::quantityText(hundredths), quantity);
+        QCOMPARE(money, Money::fromCents(hundredths).toText());
+        QCOMPARE(quantity, Money::fromCents(hundredths).toQuantityText());
+    }
+
     // Cost and profit as listed: lines without a cost price count in
     // neither figure, and nothing is shown where no line has one.
     void profitTexts_data()

@@ -253,6 +253,51 @@ private slots:
         QCOMPARE(area->currentWidget(), grid);
     }
 
+    // The chart is drawn from the result of the last 统计, whenever the user
+    // turns to it: the notes changed since then are not in it, those of a
+    // later 统计 are, and no style turns up a result older than the list's.
+    void saleChartFromTheListedResult()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QString error;
+        QVERIFY2(StatFixture::store(&error), qPrintable(error));
+        loginAs(GlobalHelper::PowerUser);
+        TfrmStatSale w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *style = child<QComboBox>(&w, "cbShowStyle");
+        auto *grid = child<ListGrid>(&w, "sg1");
+        auto *chart = child<StatChart>(&w, "dbcht1");
+        auto *stat = child<QPushButton>(&w, "btnStat");
+        QTest::mouseClick(child<QCheckBox>(&w, "chkDeliveryDate"), Qt::LeftButton); // all dates
+
+        // 统计 in bars, then in the list: the bars of the first are not kept.
+        StatFixture::chooseItem(style, StatChart::styleNames()[StatChart::Bar]);
+        QTest::mouseClick(stat, Qt::LeftButton);
+        QCOMPARE(chart->drawnPoints(), 5);
+        StatFixture::chooseItem(style, StatChart::styleNames()[StatChart::Values]);
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("DELETE FROM tb_DeliveryDetail WHERE Product = '阀门'"), {}) == 1);
+        QTest::mouseClick(stat, Qt::LeftButton);
+        QCOMPARE(grid->dataRows(), 5);
+
+        // Now a note changes under the listed result: the chart still shows
+        // the list's products, with their tooltips.
+        QVERIFY(ADOHelper::ExecSqlRows(QStringLiteral("DELETE FROM tb_DeliveryDetail WHERE Product = '水管'"), {}) == 2);
+        for (const int s : {int(StatChart::Pie), int(StatChart::Bar)}) {
+            StatFixture::chooseItem(style, StatChart::styleNames()[s]);
+            QCOMPARE(chart->drawnPoints(), 4);
+            QCOMPARE(chart->points().size(), 4);
+            QCOMPARE(chart->points()[1].label, QStringLiteral("水管（米）"));
+            QCOMPARE(chart->points()[0].tip, QStringLiteral("螺丝\n数量：2 箱\n金额：200.00 元"));
+        }
+        QCOMPARE(grid->dataRows(), 5);
+        // 统计 again while the chart shows: the chart follows at once.
+        QTest::mouseClick(stat, Qt::LeftButton);
+        QCOMPARE(chart->drawnPoints(), 3);
+        QCOMPARE(grid->dataRows(), 4);
+    }
+
     // An administrator sees cost, gross profit and margin per product and
     // in total, exported with the list, and a chart of the profit. A product
     // some of whose lines had no cost price is told apart.
@@ -313,6 +358,7 @@ private slots:
         QCOMPARE(chart->drawnPoints(), 4);
         QCOMPARE(chart->points().first().cents, 8000);
         QCOMPARE(chart->points().last().cents, -100);
+        QCOMPARE(chart->points()[2].tip, QStringLiteral("螺丝\n毛利：5.00 元\n毛利率：33.33%\n部分明细无成本价"));
         grabIfAsked(&w, QStringLiteral("sales-profit-chart"));
         // Back to amounts: the bars are the amounts again.
         StatFixture::chooseItem(child<QComboBox>(&w, "cbShowStyle"), StatChart::styleNames()[StatChart::Bar]);
@@ -352,6 +398,11 @@ private slots:
         const QList<ListGrid *> grids = w->findChildren<ListGrid *>();
         auto *chart = child<StatChart>(w.get(), "dbcht1");
         QVERIFY(w->findChild<ListGrid *>(list)->dataRows() > 1);
+        // The chart shown once, so it holds the result too.
+        auto *style = w->findChild<QComboBox *>(QStringLiteral("cbShowStyle"));
+        if (!style)
+            style = child<QComboBox>(w.get(), "cbbShowStyle");
+        StatFixture::chooseItem(style, StatChart::styleNames()[StatChart::Bar]);
         QVERIFY(!chart->points().isEmpty());
 
         QTest::keyClicks(child<QLineEdit>(w.get(), "edtDeliveryNO"), "A1");
