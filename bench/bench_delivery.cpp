@@ -164,14 +164,24 @@ void BM_Store50Lines_Window(benchmark::State &state)
         tabs.messages.last.clear();
         return QString();
     };
+    // Where our side's time goes: the press itself (store and page work)
+    // and the events after it (mostly painting the cleared page).
+    std::vector<double> pressMs, eventsMs;
     sides.ours = [&]() -> QString {
+        QElapsedTimer t;
+        t.start();
         add->click();
+        pressMs.push_back(double(t.nsecsElapsed()) / 1e6);
+        t.restart();
         QCoreApplication::processEvents();
+        eventsMs.push_back(double(t.nsecsElapsed()) / 1e6);
         return tabs.messages.last;
     };
     sides.base = [&]() -> QString { return BenchShapes::storeFiftyLinesRawOnce(&rawNo); };
     Paired::run(state, sides, 1.7);
     state.counters["notes"] = tabs.history.model()->noteCount();
+    state.counters["press_ms"] = Paired::median(pressMs);
+    state.counters["events_ms"] = Paired::median(eventsMs);
 }
 
 // One keystroke in the product cell of the shown entry tab, painted: 0 a

@@ -5,6 +5,7 @@
 
 #include <QHash>
 #include <QSqlError>
+#include <QStringList>
 
 #include <memory>
 
@@ -74,6 +75,37 @@ bool run(QSqlQuery *q, const QVariantList &params, QString *error)
         return true;
     *error = Database::plainError(q->lastError());
     return false;
+}
+
+bool runRows(const QString &head, int width, const QString &tail, const QList<QVariantList> &rows, QString *error)
+{
+    constexpr qsizetype MaxBatch = 16;
+    const QString tuple = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    for (qsizetype done = 0; done < rows.size();) {
+        qsizetype batch = MaxBatch;
+        while (batch > rows.size() - done)
+            batch /= 2;
+        QString sql = head;
+        for (qsizetype i = 0; i < batch; ++i) {
+            if (i > 0)
+                sql += QStringLiteral(", ");
+            sql += tuple;
+        }
+        sql += tail;
+        QSqlQuery *q = get(sql, error);
+        if (!q)
+            return false;
+        QVariantList values;
+        values.reserve(batch * width);
+        for (qsizetype i = done; i < done + batch; ++i) {
+            Q_ASSERT(rows[i].size() == width);
+            values += rows[i];
+        }
+        if (!run(q, values, error))
+            return false;
+        done += batch;
+    }
+    return true;
 }
 
 } // namespace StatementCache

@@ -24,13 +24,6 @@ std::atomic<int> g_generation{0};
 
 const QString Main = QStringLiteral("Main");
 
-// Prices are stored from two-decimal text, so the nearest hundredth of the
-// number read back is that text again.
-qint64 centsOf(const QVariant &v)
-{
-    return Money::parse(v.toString()).value_or(Money()).cents();
-}
-
 } // namespace
 
 bool enabled()
@@ -115,91 +108,47 @@ bool recompute(const QList<Key> &keys, QString *error)
     return true;
 }
 
-bool noteStored(const QString &deliveryNo, QString *error)
+bool noteStored(const StoredNote &note, QString *error)
 {
     ++g_generation;
-    QSqlQuery lines(Database::connection());
-    lines.setForwardOnly(true);
-    if (!RunStoreQuery(lines,
-                       QStringLiteral("SELECT m.ID, m.DeliveryDate, m.CustomerName, m.CustomerNameKey, d.Product, "
-                                      "d.ProUnit, d.Price "
-                                      "FROM tb_DeliveryMain m JOIN tb_DeliveryDetail d ON d.DeliveryNO = m.DeliveryNO "
-                                      "WHERE m.DeliveryNO = ? ORDER BY d.\"index\", d.ID"),
-                       {deliveryNo}, error))
-        return false;
-    struct Line {
-        QVariantList key; // customer key, product key, unit
-        QString customer, product;
-        qint64 cents;
-    };
-    QList<Line> found;
-    qlonglong noteId = 0;
-    QString date;
-    while (lines.next()) {
-        noteId = lines.value(0).toLongLong();
-        date = lines.value(1).toString();
-        const QString customer = lines.value(2).toString().trimmed();
-        const QString product = lines.value(4).toString().trimmed();
-        if (customer.isEmpty() || product.isEmpty())
-            continue;
-        found.append({{lines.value(3).toString(), NameKey::fold(product), lines.value(5).toString()},
-                      customer,
-                      product,
-                      centsOf(lines.value(6))});
-    }
-    if (found.isEmpty())
+    const QString customer = note.customer.trimmed();
+    if (customer.isEmpty())
         return true;
+    const QString customerKey = NameKey::fold(customer);
     // Later lines of the same note win: the same note counts as "at least as
     // late". One key once per statement, or the upsert would meet its own row.
-    QList<Line> latest;
+    QList<QVariantList> rows;
     QHash<QString, qsizetype> at;
-    for (const Line &l : std::as_const(found)) {
-        const QString key = l.key.value(0).toString() + QChar(0x1f) + l.key.value(1).toString() + QChar(0x1f)
-                            + l.key.value(2).toString();
+    for (const StoredNote::Line &l : note.lines) {
+        const QString product = l.product.trimmed();
+        if (product.isEmpty())
+            continue;
+        const QString productKey = NameKey::fold(product);
+        const QString unit = l.unit.trimmed();
+        QVariantList row{customerKey, productKey, unit, customer, product, l.priceCents, note.deliveryNo, note.date,
+                         note.noteId};
+        const QString key = productKey + QChar(0x1f) + unit;
         const auto it = at.constFind(key);
         if (it == at.constEnd()) {
-            at.insert(key, latest.size());
-            latest.append(l);
+            at.insert(key, rows.size());
+            rows.append(std::move(row));
         } else {
-            latest[*it] = l;
+            rows[*it] = std::move(row);
         }
     }
-    // One upsert per batch instead of two or three statements a line: on the
-    // server each statement is a round trip. A row is taken over only by a
-    // note at least as late; the names stay as first written, and the keys
-    // find them whatever the width. Batches of 16, 8, 4, 2 and 1 rows keep
-    // the prepared statements few and kept for the connection's life.
-    const auto upsert = [](qsizetype rows) {
-        QStringList tuples;
-        for (qsizetype i = 0; i < rows; ++i)
-            tuples << QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
-        return QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerNameKey, ProductKey, ProUnit, CustomerName, Product, "
-                              "PriceCents, DeliveryNO, DeliveryDate, NoteID) VALUES ")
-               + tuples.join(QStringLiteral(", "))
-               + QStringLiteral(" ON CONFLICT (CustomerNameKey, ProductKey, ProUnit) DO UPDATE SET "
-                                "PriceCents = excluded.PriceCents, DeliveryNO = excluded.DeliveryNO, "
-                                "DeliveryDate = excluded.DeliveryDate, NoteID = excluded.NoteID "
-                                "WHERE tb_CustomerPrice.DeliveryDate < excluded.DeliveryDate OR "
-                                "(tb_CustomerPrice.DeliveryDate = excluded.DeliveryDate AND "
-                                "tb_CustomerPrice.NoteID <= excluded.NoteID)");
-    };
-    for (qsizetype done = 0; done < latest.size();) {
-        qsizetype rows = 16;
-        while (rows > latest.size() - done)
-            rows /= 2;
-        QSqlQuery *q = StatementCache::get(upsert(rows), error);
-        if (!q)
-            return false;
-        QVariantList values;
-        for (qsizetype i = done; i < done + rows; ++i) {
-            const Line &l = latest[i];
-            values << l.key << l.customer << l.product << l.cents << deliveryNo << date << noteId;
-        }
-        if (!StatementCache::run(q, values, error))
-            return false;
-        done += rows;
-    }
-    return true;
+    // A row is taken over only by a note at least as late; the names stay as
+    // first written, and the keys find them whatever the width.
+    return StatementCache::runRows(
+        QStringLiteral("INSERT INTO tb_CustomerPrice (CustomerNameKey, ProductKey, ProUnit, CustomerName, Product, "
+                       "PriceCents, DeliveryNO, DeliveryDate, NoteID) VALUES "),
+        9,
+        QStringLiteral(" ON CONFLICT (CustomerNameKey, ProductKey, ProUnit) DO UPDATE SET "
+                       "PriceCents = excluded.PriceCents, DeliveryNO = excluded.DeliveryNO, "
+                       "DeliveryDate = excluded.DeliveryDate, NoteID = excluded.NoteID "
+                       "WHERE tb_CustomerPrice.DeliveryDate < excluded.DeliveryDate OR "
+                       "(tb_CustomerPrice.DeliveryDate = excluded.DeliveryDate AND "
+                       "tb_CustomerPrice.NoteID <= excluded.NoteID)"),
+        rows, error);
 }
 
 bool rebuild(QString *error)

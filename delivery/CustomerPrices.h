@@ -60,9 +60,24 @@ struct Key {
 bool forgetNotes(const QString &noteCondition, const QVariantList &params, QList<Key> *keys, QString *error);
 // After the deletion (and any re-insert): the latest remaining price of each key.
 bool recompute(const QList<Key> &keys, QString *error);
+// A note as the store has just written it (names as stored, the date as
+// its text in the table, the note's row ID).
+struct StoredNote {
+    QString deliveryNo;
+    qlonglong noteId = 0;
+    QString date;
+    QString customer;
+    struct Line {
+        QString product;
+        QString unit;
+        qint64 priceCents = 0;
+    };
+    QList<Line> lines;
+};
 // After a note was inserted: its lines become the last prices wherever the
-// note is at least as late as the current source.
-bool noteStored(const QString &deliveryNo, QString *error);
+// note is at least as late as the current source. Taken from what was
+// written, so the lines are not read back.
+bool noteStored(const StoredNote &note, QString *error);
 
 // Refills the whole table from the notes; one transaction.
 bool rebuild(QString *error);

@@ -172,47 +172,52 @@ bool lineCosts(const QList<PreparedLine> &lines, const Returnable &source, QVari
     return true;
 }
 
+// Writes the note and its lines; *stored gets what the last prices are
+// made from, as written.
 bool insertNote(const DeliveryNote &note, const QString &no, const QList<PreparedLine> &lines, Money total,
-                const Returnable &source, QString *error)
+                const Returnable &source, CustomerPrices::StoredNote *stored, QString *error)
 {
     QVariantList costs;
     if (!lineCosts(lines, source, &costs, error))
         return false;
     const QString words = GlobalHelper::MoneyToChinese(total, GlobalHelper::CapitalStyleSetting());
     const bool isReturn = note.kind == NoteKind::Return;
-    if (!run(QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, "
-                            "CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, "
-                            "NoteKind, SourceNO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {no, SqlText::dateTime(note.deliveryDate), note.customerName.trimmed(), note.customerRealName,
-              note.customerPhone, note.customerAddress, total.toText(), words, note.remark, note.createRealName,
-              isReturn ? 1 : 0, isReturn ? note.sourceNo.trimmed() : QString()},
-             error))
-        return false;
-    QSqlQuery *q = StatementCache::get(
-        QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, ProUnit, Price, Num, "
-                       "SubTotal, Remark, Money9, Money8, Money7, Money6, Money5, Money4, Money3, Money2, "
-                       "Money1, CostPrice) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+    const QString date = SqlText::dateTime(note.deliveryDate);
+    const QString customer = note.customerName.trimmed();
+    QSqlQuery *main = StatementCache::get(
+        QStringLiteral("INSERT INTO tb_DeliveryMain (DeliveryNO, DeliveryDate, CustomerName, CustomerRealName, "
+                       "CustomerPhone, CustomerAddress, TotalMoney, TotalMoneyBig, Remark, CreateRealName, "
+                       "NoteKind, SourceNO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) RETURNING ID"),
         error);
-    if (!q)
+    if (!main
+        || !StatementCache::run(main,
+                                {no, date, customer, note.customerRealName, note.customerPhone, note.customerAddress,
+                                 total.toText(), words, note.remark, note.createRealName, isReturn ? 1 : 0,
+                                 isReturn ? note.sourceNo.trimmed() : QString()},
+                                error))
         return false;
+    // The row's ID comes back with the insert: on the server another
+    // question would cost a round trip.
+    *stored = {no, main->next() ? main->value(0).toLongLong() : 0, date, customer, {}};
+    main->finish();
+    QList<QVariantList> rows;
+    rows.reserve(lines.size());
     int index = 0;
     for (const PreparedLine &p : lines) {
         const QStringList digits = GlobalHelper::MoneyDigitColumns(p.amount); // Money1..Money9
-        QVariantList values{++index,
-                            no,
-                            p.line->product.trimmed(),
-                            p.line->unit.trimmed(),
-                            p.price.toText(),
-                            p.quantity.toText(),
-                            p.amount.toText(),
+        const QString product = p.line->product.trimmed(), unit = p.line->unit.trimmed();
+        QVariantList values{++index, no, product, unit, p.price.toText(), p.quantity.toText(), p.amount.toText(),
                             p.line->remark.trimmed()};
         for (int d = 8; d >= 0; --d)
             values << digits.value(d);
         values << costs.value(index - 1);
-        if (!StatementCache::run(q, values, error))
-            return false;
+        rows.append(std::move(values));
+        stored->lines.append({product, unit, p.price.cents()});
     }
-    return true;
+    return StatementCache::runRows(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, "
+                                                  "ProUnit, Price, Num, SubTotal, Remark, Money9, Money8, Money7, "
+                                                  "Money6, Money5, Money4, Money3, Money2, Money1, CostPrice) VALUES "),
+                                   18, QString(), rows, error);
 }
 
 bool exists(const QString &no, QString *error, bool *found)
@@ -438,8 +443,9 @@ Result AddNote(const DeliveryNote &note)
         fromCounter = true;
         no = GlobalHelper::ComposeDeliveryNO(settings, counter, Clock::today());
     }
-    if (!insertNote(note, no, lines, total, source, &error) || !addCustomerIfNew(note, &error)
-        || (note.kind == NoteKind::Delivery && !CustomerPrices::noteStored(no, &error)))
+    CustomerPrices::StoredNote stored;
+    if (!insertNote(note, no, lines, total, source, &stored, &error) || !addCustomerIfNew(note, &error)
+        || (note.kind == NoteKind::Delivery && !CustomerPrices::noteStored(stored, &error)))
         return storeFailed(QStringLiteral("保存送货单"), error);
     const auto advanced = GlobalHelper::NextCounterText(counter);
     if (shared && (!advanced || !ServerNumbering::setCounter(*advanced, &error, note.kind)))
@@ -484,8 +490,10 @@ Result UpdateNote(const QString &loadedNo, const DeliveryNote &note)
         return storeFailed(QStringLiteral("修改送货单"), error);
     if (removed == 0)
         return fail(QStringLiteral("送货单 %1 已不存在（可能已被删除），无法修改。").arg(loadedNo));
-    if (!insertNote(note, loadedNo, lines, total, source, &error) || !CustomerPrices::recompute(priceKeys, &error)
-        || (note.kind == NoteKind::Delivery && !CustomerPrices::noteStored(loadedNo, &error)))
+    CustomerPrices::StoredNote stored;
+    if (!insertNote(note, loadedNo, lines, total, source, &stored, &error)
+        || !CustomerPrices::recompute(priceKeys, &error)
+        || (note.kind == NoteKind::Delivery && !CustomerPrices::noteStored(stored, &error)))
         return storeFailed(QStringLiteral("修改送货单"), error);
     if (!tx.commit())
         return storeFailed(QStringLiteral("提交"), tx.error());
