@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
+#include <QStyle>
 
 GridDelegate::GridDelegate(ListGrid *grid) : QStyledItemDelegate(grid), m_grid(grid) {}
 
@@ -69,4 +70,17 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
         model->setData(index, c->currentText(), Qt::EditRole);
     else if (auto *e = qobject_cast<QLineEdit *>(editor))
         model->setData(index, e->text(), Qt::EditRole);
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    // Most cells of an entry page are empty. Without text, a background of
+    // its own, a selection or the focus on it the style would draw nothing
+    // (the view has drawn the row's colour already), yet it would first look
+    // up every role and lay the cell out.
+    if (!(option.state & (QStyle::State_Selected | QStyle::State_HasFocus))
+        && index.data(Qt::DisplayRole).toString().isEmpty() && !index.data(Qt::BackgroundRole).isValid()
+        && !index.data(Qt::DecorationRole).isValid() && !index.data(Qt::CheckStateRole).isValid())
+        return;
+    QStyledItemDelegate::paint(painter, option, index);
 }

@@ -34,14 +34,18 @@ QString trimBlanks(const QString &s)
     return s.mid(b, e - b);
 }
 
-// The file as lines, plus how to write it back the way it came.
+// The file as lines, plus how to write it back the way it came, and each
+// key's raw value for reading without a walk through the lines.
 struct IniFile {
     QStringList lines;
+    QHash<QString, QString> values; // indexKey(section, key) → raw value
     TextCodec::Encoding encoding = TextCodec::Encoding::Utf8;
     bool crlf = false;
     bool exists = false;
     bool readable = true;
 };
+
+void indexValues(IniFile &f);
 
 IniFile readFile(const QString &path)
 {
@@ -65,6 +69,7 @@ IniFile readFile(const QString &path)
     f.lines = text.split(QLatin1Char('\n'));
     if (!f.lines.isEmpty() && f.lines.last().isEmpty())
         f.lines.removeLast();
+    indexValues(f);
     return f;
 }
 
@@ -197,6 +202,36 @@ bool keyLine(const QString &line, QString *key, QString *rawValue)
     return true;
 }
 
+QString indexKey(const QString &section, const QString &key)
+{
+    return section.toCaseFolded() + QChar(0x1f) + key.toCaseFolded();
+}
+
+// The value a read finds is that of the key's first line in the first
+// section of its name; sections and keys compare without case.
+void indexValues(IniFile &f)
+{
+    f.values.clear();
+    QSet<QString> seen;
+    QString current;
+    bool counted = false;
+    for (const QString &line : std::as_const(f.lines)) {
+        QString sec;
+        if (sectionOf(line, &sec)) {
+            current = sec.toCaseFolded();
+            counted = !seen.contains(current);
+            seen.insert(current);
+            continue;
+        }
+        QString k, raw;
+        if (counted && keyLine(line, &k, &raw)) {
+            const QString at = current + QChar(0x1f) + k.toCaseFolded();
+            if (!f.values.contains(at))
+                f.values.insert(at, raw);
+        }
+    }
+}
+
 QString unquote(const QString &raw)
 {
     QString v = trimBlanks(raw);
@@ -289,6 +324,8 @@ void setKey(IniFile &f, const QString &section, const QString &key, const QStrin
         f.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
         f.lines.append(line);
     }
+    // In each case the line written is now the one a read finds.
+    f.values.insert(indexKey(section, key), quoteForWrite(value));
 }
 
 QString g_lastWriteError;
@@ -344,7 +381,7 @@ QString resolvePath(const QString &fileName)
 bool KeyExists(const QString &section, const QString &key, const QString &fileName)
 {
     const IniFile f = load(resolvePath(fileName));
-    return f.readable && find(f, section, key).keyLine >= 0;
+    return f.readable && f.values.contains(indexKey(section, key));
 }
 
 namespace {
@@ -355,10 +392,10 @@ Found readValue(const QString &section, const QString &key, const QString &fileN
     const IniFile f = load(resolvePath(fileName));
     if (!f.readable)
         return Found::Unreadable;
-    const Lookup l = find(f, section, key);
-    if (l.keyLine < 0)
+    const auto it = f.values.constFind(indexKey(section, key));
+    if (it == f.values.constEnd())
         return Found::Missing;
-    *value = unquote(l.rawValue);
+    *value = unquote(*it);
     return Found::Yes;
 }
 } // namespace

@@ -79,28 +79,36 @@ bool run(QSqlQuery *q, const QVariantList &params, QString *error)
 
 bool runRows(const QString &head, int width, const QString &tail, const QList<QVariantList> &rows, QString *error)
 {
-    constexpr qsizetype MaxBatch = 16;
+    // The embedded engine runs a prepared one-row statement again faster
+    // than it takes a statement of many rows apart; the server pays a round
+    // trip for each statement.
+    const qsizetype MaxBatch = Database::isServer() ? 16 : 1;
     const QString tuple = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    QString sql;
+    qsizetype prepared = 0; // rows in sql
     for (qsizetype done = 0; done < rows.size();) {
         qsizetype batch = MaxBatch;
         while (batch > rows.size() - done)
             batch /= 2;
-        QString sql = head;
-        for (qsizetype i = 0; i < batch; ++i) {
-            if (i > 0)
-                sql += QStringLiteral(", ");
-            sql += tuple;
+        if (batch != prepared) {
+            sql = head;
+            for (qsizetype i = 0; i < batch; ++i)
+                sql += (i > 0 ? QStringLiteral(", ") : QString()) + tuple;
+            sql += tail;
+            prepared = batch;
         }
-        sql += tail;
         QSqlQuery *q = get(sql, error);
         if (!q)
             return false;
         QVariantList values;
-        values.reserve(batch * width);
-        for (qsizetype i = done; i < done + batch; ++i) {
-            Q_ASSERT(rows[i].size() == width);
-            values += rows[i];
+        if (batch == 1) {
+            values = rows[done];
+        } else {
+            values.reserve(batch * width);
+            for (qsizetype i = done; i < done + batch; ++i)
+                values += rows[i];
         }
+        Q_ASSERT(values.size() == batch * width);
         if (!run(q, values, error))
             return false;
         done += batch;

@@ -19,10 +19,11 @@ QSqlQuery *get(const QString &sql, QString *error);
 bool run(QSqlQuery *q, const QVariantList &params, QString *error);
 
 // Runs `head` followed by one "(?, …)" tuple of `width` values per row and
-// then `tail` (an ON CONFLICT clause, or empty) over all rows, in as few
-// statements as it takes: batches of 16, 8, 4, 2 and 1 rows keep the kept
-// statements few, and on the server each statement is one round trip
-// instead of one a row. Rows go in the order given.
+// then `tail` (an ON CONFLICT clause, or empty) over all rows, in order. On
+// the server, where each statement is a round trip, rows go in batches of
+// 16, 8, 4, 2 and 1 (which keeps the kept statements few); the embedded
+// engine runs the one-row statement again for each row, which it does
+// faster.
 bool runRows(const QString &head, int width, const QString &tail, const QList<QVariantList> &rows, QString *error);
 
 // Lets every kept statement go; Database::close() calls it before the

@@ -202,6 +202,7 @@ void DeliveryHistoryPage::LoadTemplateNames()
 
 void DeliveryHistoryPage::LoadDeliveryList()
 {
+    m_storedWhileHidden = 0; // counted again
     m_model->reload(qMax(0, m_cbbListFilter->currentIndex()), qMax(0, m_cbbKindFilter->currentIndex()) - 1);
     m_lblListState->setVisible(m_model->readFailed());
     m_newestPending = false;
@@ -230,6 +231,15 @@ void DeliveryHistoryPage::refreshIfChanged()
 
 void DeliveryHistoryPage::showStoredNote(bool added)
 {
+    // Reading the new row and moving the rows of a list nobody sees would
+    // only slow the store down.
+    if (added && !isVisible() && DeliveryPeriod::isEverything(m_model->bounds())) {
+        ++m_storedWhileHidden;
+        m_newestPending = true;
+        emit captionChanged(caption());
+        return;
+    }
+    takeInStored();
     m_model->noteStored(added);
     // A new current row makes the row header place all its rows again (half
     // a millisecond at a million notes); behind its tab the list waits.
@@ -238,9 +248,19 @@ void DeliveryHistoryPage::showStoredNote(bool added)
         m_sgList->selectRow(0);
 }
 
+void DeliveryHistoryPage::takeInStored() const
+{
+    if (m_storedWhileHidden == 0)
+        return;
+    m_storedWhileHidden = 0;
+    // One look takes in all of them, and any another PC stored meanwhile.
+    m_model->noteStored(true);
+}
+
 void DeliveryHistoryPage::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
+    takeInStored();
     if (m_newestPending && m_model->rowCount() > 0)
         m_sgList->selectRow(0);
     m_newestPending = false;
@@ -256,7 +276,7 @@ void DeliveryHistoryPage::hideEvent(QHideEvent *event)
 
 QString DeliveryHistoryPage::caption() const
 {
-    return LanguageHelper::Text(QStringLiteral("【送货单记录：%1】")).arg(m_model->noteCount());
+    return LanguageHelper::Text(QStringLiteral("【送货单记录：%1】")).arg(m_model->noteCount() + m_storedWhileHidden);
 }
 
 void DeliveryHistoryPage::cbbListFilterChange(int index)
@@ -267,6 +287,7 @@ void DeliveryHistoryPage::cbbListFilterChange(int index)
 
 QString DeliveryHistoryPage::selectedNumber() const
 {
+    takeInStored();
     if (m_newestPending)
         return m_model->rowCount() > 0 ? m_model->deliveryNo(0) : QString();
     const QModelIndex i = m_sgList->currentIndex();

@@ -22,7 +22,9 @@ public:
     void prepare();
     void LoadDeliveryList();
     // After the entry tab stored a note: the list from the top, the newest
-    // note selected, without counting every note again.
+    // note selected, without counting every note again. Behind its tab a
+    // list of all notes takes added notes in when next shown; the caption
+    // counts them at once.
     void showStoredNote(bool added);
 
     QString selectedNumber() const;
@@ -63,6 +65,8 @@ private:
     void printSelected(bool preview);
     // The chosen note's number; empty after telling the user to choose one.
     QString numberToPrint();
+    // Takes in the notes stored while the page was hidden.
+    void takeInStored() const;
 
     QComboBox *m_cbbTemplate;
     QToolButton *m_imgRefreshTemplate;
@@ -78,4 +82,5 @@ private:
     DeliveryListModel *m_model;
     bool m_loadingTemplates = false;
     bool m_newestPending = false; // select the newest note when next shown
+    mutable int m_storedWhileHidden = 0; // added, counted in the caption, not yet in the list
 };

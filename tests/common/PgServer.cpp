@@ -11,6 +11,7 @@
 
 #include <memory>
 #include <pwd.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace PgServer
@@ -57,6 +58,14 @@ bool tool(const QString &name, const QStringList &args, QString *output)
     }
     p.setProcessChannelMode(QProcess::MergedChannels);
     p.setWorkingDirectory(server().dir->path());
+    // The server outlives this tool and may outlive this process (a run
+    // cut short): it must hold none of the descriptors this process was
+    // given, such as the lock a build script waits on.
+    p.setChildProcessModifier([] {
+        const long most = qMin(::sysconf(_SC_OPEN_MAX), 4096L);
+        for (int fd = 3; fd < most; ++fd)
+            ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+    });
     p.start(program, all);
     const bool ok = p.waitForFinished(120000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
     *output = QString::fromLocal8Bit(p.readAll());

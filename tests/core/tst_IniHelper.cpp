@@ -160,6 +160,41 @@ private slots:
                                              "c=3\r\n\r\n[Third]\r\nd=4\r\n"));
     }
 
+    // What a write leaves is what the next read finds, straight after the
+    // write and after the file is read from disk again, also where a
+    // section or key stands twice and only the first counts.
+    void readAfterWrite_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("key changed") << QByteArray("[Main]\nk=1\n") << "Main" << "k";
+        QTest::newRow("key added to a section") << QByteArray("[Main]\na=1\n[Other]\nk=9\n") << "main" << "K";
+        QTest::newRow("section added") << QByteArray("[Other]\nk=9\n") << "Main" << "k";
+        QTest::newRow("key twice") << QByteArray("[Main]\nk=1\nk=2\n") << "Main" << "k";
+        QTest::newRow("section twice, key in the second") << QByteArray("[Main]\na=1\n[Other]\nx=0\n[MAIN]\nk=2\n")
+                                                           << "Main" << "k";
+    }
+    void readAfterWrite()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        TestEnv env(false);
+        const QString file = env.path(QStringLiteral("twice.ini"));
+        writeBytes(file, before);
+        QCOMPARE(ReadIniString(section, QStringLiteral("a"), QStringLiteral("<none>"), file),
+                 before.contains("[Main]\na=1") ? QStringLiteral("1") : QStringLiteral("<none>"));
+        QVERIFY(WriteIniString(section, key, QStringLiteral("新值"), file));
+        QCOMPARE(ReadIniString(section, key, QString(), file), QStringLiteral("新值"));
+        QVERIFY(KeyExists(section, key, file));
+        // The same bytes written anew by another program: read from disk.
+        const QByteArray written = readBytes(file);
+        QFile::remove(file);
+        writeBytes(file, written);
+        QCOMPARE(ReadIniString(section, key, QString(), file), QStringLiteral("新值"));
+    }
+
     void roundTrips_data()
     {
         QTest::addColumn<QString>("value");

@@ -324,18 +324,21 @@ private slots:
             if (top.isEmpty())
                 top << q.value(1).toString() << Money::parse(q.value(2).toString()).value_or(Money()).toText();
         }
+        // The caption counts the notes stored here at once, those of another
+        // PC once the list is read again; a hidden list takes the rows in
+        // when it is shown, with the newest note chosen.
+        const int elsewhere = action == QLatin1String("add-after-other") ? 1 : 0;
+        QCOMPARE(history.caption(), QStringLiteral("【送货单记录：%1】").arg(want.size() - elsewhere));
+        history.show();
         QCOMPARE(history.caption(), QStringLiteral("【送货单记录：%1】").arg(want.size()));
+        QCOMPARE(history.list()->currentIndex().row(), 0);
+        QCOMPARE(history.selectedNumber(), want.value(0));
         QCOMPARE(model->rowCount(), want.size());
         for (int r = want.size() - 1; r >= 0; --r)
             QCOMPARE(model->deliveryNo(r), want.at(r));
         // The newest row reads as the table has it, not only its number.
         QCOMPARE(model->data(model->index(0, DeliveryListModel::CustomerName)).toString(), top.value(0));
         QCOMPARE(model->data(model->index(0, DeliveryListModel::TotalMoney)).toString(), top.value(1));
-        QCOMPARE(history.selectedNumber(), want.value(0));
-        // Stored behind its tab, the list shows the newest note chosen.
-        history.show();
-        QCOMPARE(history.list()->currentIndex().row(), 0);
-        QCOMPARE(history.selectedNumber(), want.value(0));
     }
 
     void deleteAskFirst()
