@@ -9,8 +9,12 @@
 #include <QLockFile>
 #include <QSocketNotifier>
 #include <QStandardPaths>
+#include <QSysInfo>
 
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -41,8 +45,13 @@ InstanceGuard::~InstanceGuard()
         ::close(m_listener);
         ::unlink(QFile::encodeName(m_socketPath).constData());
     }
-    if (m_lock)
-        m_lock->unlock();
+    if (m_lockFd >= 0) {
+        // Removed while still held, so no other start can lock the old file.
+        ::unlink(m_lockPath.constData());
+        ::close(m_lockFd);
+    }
+    if (m_fallbackLock)
+        m_fallbackLock->unlock();
 }
 
 QString InstanceGuard::serverName(const QString &dataDir)
@@ -64,20 +73,74 @@ QString InstanceGuard::socketPath(const QString &dataDir)
     return dir + QLatin1Char('/') + serverName(dataDir) + QStringLiteral(".sock");
 }
 
+// The lock is an flock() on a file in the folder, held as long as the
+// program runs: the system lets go of it when the process ends however it
+// ends, so a lock left by a program that died is simply free again, and
+// taking it writes nothing that has to wait for the disk.
+InstanceGuard::LockResult InstanceGuard::lockFolder(const QString &dataDir)
+{
+    const QByteArray path = QFile::encodeName(QDir(dataDir).filePath(QStringLiteral("kaidan.lock")));
+    // A program ending removes its file: if that happened between the open
+    // and the lock here, the file locked is no longer the folder's one.
+    for (int tries = 0; tries < 5; ++tries) {
+        // It names this process for whoever looks; nobody else needs to read it.
+        const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0)
+            return LockResult::Failed;
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const int why = errno;
+            ::close(fd);
+            if (why == EWOULDBLOCK)
+                return LockResult::Held;
+            // Some network file systems know no flock(): there the lock is a
+            // file naming its process, taken over once that process is gone.
+            return (why == ENOLCK || why == EOPNOTSUPP || why == EINVAL) ? lockByContent(dataDir)
+                                                                         : LockResult::Failed;
+        }
+        struct stat opened, named;
+        if (::fstat(fd, &opened) == 0 && ::stat(path.constData(), &named) == 0 && opened.st_dev == named.st_dev
+            && opened.st_ino == named.st_ino) {
+            const QByteArray owner = QByteArray::number(qint64(::getpid())) + "\nkaidan\n"
+                                     + QSysInfo::machineHostName().toUtf8() + "\n";
+            if (::ftruncate(fd, 0) == 0) {
+                const ssize_t written = ::pwrite(fd, owner.constData(), size_t(owner.size()), 0);
+                Q_UNUSED(written); // the content is a courtesy; the lock is the flock
+            }
+            m_lockFd = fd;
+            m_lockPath = path;
+            return LockResult::Acquired;
+        }
+        ::close(fd);
+    }
+    return LockResult::Failed;
+}
+
+InstanceGuard::LockResult InstanceGuard::lockByContent(const QString &dataDir)
+{
+    const QString path = QDir(dataDir).filePath(QStringLiteral("kaidan.lock"));
+    if (QFileInfo(path).size() == 0)
+        QFile::remove(path); // the empty file the try above made; a lock written so is never empty
+    m_fallbackLock = std::make_unique<QLockFile>(path);
+    // Only a lock whose process is gone counts as stale, however old it is.
+    m_fallbackLock->setStaleLockTime(0);
+    if (m_fallbackLock->tryLock(0)) {
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        return LockResult::Acquired;
+    }
+    const bool held = m_fallbackLock->error() == QLockFile::LockFailedError;
+    m_fallbackLock.reset();
+    return held ? LockResult::Held : LockResult::Failed;
+}
+
 InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
 {
-    m_lock = std::make_unique<QLockFile>(QDir(dataDir).filePath(QStringLiteral("kaidan.lock")));
-    // Only a lock whose process is gone counts as stale, however old it is.
-    m_lock->setStaleLockTime(0);
-    if (m_lock->tryLock(0)) {
-        // It names this machine and process; nobody else needs to read it.
-        QFile::setPermissions(QDir(dataDir).filePath(QStringLiteral("kaidan.lock")),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    const LockResult locked = lockFolder(dataDir);
+    if (locked == LockResult::Acquired) {
         listen(socketPath(dataDir));
         return m_outcome = Outcome::Acquired;
     }
 
-    if (m_lock->error() == QLockFile::LockFailedError) {
+    if (locked == LockResult::Held) {
         // A program that has just taken the lock opens its socket a moment
         // later: two starts at once wait that moment instead of refusing.
         for (int tries = 0; tries < 20; ++tries) {
@@ -95,7 +158,6 @@ InstanceGuard::Outcome InstanceGuard::acquire(const QString &dataDir)
             why = QStringLiteral("请检查目录权限");
         m_error = QStringLiteral("无法在数据目录中建立锁文件（%1）：\n%2").arg(why, QDir::toNativeSeparators(dataDir));
     }
-    m_lock.reset();
     return m_outcome = Outcome::Refused;
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -7,8 +8,8 @@
 class QLockFile;
 class QSocketNotifier;
 
-// One running program per data folder: a lock file in the folder (a lock
-// left by a program that died is taken over) and a local socket through
+// One running program per data folder: a lock on a file in the folder (a
+// program that died holds it no longer) and a local socket through
 // which a second start asks the running one to come to the front. The
 // socket is a plain Unix one in the user's runtime folder, so the program
 // needs no network library for it.
@@ -33,10 +34,15 @@ signals:
     void raiseRequested();
 
 private:
+    enum class LockResult { Acquired, Held, Failed };
+    LockResult lockFolder(const QString &dataDir);
+    LockResult lockByContent(const QString &dataDir);
     void listen(const QString &path);
     static bool askToRaise(const QString &path);
 
-    std::unique_ptr<QLockFile> m_lock;
+    int m_lockFd = -1;
+    QByteArray m_lockPath;
+    std::unique_ptr<QLockFile> m_fallbackLock;
     int m_listener = -1;
     QSocketNotifier *m_notifier = nullptr;
     QString m_socketPath; // removed again when this program ends

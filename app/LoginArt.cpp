@@ -14,15 +14,23 @@ namespace LoginArt
 
 void paintBackground(QPainter &p, const QSize &size)
 {
-    p.setRenderHint(QPainter::Antialiasing);
     const qreal w = size.width();
     const qreal h = size.height();
 
-    QLinearGradient sky(0, 0, 0, h);
-    sky.setColorAt(0.0, QColor(0x14, 0x2a, 0x4a));
-    sky.setColorAt(0.55, QColor(0x2d, 0x5f, 0x7c));
-    sky.setColorAt(1.0, QColor(0x9c, 0xc3, 0xc9));
-    p.fillRect(QRect(QPoint(0, 0), size), sky);
+    // The sky changes colour only downwards: one plain fill per row is a
+    // copy of memory, where a gradient over the whole screen works out
+    // every pixel, and this is the first thing the program paints.
+    const auto sky = [](qreal t) {
+        const QColor top(0x14, 0x2a, 0x4a), middle(0x2d, 0x5f, 0x7c), bottom(0x9c, 0xc3, 0xc9);
+        const QColor &from = t < 0.55 ? top : middle;
+        const QColor &to = t < 0.55 ? middle : bottom;
+        const qreal f = t < 0.55 ? t / 0.55 : (t - 0.55) / 0.45;
+        const auto mix = [f](int a, int b) { return int(a + (b - a) * f + 0.5); };
+        return QColor(mix(from.red(), to.red()), mix(from.green(), to.green()), mix(from.blue(), to.blue()));
+    };
+    for (int y = 0; y < size.height(); ++y)
+        p.fillRect(QRect(0, y, size.width(), 1), sky((y + 0.5) / h));
+    p.setRenderHint(QPainter::Antialiasing);
 
     // Two ranges of hills, the nearer one darker.
     auto hills = [&](qreal base, qreal amp, qreal waves, QColor c) {

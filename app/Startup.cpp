@@ -84,6 +84,18 @@ void applyFont()
     }
 }
 
+namespace {
+QString g_language; // whose file the start brought up to date
+} // namespace
+
+void finishAfterLoginPainted()
+{
+    const AppPaths::SeedResult r =
+        AppPaths::topUpLanguageFiles(g_language.isEmpty() ? QString() : g_language + QStringLiteral(".ini"));
+    if (!r.ok)
+        MessageSink::show(MessageSink::Kind::Warning, MessageSink::programTitle(), r.error);
+}
+
 bool prepareData(const QString &dataDirOption, InstanceGuard *guard)
 {
     AppPaths::setDataDir(AppPaths::resolveDataDir(dataDirOption));
@@ -108,7 +120,10 @@ bool prepareData(const QString &dataDirOption, InstanceGuard *guard)
             return refuse(guard->error());
         }
     }
-    const AppPaths::SeedResult seed = AppPaths::seedDataDir();
+    // The other languages' files are brought up to date once the login is
+    // on screen (finishAfterLoginPainted); nothing before needs them.
+    g_language = LanguageHelper::LanguageFromSettings();
+    const AppPaths::SeedResult seed = AppPaths::seedDataDir(g_language);
     if (!seed.ok)
         return refuse(seed.error);
     if (!seed.notice.isEmpty())

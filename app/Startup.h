@@ -26,6 +26,10 @@ void applyFont();
 // The guard takes the folder's lock before the database is opened.
 bool prepareData(const QString &dataDirOption, InstanceGuard *guard = nullptr);
 
+// What prepareData leaves until the login is on screen: the language files
+// other than the one in use get the texts added since they were made.
+void finishAfterLoginPainted();
+
 // A database without an active account shows a login nobody can pass: the
 // user is told and offered a restore from a backup. False when the program
 // is to end (declined, or still nobody to log in).

@@ -13,6 +13,7 @@
 #include "MessageSink.h"
 #include "PasswordHash.h"
 #include "ufrmSetPassword.h"
+#include "Startup.h"
 #include "StartupProbe.h"
 #include "ToolWindow.h"
 
@@ -262,7 +263,10 @@ bool ShowLogin(std::function<void()> whileChecking)
     login->setWhileChecking(std::move(whileChecking));
     // Drawing the icon from its SVG first loads the SVG module: it can wait
     // until the login is on screen. Every window made later has it at once.
-    afterFirstPaint(login, [] { QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kaidan.svg"))); });
+    afterFirstPaint(login, [] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/kaidan.svg")));
+        Startup::finishAfterLoginPainted();
+    });
     StartupProbe::watchLogin(login);
     MessageSink::setParentWindow(login);
     const bool ok = login->exec() == QDialog::Accepted;

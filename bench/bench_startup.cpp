@@ -85,7 +85,8 @@ bool prepareFolder(const QString &dir)
 // Fresh processes in turns: the minimal window, then the program to its
 // login window painted (arg 0, target 1.5×) or to its main window painted
 // after a real login with a known password, the password check included
-// (arg 1); the side that starts first swaps every pair.
+// (arg 1), or to its login against a minimal window painting a Chinese word
+// (arg 2); the side that starts first swaps every pair.
 void BM_Startup(benchmark::State &state)
 {
     QTemporaryDir tmp;
@@ -97,7 +98,11 @@ void BM_Startup(benchmark::State &state)
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!env.contains(QStringLiteral("QT_QPA_PLATFORM")))
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    const bool toMain = state.range(0) != 0;
+    const bool toMain = state.range(0) == 1;
+    // Arg 2: the login against a minimal window painting a Chinese word, so
+    // both sides load a CJK font; reported beside the headline pair (arg 0).
+    const QStringList minimalArgs =
+        state.range(0) == 2 ? QStringList{QStringLiteral("砚溪开单宝")} : QStringList();
     QProcessEnvironment ours = env;
     ours.insert(QStringLiteral("KAIDAN_STARTUP_PROBE"), toMain ? QStringLiteral("main") : QStringLiteral("login"));
     if (toMain) {
@@ -107,7 +112,7 @@ void BM_Startup(benchmark::State &state)
     const QStringList kaidanArgs{QStringLiteral("--data-dir"), dir};
 
     // One warm-up of each, so every measured start finds the files cached.
-    startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), {}, env);
+    startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), minimalArgs, env);
     startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, ours);
 
     std::vector<double> oursNs, baseNs, check;
@@ -116,9 +121,9 @@ void BM_Startup(benchmark::State &state)
         Run m, k;
         if (oursFirst) {
             k = startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, ours);
-            m = startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), {}, env);
+            m = startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), minimalArgs, env);
         } else {
-            m = startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), {}, env);
+            m = startOnce(QStringLiteral(KAIDAN_MINIMAL_EXE), minimalArgs, env);
             k = startOnce(QStringLiteral(KAIDAN_EXE), kaidanArgs, ours);
         }
         oursFirst = !oursFirst;
@@ -132,12 +137,12 @@ void BM_Startup(benchmark::State &state)
         state.counters["libs"] = k.libs;
         state.SetIterationTime(k.wallMs / 1e3);
     }
-    Paired::report(state, oursNs, baseNs, toMain ? 0 : 1.5);
+    Paired::report(state, oursNs, baseNs, state.range(0) == 0 ? 1.5 : 0);
     if (toMain)
         state.counters["check_ms"] = Paired::median(check);
 }
 
-BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Startup)->Arg(0)->Arg(1)->Arg(2)->Iterations(15)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

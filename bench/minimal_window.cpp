@@ -1,5 +1,6 @@
 // The yardstick of the start-up benchmark: the least a Qt Widgets program
-// does to put a window with a word of text on screen. Prints one line once
+// does to put a window with a word of text on screen ("Hello", or the word
+// given as its argument). Prints one line once
 // the first paint has gone out, then ends at once, as the program's probe does.
 #include <QApplication>
 #include <QLabel>
@@ -34,7 +35,9 @@ private:
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QLabel window(QStringLiteral("Hello"));
+    // A word given on the command line instead (the second baseline paints
+    // a Chinese one, so it loads a CJK font as the program does).
+    QLabel window(argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral("Hello"));
     window.resize(400, 300);
     FirstPaint watch;
     window.installEventFilter(&watch);

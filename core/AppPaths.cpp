@@ -166,7 +166,24 @@ SeedResult createDataDir()
     return r;
 }
 
-SeedResult seedDataDir()
+SeedResult topUpLanguageFiles(const QString &skip)
+{
+    SeedResult r;
+    const QString seedLanguages = QStringLiteral(":/seed/Data/Language");
+    for (const QString &name : QDir(seedLanguages).entryList(QDir::Files, QDir::Name)) {
+        const QString dst = languageDir() + QLatin1Char('/') + name;
+        if (name == skip || !QFileInfo::exists(dst))
+            continue;
+        if (!topUpLanguageFile(seedLanguages + QLatin1Char('/') + name, dst)) {
+            r.ok = false;
+            r.error = QStringLiteral("无法写入文件：%1\n%2").arg(QDir::toNativeSeparators(dst), IniHelper::LastWriteError());
+            return r;
+        }
+    }
+    return r;
+}
+
+SeedResult seedDataDir(const QString &onlyLanguage)
 {
     SeedResult r = createDataDir();
     if (!r.ok)
@@ -195,7 +212,10 @@ SeedResult seedDataDir()
             // Texts added to the program since the folder was made would
             // show untranslated; the shipped language files lend the
             // missing entries, and the user's own wording stays.
-            if (rel.startsWith(QStringLiteral("Language/")) && !topUpLanguageFile(src, dst))
+            const bool language = rel.startsWith(QStringLiteral("Language/"));
+            if (language && !onlyLanguage.isEmpty() && rel != QStringLiteral("Language/%1.ini").arg(onlyLanguage))
+                continue;
+            if (language && !topUpLanguageFile(src, dst))
                 return cannotWrite(dst, IniHelper::LastWriteError());
             continue;
         }

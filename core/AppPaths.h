@@ -37,6 +37,11 @@ SeedResult createDataDir();
 // there yet. Never overwrites a user's file; missing settings keys are added;
 // an empty settings file is set aside (notice says so) and temporary files
 // of writes cut short are removed. Run while holding the folder's lock.
-SeedResult seedDataDir();
+// Given a language, only that language's file gets the texts added since it
+// was made; topUpLanguageFiles() does the others when there is time.
+SeedResult seedDataDir(const QString &onlyLanguage = QString());
+// Adds the missing texts to every language file in the folder but skip
+// (a file name such as "English.ini").
+SeedResult topUpLanguageFiles(const QString &skip = QString());
 
 } // namespace AppPaths

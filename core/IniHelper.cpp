@@ -134,8 +134,18 @@ void keep(const QString &path, const Stamp &stamp, const IniFile &f, bool truste
 IniFile load(const QString &path)
 {
     Stamp before;
-    if (!stampOf(path, &before))
-        return readFile(path);
+    if (!stampOf(path, &before)) {
+        // Files built into the program (the shipped language files) cannot
+        // change while it runs, and the start reads them once per section.
+        if (!path.startsWith(QLatin1String(":/")))
+            return readFile(path);
+        QMutexLocker lock(&cacheLock);
+        static QHash<QString, IniFile> builtIn;
+        auto it = builtIn.constFind(path);
+        if (it == builtIn.constEnd())
+            it = builtIn.insert(path, readFile(path));
+        return *it;
+    }
     {
         QMutexLocker lock(&cacheLock);
         const auto it = cache().constFind(path);

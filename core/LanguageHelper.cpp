@@ -283,6 +283,21 @@ int placeholders(const QString &text)
     return set;
 }
 
+// True when one of %1…%9 occurs more than once.
+bool repeatsPlaceholder(const QString &text)
+{
+    int seen = 0;
+    for (qsizetype i = 0; i + 1 < text.size(); ++i) {
+        if (text.at(i) != QLatin1Char('%') || text.at(i + 1) < QLatin1Char('1') || text.at(i + 1) > QLatin1Char('9'))
+            continue;
+        const int bit = 1 << (text.at(i + 1).unicode() - '0');
+        if (seen & bit)
+            return true;
+        seen |= bit;
+    }
+    return false;
+}
+
 // A value a user or a broken file could give that would harm the window:
 // far longer than any wording of its key (a runaway line would push the
 // other controls out of sight), or losing a placeholder the program fills.
@@ -324,10 +339,14 @@ Catalog parse(const QString &path)
         literal += int(kv.first.size() - from);
         if (literal == 0)
             continue; // "%1" alone would match every text
-        QRegularExpression rx(re, QRegularExpression::CaseInsensitiveOption |
-                                      QRegularExpression::DotMatchesEverythingOption);
-        if (rx.isValid())
-            c.patterns.append({rx, kv.second, literal});
+        // Every literal part is escaped, so the one way the pattern can be
+        // invalid is a placeholder named twice; the pattern itself is
+        // compiled at its first use, not for every entry of the file at
+        // start-up.
+        if (!repeatsPlaceholder(kv.first))
+            c.patterns.append({QRegularExpression(re, QRegularExpression::CaseInsensitiveOption |
+                                                          QRegularExpression::DotMatchesEverythingOption),
+                               kv.second, literal});
     }
     std::stable_sort(c.patterns.begin(), c.patterns.end(),
                      [](const Pattern &a, const Pattern &b) { return a.literal > b.literal; });

@@ -354,7 +354,11 @@ QStringList removeLeftovers(const QString &folder)
         const QString file = it.next();
         if (file.count(QLatin1Char('/')) > depth + 2)
             continue;
-        const QRegularExpressionMatch m = leftover.match(it.fileName());
+        // Most names end otherwise; they need no pattern at all.
+        const QString base = it.fileName();
+        if (!base.endsWith(QLatin1String(".tmp")) && !(base.size() > 0 && base.back().isDigit()))
+            continue;
+        const QRegularExpressionMatch m = leftover.match(base);
         if (!m.hasMatch())
             continue;
         const QString name = it.fileName();

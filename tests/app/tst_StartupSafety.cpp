@@ -4,6 +4,7 @@
 #include "Clock.h"
 #include "Database.h"
 #include "GlobalHelper.h"
+#include "IniHelper.h"
 #include "InstanceGuard.h"
 #include "LoginCheck.h"
 #include "PasswordHash.h"
@@ -23,6 +24,7 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cstdio>
 #include <memory>
@@ -71,6 +73,19 @@ static int firstStartChild()
     return guard.outcome() == InstanceGuard::Outcome::OtherRaised ? 2 : 1;
 }
 KAIDAN_TEST_CHILD(firstStart, firstStartChild)
+
+// Holds the folder given as the argument until it is killed.
+static int holdFolderChild()
+{
+    InstanceGuard guard;
+    if (guard.acquire(QCoreApplication::arguments().value(1)) != InstanceGuard::Outcome::Acquired)
+        return 1;
+    std::printf("held\n");
+    std::fflush(stdout);
+    QThread::sleep(60);
+    return 0;
+}
+KAIDAN_TEST_CHILD(holdFolder, holdFolderChild)
 
 class TestStartupSafety : public QObject
 {
@@ -199,6 +214,56 @@ private slots:
         }
         QVERIFY(holders >= 1);
         QVERIFY(QFileInfo(dir + QStringLiteral("/Language/English.ini")).size() > 0);
+    }
+
+    // A program killed outright (power cut, kill -9) leaves its lock file
+    // behind; the next start takes the folder at once, while a living
+    // holder still keeps it.
+    void killedHolderLeavesTheFolderFree()
+    {
+        TestEnv env(false);
+        std::unique_ptr<QProcess> holder(TestRunner::startChild("holdFolder", {env.dir()}));
+        QVERIFY(holder->waitForReadyRead(30000));
+        QCOMPARE(holder->readAllStandardOutput().trimmed(), QByteArray("held"));
+        {
+            InstanceGuard second;
+            QCOMPARE(second.acquire(env.dir()), InstanceGuard::Outcome::OtherRaised);
+        }
+        holder->kill();
+        QVERIFY(holder->waitForFinished(10000));
+        QVERIFY(QFileInfo::exists(QDir(env.dir()).filePath(QStringLiteral("kaidan.lock"))));
+        InstanceGuard next;
+        QCOMPARE(next.acquire(env.dir()), InstanceGuard::Outcome::Acquired);
+    }
+
+    // A folder from an older version: the language in use is brought up to
+    // date before its login shows, the others by the time it is on screen.
+    void languageFilesToppedUpByTheLogin()
+    {
+        TestEnv env(false);
+        const QString english = AppPaths::languageDir() + QStringLiteral("/English.ini");
+        QDir().mkpath(AppPaths::languageDir());
+        {
+            QFile f(english);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[Translations]\n保存=Keep it\n");
+        }
+        QVERIFY(Startup::prepareData(AppPaths::dataDir()));
+        const QString t = QStringLiteral("Translations");
+        QString seen;
+        QTimer::singleShot(0, [&] {
+            QWidget *login = nullptr;
+            QTest::qWaitFor([&] {
+                login = QApplication::activeModalWidget();
+                seen = IniHelper::ReadIniString(t, QStringLiteral("关于"), QString(), english);
+                return login && !seen.isEmpty();
+            }, 5000);
+            if (login)
+                QTest::keyClick(login, Qt::Key_Escape);
+        });
+        QVERIFY(!ShowLogin());
+        QCOMPARE(seen, QStringLiteral("About"));
+        QCOMPARE(IniHelper::ReadIniString(t, QStringLiteral("保存"), QString(), english), QStringLiteral("Keep it"));
     }
 };
 
