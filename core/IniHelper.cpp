@@ -11,6 +11,7 @@
 #include <QSet>
 
 #include <climits>
+#include <memory>
 #include <cstdio>
 #include <ctime>
 
@@ -34,18 +35,24 @@ QString trimBlanks(const QString &s)
     return s.mid(b, e - b);
 }
 
-// The file as lines, plus how to write it back the way it came, and each
-// key's raw value for reading without a walk through the lines.
+// Each key's raw value, for reading without a walk through the lines. Made
+// on the first read of a key, not for files that are only walked through
+// (the language files), and shared by every copy of the same content.
+struct Index {
+    QMutex lock;
+    bool built = false;
+    QHash<QString, QString> values; // indexKey(section, key) → raw value
+};
+
+// The file as lines, plus how to write it back the way it came.
 struct IniFile {
     QStringList lines;
-    QHash<QString, QString> values; // indexKey(section, key) → raw value
+    std::shared_ptr<Index> index = std::make_shared<Index>();
     TextCodec::Encoding encoding = TextCodec::Encoding::Utf8;
     bool crlf = false;
     bool exists = false;
     bool readable = true;
 };
-
-void indexValues(IniFile &f);
 
 IniFile readFile(const QString &path)
 {
@@ -69,7 +76,6 @@ IniFile readFile(const QString &path)
     f.lines = text.split(QLatin1Char('\n'));
     if (!f.lines.isEmpty() && f.lines.last().isEmpty())
         f.lines.removeLast();
-    indexValues(f);
     return f;
 }
 
@@ -209,9 +215,12 @@ QString indexKey(const QString &section, const QString &key)
 
 // The value a read finds is that of the key's first line in the first
 // section of its name; sections and keys compare without case.
-void indexValues(IniFile &f)
+const QHash<QString, QString> &valuesOf(const IniFile &f)
 {
-    f.values.clear();
+    Index &index = *f.index;
+    QMutexLocker lock(&index.lock);
+    if (index.built)
+        return index.values; // never changed once built
     QSet<QString> seen;
     QString current;
     bool counted = false;
@@ -226,10 +235,12 @@ void indexValues(IniFile &f)
         QString k, raw;
         if (counted && keyLine(line, &k, &raw)) {
             const QString at = current + QChar(0x1f) + k.toCaseFolded();
-            if (!f.values.contains(at))
-                f.values.insert(at, raw);
+            if (!index.values.contains(at))
+                index.values.insert(at, raw);
         }
     }
+    index.built = true;
+    return index.values;
 }
 
 QString unquote(const QString &raw)
@@ -324,8 +335,15 @@ void setKey(IniFile &f, const QString &section, const QString &key, const QStrin
         f.lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
         f.lines.append(line);
     }
-    // In each case the line written is now the one a read finds.
-    f.values.insert(indexKey(section, key), quoteForWrite(value));
+    // In each case the line written is now the one a read finds. The old
+    // content's index stays as it was: the cache may still hold it.
+    auto next = std::make_shared<Index>();
+    if (f.index->built) {
+        next->values = valuesOf(f);
+        next->values.insert(indexKey(section, key), quoteForWrite(value));
+        next->built = true;
+    }
+    f.index = next;
 }
 
 QString g_lastWriteError;
@@ -381,7 +399,7 @@ QString resolvePath(const QString &fileName)
 bool KeyExists(const QString &section, const QString &key, const QString &fileName)
 {
     const IniFile f = load(resolvePath(fileName));
-    return f.readable && f.values.contains(indexKey(section, key));
+    return f.readable && valuesOf(f).contains(indexKey(section, key));
 }
 
 namespace {
@@ -392,8 +410,9 @@ Found readValue(const QString &section, const QString &key, const QString &fileN
     const IniFile f = load(resolvePath(fileName));
     if (!f.readable)
         return Found::Unreadable;
-    const auto it = f.values.constFind(indexKey(section, key));
-    if (it == f.values.constEnd())
+    const QHash<QString, QString> &values = valuesOf(f);
+    const auto it = values.constFind(indexKey(section, key));
+    if (it == values.constEnd())
         return Found::Missing;
     *value = unquote(*it);
     return Found::Yes;
