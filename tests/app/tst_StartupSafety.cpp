@@ -253,11 +253,13 @@ private slots:
         QString seen;
         QTimer::singleShot(0, [&] {
             QWidget *login = nullptr;
-            QTest::qWaitFor([&] {
+            // Waited for with a limit; the comparison below tells what came.
+            const bool came = QTest::qWaitFor([&] {
                 login = QApplication::activeModalWidget();
                 seen = IniHelper::ReadIniString(t, QStringLiteral("关于"), QString(), english);
                 return login && !seen.isEmpty();
             }, 5000);
+            Q_UNUSED(came);
             if (login)
                 QTest::keyClick(login, Qt::Key_Escape);
         });
