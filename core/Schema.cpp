@@ -643,6 +643,40 @@ bool step11(QSqlDatabase db, QString *error, QStringList *notes)
     return true;
 }
 
+// On the server a key is worked out again only when its name changes: an
+// update of other columns (a last price taken over by a later note) no
+// longer runs the name rule for every key of the row. The embedded file's
+// triggers were made that way from the start.
+bool step12(QSqlDatabase db, QString *error)
+{
+    if (!SchemaServer::applies(db))
+        return true;
+    struct Key {
+        QString table, column, key, base;
+    };
+    QList<Key> keys;
+    for (const NameKey::Column &c : NameKey::columns()) {
+        const QString table = QString::fromLatin1(c.table), key = QString::fromLatin1(c.key);
+        keys.append({table, QString::fromLatin1(c.column), key, table.mid(3) + QLatin1Char('_') + key});
+    }
+    keys.append({QStringLiteral("tb_DeliveryMain"), QStringLiteral("CustomerName"), QStringLiteral("CustomerNameKey"),
+                 QStringLiteral("DeliveryMain_CustomerNameKey")});
+    keys.append({QStringLiteral("tb_Receipt"), QStringLiteral("CustomerName"), QStringLiteral("CustomerNameKey"),
+                 QStringLiteral("Receipt_CustomerNameKey")});
+    keys.append({QStringLiteral("tb_CustomerPrice"), QStringLiteral("CustomerName"), QStringLiteral("CustomerNameKey"),
+                 QStringLiteral("CustomerPrice_CustomerNameKey")});
+    keys.append({QStringLiteral("tb_CustomerPrice"), QStringLiteral("Product"), QStringLiteral("ProductKey"),
+                 QStringLiteral("CustomerPrice_ProductKey")});
+    for (const Key &k : keys) {
+        const QStringList ddl = QStringList{QStringLiteral("DROP TRIGGER IF EXISTS tr_%1 ON %2").arg(k.base, k.table)}
+                                + SchemaServer::keyTrigger(k.table, k.column, k.key, k.base);
+        for (const QString &sql : ddl)
+            if (!exec(db, sql, {}, error))
+                return false;
+    }
+    return true;
+}
+
 // Steps from before the user was told of anything they changed.
 template <bool (*Plain)(QSqlDatabase, QString *)>
 bool quiet(QSqlDatabase db, QString *error, QStringList *)
@@ -655,9 +689,14 @@ using Step = std::function<bool(QSqlDatabase, QString *, QStringList *)>;
 const QList<Step> &steps()
 {
     static const QList<Step> s = {quiet<step1>, quiet<step2>, quiet<step3>, quiet<step4>,  quiet<step5>, quiet<step6>,
-                                  quiet<step7>, quiet<step8>, quiet<step9>, quiet<step10>, step11};
+                                  quiet<step7>, quiet<step8>, quiet<step9>, quiet<step10>, step11, quiet<step12>};
     return s;
 }
+
+// Steps from this one on change only the server's database: an embedded
+// file that lacks only those is marked as upgraded without a copy kept
+// aside or the user told to wait.
+constexpr int FirstServerOnlyStep = 12;
 
 // "Data.db.v8-backup" beside the file: a consistent copy even while open.
 bool keepBeforeUpgrade(QSqlDatabase db, int version, QString *error)
@@ -786,9 +825,10 @@ bool migrate(QSqlDatabase db, QString *error, QStringList *notes)
     // A file of an older step is copied aside before the first step changes
     // it, so an upgrade that goes wrong can be undone by hand. A new file
     // (no step yet) has nothing to keep.
-    if (v > 0 && v < latestVersion() && g_upgradeStarting)
+    const bool fileChanges = SchemaServer::applies(db) || v < FirstServerOnlyStep - 1;
+    if (v > 0 && v < latestVersion() && fileChanges && g_upgradeStarting)
         g_upgradeStarting();
-    if (v > 0 && v < latestVersion() && !SchemaServer::applies(db) && !keepBeforeUpgrade(db, v, error))
+    if (v > 0 && v < latestVersion() && !SchemaServer::applies(db) && fileChanges && !keepBeforeUpgrade(db, v, error))
         return false;
     while (v < latestVersion()) {
         if (!db.transaction()) {

@@ -75,8 +75,8 @@ QStringList keyTrigger(const QString &table, const QString &column, const QStrin
         QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $f$ "
                        "BEGIN NEW.%2 := name_key(NEW.%3); RETURN NEW; END $f$")
             .arg(fn, key, column),
-        QStringLiteral("CREATE TRIGGER tr_%1 BEFORE INSERT OR UPDATE ON %2 FOR EACH ROW EXECUTE FUNCTION %3()")
-            .arg(base, table, fn),
+        QStringLiteral("CREATE TRIGGER tr_%1 BEFORE INSERT OR UPDATE OF %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %4()")
+            .arg(base, column, table, fn),
     };
 }
 
