@@ -327,6 +327,43 @@ private slots:
         QCOMPARE(priceRows().size(), 2);
     }
 
+    // The last step changes the server alone: an embedded file that lacks
+    // only it is not copied aside and nobody is told to wait; on the server
+    // a key still follows its name, and a later note's price taken over by
+    // an update keeps the row's keys.
+    void serverOnlyStep()
+    {
+        TestEnv env;
+        QVERIFY(env.ok());
+        QVERIFY(!store(oneLine(at("2026-03-01 09:00:00"), QStringLiteral("螺丝M6"), QStringLiteral("个"),
+                               QStringLiteral("0.30")))
+                     .isEmpty());
+        QVERIFY(setSchemaVersion(Schema::latestVersion() - 1));
+        bool told = false;
+        Schema::setUpgradeStarting([&told] { told = true; });
+        QString error;
+        QStringList notes;
+        const bool migrated = Schema::migrate(Database::connection(), &error, &notes);
+        Schema::setUpgradeStarting({});
+        QVERIFY2(migrated, qPrintable(error));
+        QCOMPARE(Schema::currentVersion(Database::connection()), Schema::latestVersion());
+        QCOMPARE(told, Database::isServer());
+        const QString copy = Database::connection().databaseName()
+                             + QStringLiteral(".v%1-backup").arg(Schema::latestVersion() - 1);
+        QVERIFY(!QFile::exists(copy));
+
+        QVERIFY(!store(oneLine(at("2026-03-02 09:00:00"), QStringLiteral("螺丝Ｍ６"), QStringLiteral("个"),
+                               QStringLiteral("0.35")))
+                     .isEmpty());
+        QCOMPARE(CustomerPrices::lookup(Customer, QStringLiteral("螺丝M6"), QStringLiteral("个"))->price.toText(),
+                 QStringLiteral("0.35"));
+        QSqlQuery q(Database::connection());
+        QVERIFY(q.exec(QStringLiteral("UPDATE tb_CustomerPrice SET Product = '垫片'")));
+        QCOMPARE(CustomerPrices::lookup(Customer, QStringLiteral("垫片"), QStringLiteral("个"))->price.toText(),
+                 QStringLiteral("0.35"));
+        QVERIFY(!CustomerPrices::lookup(Customer, QStringLiteral("螺丝M6"), QStringLiteral("个")));
+    }
+
     // A database from before the table existed gets it filled on upgrade.
     void upgradeFillsTheTable()
     {
