@@ -7,6 +7,7 @@
 #include <QSqlError>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 namespace StatementCache
@@ -79,11 +80,17 @@ bool run(QSqlQuery *q, const QVariantList &params, QString *error)
 
 bool runRows(const QString &head, int width, const QString &tail, const QList<QVariantList> &rows, QString *error)
 {
+    const QString tuple = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
+    return runRows(head, tuple, tail, rows, {}, error);
+}
+
+bool runRows(const QString &head, const QString &tuple, const QString &tail, const QList<QVariantList> &rows,
+             const std::function<void(const QSqlQuery &)> &returned, QString *error)
+{
     // The embedded engine runs a prepared one-row statement again faster
     // than it takes a statement of many rows apart; the server pays a round
     // trip for each statement.
     const qsizetype MaxBatch = Database::isServer() ? 16 : 1;
-    const QString tuple = QLatin1Char('(') + QStringList(width, QStringLiteral("?")).join(QStringLiteral(", ")) + QLatin1Char(')');
     QString sql;
     qsizetype prepared = 0; // rows in sql
     for (qsizetype done = 0; done < rows.size();) {
@@ -104,13 +111,17 @@ bool runRows(const QString &head, int width, const QString &tail, const QList<QV
         if (batch == 1) {
             values = rows[done];
         } else {
-            values.reserve(batch * width);
+            values.reserve(batch * rows[done].size());
             for (qsizetype i = done; i < done + batch; ++i)
                 values += rows[i];
         }
-        Q_ASSERT(values.size() == batch * width);
         if (!run(q, values, error))
             return false;
+        if (returned) {
+            while (q->next())
+                returned(*q);
+            q->finish();
+        }
         done += batch;
     }
     return true;

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVariantList>
 
+#include <functional>
+
 // Statements a store runs again and again (a note's header, its lines, the
 // last prices, the numbering row), prepared once for the open connection and
 // kept until it is closed or made again after a lost server connection: the
@@ -25,6 +27,11 @@ bool run(QSqlQuery *q, const QVariantList &params, QString *error);
 // engine runs the one-row statement again for each row, which it does
 // faster.
 bool runRows(const QString &head, int width, const QString &tail, const QList<QVariantList> &rows, QString *error);
+// The same with each row's tuple written out (casts included, e.g.
+// "(?, ?::bigint)"), and every row a statement gives back (RETURNING)
+// handed to `returned`.
+bool runRows(const QString &head, const QString &tuple, const QString &tail, const QList<QVariantList> &rows,
+             const std::function<void(const QSqlQuery &)> &returned, QString *error);
 
 // Lets every kept statement go; Database::close() calls it before the
 // connection is removed.

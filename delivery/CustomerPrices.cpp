@@ -7,8 +7,10 @@
 #include "ListGrid.h"
 #include "NameKey.h"
 #include "Schema.h"
+#include "ServerDatabase.h"
 #include "StoreQuery.h"
 
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -108,6 +110,36 @@ bool recompute(const QList<Key> &keys, QString *error)
     return true;
 }
 
+namespace
+{
+
+// Updates the rows of *rows (upsert order: customer key, product key, unit,
+// customer, product, cents, number, date, note ID) that already have a last
+// price, where this note is at least as late, and leaves in *rows those it
+// did not update.
+bool takeOverExisting(const QString &customerKey, QList<QVariantList> *rows, QString *error)
+{
+    QList<QVariantList> values;
+    for (const QVariantList &r : std::as_const(*rows))
+        values.append({customerKey, r[1], r[2], r[5], r[6], r[7], r[8]});
+    QSet<QString> taken;
+    const auto key = [](const QString &product, const QString &unit) { return product + QChar(0x1f) + unit; };
+    if (!StatementCache::runRows(
+            QStringLiteral("UPDATE tb_CustomerPrice AS p SET PriceCents = v.cents, DeliveryNO = v.no, "
+                           "DeliveryDate = v.day, NoteID = v.id FROM (VALUES "),
+            QStringLiteral("(?, ?, ?, ?::bigint, ?, ?, ?::bigint)"),
+            QStringLiteral(") AS v(ck, pk, unit, cents, no, day, id) WHERE p.CustomerNameKey = v.ck AND "
+                           "p.ProductKey = v.pk AND p.ProUnit = v.unit AND (p.DeliveryDate < v.day OR "
+                           "(p.DeliveryDate = v.day AND p.NoteID <= v.id)) RETURNING p.ProductKey, p.ProUnit"),
+            values, [&](const QSqlQuery &q) { taken.insert(key(q.value(0).toString(), q.value(1).toString())); },
+            error))
+        return false;
+    rows->removeIf([&](const QVariantList &r) { return taken.contains(key(r[1].toString(), r[2].toString())); });
+    return true;
+}
+
+} // namespace
+
 bool noteStored(const StoredNote &note, QString *error)
 {
     ++g_generation;
@@ -136,6 +168,12 @@ bool noteStored(const StoredNote &note, QString *error)
             rows[*it] = std::move(row);
         }
     }
+    // On the server the insert half of an upsert runs the key triggers (the
+    // name rule, twice a row) even where the row exists and the conflict
+    // turns it into an update. Rows that exist are updated first, by key;
+    // only the rest go through the upsert.
+    if (Database::isServer() && !takeOverExisting(customerKey, &rows, error))
+        return false;
     // A row is taken over only by a note at least as late; the names stay as
     // first written, and the keys find them whatever the width.
     return StatementCache::runRows(
