@@ -5,6 +5,8 @@
 
 #include <QRegularExpression>
 
+#include <iterator>
+
 namespace
 {
 
@@ -269,28 +271,50 @@ std::optional<Money> Money::parseEntered(QStringView text, QString *reason)
     return v;
 }
 
+namespace
+{
+
+// Hundredths as decimal text, put together on the stack and made a string
+// once: lists hold hundreds of thousands of these, and building the text
+// piece by piece allocates two or three times each. Without trailing
+// zeros, 1200 reads "12" and 250 "2.5".
+QString hundredthsText(qint64 value, bool trimZeros)
+{
+    char16_t buf[32];
+    char16_t *const end = buf + std::size(buf);
+    char16_t *p = end;
+    quint64 a = value < 0 ? 0 - quint64(value) : quint64(value);
+    for (int i = 0; i < 2; ++i) {
+        *--p = char16_t(u'0' + a % 10);
+        a /= 10;
+    }
+    *--p = u'.';
+    do {
+        *--p = char16_t(u'0' + a % 10);
+        a /= 10;
+    } while (a);
+    if (value < 0)
+        *--p = u'-';
+    const char16_t *last = end;
+    if (trimZeros) {
+        while (last[-1] == u'0')
+            --last;
+        if (last[-1] == u'.')
+            --last;
+    }
+    return QString(reinterpret_cast<const QChar *>(p), last - p);
+}
+
+} // namespace
+
 QString Money::toText() const
 {
-    const qint64 a = m_cents < 0 ? -m_cents : m_cents;
-    QString s;
-    s.reserve(20);
-    if (m_cents < 0)
-        s += QLatin1Char('-');
-    s += QString::number(a / 100);
-    s += QLatin1Char('.');
-    s += QLatin1Char(char('0' + a / 10 % 10));
-    s += QLatin1Char(char('0' + a % 10));
-    return s;
+    return hundredthsText(m_cents, false);
 }
 
 QString Money::toQuantityText() const
 {
-    QString t = toText();
-    while (t.endsWith(QLatin1Char('0')))
-        t.chop(1);
-    if (t.endsWith(QLatin1Char('.')))
-        t.chop(1);
-    return t;
+    return hundredthsText(m_cents, true);
 }
 
 std::optional<Money> Money::times(Money quantity) const

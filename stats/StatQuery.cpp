@@ -59,40 +59,6 @@ qint64 storedCents(const QVariant &v)
     return ok ? qint64(std::llround(d * 100)) : cents(v);
 }
 
-// A whole number of hundredths (or of units) as decimal text, put together
-// on the stack and made a string once: a year's sales list holds half a
-// million of these, and the usual way allocates two or three times each.
-// Without trailing zeros, 1200 hundredths read "12" and 250 "2.5".
-QString decimalText(qint64 value, int decimals, bool trimZeros, char16_t suffix = 0)
-{
-    char16_t buf[32];
-    char16_t *const end = buf + std::size(buf) - 1;
-    char16_t *p = end;
-    quint64 a = value < 0 ? 0 - quint64(value) : quint64(value);
-    for (int i = 0; i < decimals; ++i) {
-        *--p = char16_t(u'0' + a % 10);
-        a /= 10;
-    }
-    if (decimals > 0)
-        *--p = u'.';
-    do {
-        *--p = char16_t(u'0' + a % 10);
-        a /= 10;
-    } while (a);
-    if (value < 0)
-        *--p = u'-';
-    char16_t *last = end;
-    if (trimZeros && decimals > 0) {
-        while (last[-1] == u'0')
-            --last;
-        if (last[-1] == u'.')
-            --last;
-    }
-    if (suffix)
-        *last++ = suffix;
-    return QString(reinterpret_cast<const QChar *>(p), last - p);
-}
-
 QString noteCell(const QSqlQuery &q, int i)
 {
     return q.value(i).toString();
@@ -102,12 +68,12 @@ QString noteCell(const QSqlQuery &q, int i)
 
 QString moneyText(qint64 c)
 {
-    return decimalText(c, 2, false);
+    return Money::fromCents(c).toText();
 }
 
 QString quantityText(qint64 hundredths)
 {
-    return decimalText(hundredths, 2, true);
+    return Money::fromCents(hundredths).toQuantityText();
 }
 
 QString priceText(const SaleRow &r)
@@ -130,7 +96,7 @@ ProfitTexts profitTexts(int lines, int costedLines, qint64 costedCents, qint64 c
     if (costedCents != 0) {
         // basis points of the amount, half away from zero: 2 decimals of a percent
         const qint64 bp = divRound(profit * 10000, costedCents);
-        t.margin = decimalText(bp, 2, false, u'%');
+        t.margin = Money::fromCents(bp).toText() + QLatin1Char('%');
     }
     return t;
 }
@@ -378,7 +344,7 @@ std::vector<QString> salesCells(const SalesResult &r, bool withCost, std::vector
     partly->assign(r.rows.size(), 0);
     int n = 0;
     for (const SaleRow &row : r.rows) {
-        cells.push_back(decimalText(++n, 0, false));
+        cells.push_back(QString::number(++n));
         cells.push_back(row.product);
         cells.push_back(row.unit);
         cells.push_back(quantityText(row.quantity));
