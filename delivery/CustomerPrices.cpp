@@ -155,11 +155,10 @@ bool noteStored(const StoredNote &note, QString *error)
         const QString product = l.product.trimmed();
         if (product.isEmpty())
             continue;
-        const QString productKey = NameKey::fold(product);
         const QString unit = l.unit.trimmed();
-        QVariantList row{customerKey, productKey, unit, customer, product, l.priceCents, note.deliveryNo, note.date,
-                         note.noteId};
-        const QString key = productKey + QChar(0x1f) + unit;
+        QVariantList row{customerKey, l.productKey, unit, customer, product, l.priceCents, note.deliveryNo,
+                         note.date, note.noteId};
+        const QString key = l.productKey + QChar(0x1f) + unit;
         const auto it = at.constFind(key);
         if (it == at.constEnd()) {
             at.insert(key, rows.size());

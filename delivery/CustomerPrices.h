@@ -69,6 +69,7 @@ struct StoredNote {
     QString customer;
     struct Line {
         QString product;
+        QString productKey; // NameKey::fold of the product
         QString unit;
         qint64 priceCents = 0;
     };

@@ -34,6 +34,7 @@ namespace {
 
 struct PreparedLine {
     const DeliveryLine *line;
+    QString productKey; // the product name folded by the name rule, once
     Money quantity;
     Money price;
     Money amount;
@@ -62,7 +63,7 @@ bool prepare(const DeliveryNote &note, QList<PreparedLine> *out, Money *total, R
             r->column = 1;
             return false;
         }
-        PreparedLine p{&l, {}, {}, {}};
+        PreparedLine p{&l, NameKey::fold(l.product), {}, {}, {}};
         const struct {
             const QString *text;
             Money *value;
@@ -140,11 +141,9 @@ bool lineCosts(const QList<PreparedLine> &lines, const Returnable &source, QVari
         for (const ReturnableLine &l : source.lines)
             known.insert(lineKey(l.product, l.unit), l.cost);
     QStringList names; // folded, each once, of the lines the source did not cost
-    for (const PreparedLine &p : lines) {
-        const QString folded = NameKey::fold(p.line->product);
-        if (!known.contains(lineKey(p.line->product, p.line->unit)) && !names.contains(folded))
-            names << folded;
-    }
+    for (const PreparedLine &p : lines)
+        if (!known.contains(lineKey(p.line->product, p.line->unit)) && !names.contains(p.productKey))
+            names << p.productKey;
     constexpr int Batch = 16;
     static const QString sql = QStringLiteral("SELECT Name, Unit, CostPrice FROM tb_Product WHERE CostPrice IS NOT "
                                               "NULL AND NameKey IN (%1)")
@@ -167,7 +166,7 @@ bool lineCosts(const QList<PreparedLine> &lines, const Returnable &source, QVari
         const auto fromSource = known.constFind(lineKey(p.line->product, p.line->unit));
         *costs << (fromSource != known.constEnd()
                        ? *fromSource
-                       : catalogue.value(lineKey(NameKey::fold(p.line->product), p.line->unit), costValue({})));
+                       : catalogue.value(lineKey(p.productKey, p.line->unit), costValue({})));
     }
     return true;
 }
@@ -212,7 +211,7 @@ bool insertNote(const DeliveryNote &note, const QString &no, const QList<Prepare
             values << digits.value(d);
         values << costs.value(index - 1);
         rows.append(std::move(values));
-        stored->lines.append({product, unit, p.price.cents()});
+        stored->lines.append({product, p.productKey, unit, p.price.cents()});
     }
     return StatementCache::runRows(QStringLiteral("INSERT INTO tb_DeliveryDetail (\"index\", DeliveryNO, Product, "
                                                   "ProUnit, Price, Num, SubTotal, Remark, Money9, Money8, Money7, "
